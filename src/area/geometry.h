@@ -1,0 +1,48 @@
+#pragma once
+// Plane geometry shared by the loop analysis, hole bridging, convex cutting and
+// wall brushes. Map units, x to the right and y down; 64-bit reals throughout.
+
+#include <cstdint>
+#include <optional>
+
+#include "map/map_data.h"
+
+struct Segment {
+    Point2 p1, p2;
+    Point2 unit;   // delta / length
+    Point2 delta;  // p2 - p1
+    double length = 0;
+    double a = 0, b = 0, c = 0;  // the line a*x + b*y + c = 0
+};
+
+bool pointsEqual(const Point2& p, const Point2& q);
+Segment makeSegment(const Point2& p1, const Point2& p2);
+double angleAt(const Point2& a, const Point2& b, const Point2& c, int32_t modulus);
+double segmentAngle(const Segment& s1, const Segment& s2, int32_t modulus);
+bool pointInPolygon(int32_t px, int32_t py, const Point2* polygon, int32_t count);
+bool segmentsIntersect(const Segment& s1, const Segment& s2, Point2* crossing = nullptr);
+bool pointInTriangle(const Point2& p, const Point2& a, const Point2& b, const Point2& c);
+
+struct Bounds {
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+};
+// Any record that starts with x, y (Point2, ShapeVertex).
+template <typename Vertex>
+Bounds shapeBounds(const Vertex* points, int32_t count) {
+    Bounds b;
+    if (!points || count <= 0) return b;
+    b.minX = b.maxX = points[0].x;
+    b.minY = b.maxY = points[0].y;
+    for (int32_t i = 1; i < count; ++i) {
+        if (points[i].x < b.minX) b.minX = points[i].x;
+        if (points[i].y < b.minY) b.minY = points[i].y;
+        if (points[i].x > b.maxX) b.maxX = points[i].x;
+        if (points[i].y > b.maxY) b.maxY = points[i].y;
+    }
+    return b;
+}
+
+int32_t planeHeightAt(const Segment& pivot, int32_t baseHeight, int32_t slope, const Point2& p);
+// Lowest and highest ceiling and floor heights over the sector's wall points.
+void sectorHeightRange(const MapData& map, int32_t sector, int32_t* ceilingLow,
+                       int32_t* ceilingHigh, int32_t* floorLow, int32_t* floorHigh);

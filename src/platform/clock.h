@@ -1,0 +1,3 @@
+#pragma once
+// Seconds since an arbitrary start, with sub-second resolution.
+double clockSeconds();

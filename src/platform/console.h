@@ -1,0 +1,33 @@
+#pragma once
+// The text console: three foreground colours, width, cursor and single keys.
+// Colour and cursor codes are written only when stdout is a terminal.
+
+#include <string>
+#include <string_view>
+
+enum class ConsoleColor { Grey = 7, DarkGrey = 8, White = 15 };
+
+void consoleWrite(std::string_view text);
+void consoleSetColor(ConsoleColor color);
+// Columns of the terminal on stdout; 80 when it is not a terminal.
+int consoleWidth();
+bool stdoutIsTerminal();
+bool stdinIsTerminal();
+// Moves to a 1-based column of the current line.
+void consoleMoveToColumn(int column);
+// Column (1-based) the cursor stands in, as counted from what was written.
+int consoleColumn();
+void consoleSaveCursor();
+void consoleRestoreCursor();
+// Next key pressed, without echo; -1 at end of input. When stdin is not a
+// terminal the next character of stdin is returned.
+int consoleReadKey();
+// Waits for any key when stdin is a terminal; returns at once otherwise.
+void consoleWaitKey();
+
+// Tests capture what is written (colour codes left out) instead of printing it.
+void consoleCaptureBegin();
+std::string consoleCaptured();
+void consoleCaptureEnd();
+// Keys handed to consoleReadKey while a test feeds them (used instead of stdin).
+void consoleFeedKeys(std::string_view keys);

@@ -1,0 +1,29 @@
+#pragma once
+// File system services. Names coming from level files and the command line are
+// matched without regard to case: resolvePath finds, directory by directory, an
+// existing entry whose name equals each component ignoring case.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The existing path matching name ignoring case, or nullopt.
+std::optional<std::string> resolvePath(const std::string& name);
+// Ordinary files of a directory ("" = current): regular files whose name does
+// not start with ".", in name order.
+std::vector<std::string> listOrdinaryFiles(const std::string& directory);
+// True when an ordinary file of that name exists (matched ignoring case).
+bool ordinaryFileExists(const std::string& name);
+bool directoryExists(const std::string& name);
+bool createDirectory(const std::string& name);
+bool deleteFile(const std::string& name);
+// Length of a file, or nullopt when it cannot be opened.
+std::optional<uint64_t> fileLength(const std::string& name);
+// Reads size bytes at offset; false when the file cannot be opened or is short.
+bool readFileRange(const std::string& name, uint64_t offset, uint32_t size,
+                   std::vector<uint8_t>& out);
+// Writes the bytes to a temporary file beside path and renames it over path,
+// so an existing file is replaced only by a complete one. On failure returns
+// false with a reason in error, and any existing file is left as it was.
+bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string& error);

@@ -1,0 +1,52 @@
+#pragma once
+// One directory of every lump of the run, gathered from the loose files of the
+// current directory and from the containers named on the command line. The
+// set holds no open file and no data: loadLump reopens the container by name.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "base/byte_reader.h"
+#include "base/string_pool.h"
+
+constexpr uint8_t LUMP_SCRAMBLED = 1;
+constexpr uint8_t LUMP_FROM_GRP = 2;
+constexpr uint8_t LUMP_FROM_WAD_PAK = 4;
+constexpr uint8_t LUMP_FROM_GOB = 8;
+constexpr uint8_t LUMP_FROM_RFF = 16;
+constexpr uint8_t LUMP_HEXEN_MAP = 32;
+constexpr uint8_t LUMP_FLAT = 64;
+constexpr uint8_t LUMP_PATCH = 128;
+
+struct Lump {
+    int32_t name = 0;       // offset into ResourceSet::names
+    int32_t container = 0;  // offset into ResourceSet::names
+    uint32_t offset = 0;
+    uint32_t size = 0;
+    uint8_t flags = 0;
+};
+
+struct ResourceSet {
+    std::vector<Lump> lumps;
+    uint32_t numLumps = 0;
+    StringPool names;
+    // name offset -> index of the first lump with that name
+    std::unordered_map<int32_t, uint32_t> lumpByName;
+};
+
+int32_t resLoad(ResourceSet& set, const StringPool& resourceList);
+int32_t appendContainer(ResourceSet& set, const std::string& fileName);
+int32_t appendLooseFiles(ResourceSet& set, const std::string& directoryPrefix);
+void addLump(ResourceSet& set, std::string_view containerName, std::string_view lumpName,
+             uint32_t size, uint32_t offset, uint32_t flags);
+int32_t loadLump(const ResourceSet& set, const std::string& lumpName, ByteReader& reader);
+bool lumpExists(const ResourceSet& set, const std::string& lumpName);
+void releaseResources(ResourceSet& set);
+
+// The XOR step of the RFF format, also used for Blood maps; changes the
+// buffer in place.
+void unscrambleBytes(uint8_t* buffer, uint32_t bufferLength, int32_t key, int32_t length,
+                     int32_t step);
