@@ -1,1 +1,1 @@
-// Keeps the support library non-empty while it has no builders.
+// Keeps the fixture library non-empty.
