@@ -17,6 +17,8 @@ struct Segment {
 
 bool pointsEqual(const Point2& p, const Point2& q);
 Segment makeSegment(const Point2& p1, const Point2& p2);
+// Clockwise turn on screen (y down) from B->C to B->A, in degrees; modulus 0
+// leaves it in [-360, 360], a positive modulus folds it into [0, modulus).
 double angleAt(const Point2& a, const Point2& b, const Point2& c, int32_t modulus);
 double segmentAngle(const Segment& s1, const Segment& s2, int32_t modulus);
 bool pointInPolygon(int32_t px, int32_t py, const Point2* polygon, int32_t count);
@@ -30,19 +32,26 @@ struct Bounds {
 template <typename Vertex>
 Bounds shapeBounds(const Vertex* points, int32_t count) {
     Bounds b;
-    if (!points || count <= 0) return b;
+    if (!points || count <= 0)
+        return b;
     b.minX = b.maxX = points[0].x;
     b.minY = b.maxY = points[0].y;
     for (int32_t i = 1; i < count; ++i) {
-        if (points[i].x < b.minX) b.minX = points[i].x;
-        if (points[i].y < b.minY) b.minY = points[i].y;
-        if (points[i].x > b.maxX) b.maxX = points[i].x;
-        if (points[i].y > b.maxY) b.maxY = points[i].y;
+        if (points[i].x < b.minX)
+            b.minX = points[i].x;
+        if (points[i].y < b.minY)
+            b.minY = points[i].y;
+        if (points[i].x > b.maxX)
+            b.maxX = points[i].x;
+        if (points[i].y > b.maxY)
+            b.maxY = points[i].y;
     }
     return b;
 }
 
 int32_t planeHeightAt(const Segment& pivot, int32_t baseHeight, int32_t slope, const Point2& p);
-// Lowest and highest ceiling and floor heights over the sector's wall points.
+// Smallest and largest ceiling and floor heights over the sector's wall points
+// (heights grow downward: ceilingLow is the ceiling's highest point). Outputs
+// may be null; nothing is written for a sector index outside the map.
 void sectorHeightRange(const MapData& map, int32_t sector, int32_t* ceilingLow,
                        int32_t* ceilingHigh, int32_t* floorLow, int32_t* floorHigh);

@@ -24,10 +24,17 @@ void consoleRestoreCursor();
 int consoleReadKey();
 // Waits for any key when stdin is a terminal; returns at once otherwise.
 void consoleWaitKey();
+// Gives the terminal back its own colours (at the end of a run).
+void consoleResetColor();
 
 // Tests capture what is written (colour codes left out) instead of printing it.
 void consoleCaptureBegin();
 std::string consoleCaptured();
 void consoleCaptureEnd();
 // Keys handed to consoleReadKey while a test feeds them (used instead of stdin).
+// While a capture is active, or after consoleFeedKeys, consoleReadKey takes
+// only fed keys (-1 once they are used up), both terminal tests answer false
+// and consoleWaitKey returns at once; consoleCaptureEnd ends both.
 void consoleFeedKeys(std::string_view keys);
+// Width reported by consoleWidth from now on; 0 goes back to the terminal's.
+void consoleSetWidth(int columns);

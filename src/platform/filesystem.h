@@ -18,7 +18,8 @@ bool ordinaryFileExists(const std::string& name);
 bool directoryExists(const std::string& name);
 bool createDirectory(const std::string& name);
 bool deleteFile(const std::string& name);
-// Length of a file, or nullopt when it cannot be opened.
+// Length of a regular file (whether or not it may be read), or nullopt when
+// there is none.
 std::optional<uint64_t> fileLength(const std::string& name);
 // Reads size bytes at offset; false when the file cannot be opened or is short.
 bool readFileRange(const std::string& name, uint64_t offset, uint32_t size,
@@ -27,3 +28,25 @@ bool readFileRange(const std::string& name, uint64_t offset, uint32_t size,
 // so an existing file is replaced only by a complete one. On failure returns
 // false with a reason in error, and any existing file is left as it was.
 bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
+
+// A file opened for reading bytes at offsets (the name matched ignoring case);
+// closed on destruction. NoHandle tells that the process has no file handle
+// left, Failed any other reason the file cannot be opened.
+class InputFile {
+  public:
+    enum class Status { Ok, NoHandle, Failed };
+    InputFile() = default;
+    ~InputFile() { close(); }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    Status open(const std::string& name);
+    void close();
+    uint64_t length() const { return length_; }
+    // size bytes at offset into out; false when the file is shorter or unreadable.
+    bool read(uint64_t offset, uint32_t size, std::vector<uint8_t>& out) const;
+
+  private:
+    int fd_ = -1;
+    uint64_t length_ = 0;
+};

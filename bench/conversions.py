@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Times whole conversions: every Freedoom map, geometry only and with
+-textureWAD3, and the bundled sample levels. Prints one row per case with the
+median wall time and the median peak memory of several runs.
+
+    python3 bench/conversions.py [--build build] [--runs 5] [--maps E1M1,MAP12]
+"""
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+WADS = {
+    "freedoom1.wad": [f"E{e}M{m}" for e in range(1, 5) for m in range(1, 10)],
+    "freedoom2.wad": [f"MAP{n:02d}" for n in range(1, 33)],
+}
+WAD_DIR = "/usr/share/games/doom"
+
+
+def run_once(argv, cwd):
+    """Runs argv, returning (seconds, peak resident KiB, exit status)."""
+    start = time.perf_counter()
+    proc = subprocess.Popen(argv, cwd=cwd, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(proc.pid, 0)
+    elapsed = time.perf_counter() - start
+    return elapsed, usage.ru_maxrss, os.waitstatus_to_exitcode(status)
+
+
+def measure(argv, cwd, runs):
+    times, peaks, codes = [], [], set()
+    for _ in range(runs):
+        seconds, peak, code = run_once(argv, cwd)
+        times.append(seconds)
+        peaks.append(peak)
+        codes.add(code)
+    return statistics.median(times), statistics.median(peaks), codes
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", default="build")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--maps", default="", help="comma-separated subset of map names")
+    args = parser.parse_args()
+
+    program = os.path.abspath(os.path.join(args.build, "brushforge"))
+    if not os.path.exists(program):
+        sys.exit(f"no program at {program}: build first")
+    wanted = {m.upper() for m in args.maps.split(",") if m}
+
+    cases = []
+    for wad, maps in WADS.items():
+        path = os.path.join(WAD_DIR, wad)
+        if not os.path.exists(path):
+            print(f"skipping {wad}: not installed (apt-get install freedoom)")
+            continue
+        for name in maps:
+            if wanted and name not in wanted:
+                continue
+            base = ["-ResFile", path, "-Level", name, name.lower(), "-Replace"]
+            cases.append((f"{wad[:-4]} {name}", base))
+            cases.append((f"{wad[:-4]} {name} +WAD3", base + ["-textureWAD3", "tex"]))
+
+    samples = os.path.abspath("examples/levels")
+    if os.path.isdir(samples):
+        for entry in sorted(os.listdir(samples)):
+            full = os.path.join(samples, entry)
+            stem, ext = os.path.splitext(entry)
+            if ext.lower() == ".map":
+                cases.append((f"sample {entry}", ["-Level", full, stem, "-Replace"]))
+            elif ext.lower() == ".wad":
+                cases.append((f"sample {entry}", ["-ResFile", full, "-Level", "MAP01", stem,
+                                                   "-Replace"]))
+            elif ext.lower() == ".gob":
+                cases.append((f"sample {entry}", ["-ResFile", full, "-Level", stem + ".lev",
+                                                   stem, "-Replace"]))
+
+    print(f"{'case':<28} {'median s':>9} {'peak MiB':>9} {'exit':>5}")
+    worst_time, worst_peak, failures = 0.0, 0.0, 0
+    with tempfile.TemporaryDirectory() as work:
+        for label, argv in cases:
+            seconds, peak_kib, codes = measure([program] + argv, work, args.runs)
+            peak_mib = peak_kib / 1024.0
+            code_text = ",".join(str(c) for c in sorted(codes))
+            print(f"{label:<28} {seconds:>9.3f} {peak_mib:>9.1f} {code_text:>5}")
+            worst_time = max(worst_time, seconds)
+            worst_peak = max(worst_peak, peak_mib)
+            failures += codes != {0}
+    print(f"worst median time {worst_time:.3f} s, worst peak {worst_peak:.1f} MiB, "
+          f"{failures} case(s) with a non-zero exit")
+
+
+if __name__ == "__main__":
+    main()

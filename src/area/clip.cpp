@@ -1,0 +1,173 @@
+#include "area/clip.h"
+
+#include <cmath>
+#include <span>
+#include <vector>
+
+#include "area/geometry.h"
+#include "area/sector_area.h"
+#include "base/print.h"
+#include "base/run_state.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+// A turn this far the wrong way (as the sine of the angle) is still taken as
+// straight: coordinates cut from sloped edges carry rounding of this order.
+constexpr double kStraightTolerance = 1e-9;
+constexpr double kMinEdgeLength = 0.0001;
+
+Point2 pointOf(const ShapeVertex& v) { return {v.x, v.y}; }
+
+void emptyShape(Shape& shape) {
+    std::vector<ShapeVertex>().swap(shape.vertices);
+    shape.numVertices = 0;
+}
+
+}  // namespace
+
+bool areaClip(Area& area) {
+    printMessage(4, "[[areaClip]]");
+    for (int32_t i = 0; i < area.numShapes && i < static_cast<int32_t>(area.shapes.size()); ++i) {
+        printMessage(4, "Clipping shape %i", i);
+        for (;;) {
+            Shape newShape;
+            const int32_t result = clipShape(area.shapes[i], newShape);
+            if (result == CLIP_SPLIT) {
+                printMessage(4, "areaClip:: Sector[%i], Shape[%i] successfully clipped",
+                             area.sector, i);
+                area.shapes.push_back(std::move(newShape));
+                area.numShapes++;
+                continue;
+            }
+            if (result == CLIP_NOTHING) {
+                printMessage(4, "areaClip:: Sector[%i], Shape[%i] cannot be clipped any further",
+                             area.sector, i);
+                break;
+            }
+            printMessage(0, "areaClip:: Sector[%i], Shape[%i] failed to clip", area.sector, i);
+            runState().errorCount++;
+            printMessage(4, "//");
+            return false;
+        }
+    }
+    printMessage(4, "//");
+    return true;
+}
+
+int32_t clipShape(Shape& shape, Shape& newShape) {
+    if (shape.numVertices < 3) return CLIP_NOTHING;
+    cleanArea(shape);
+    const Bounds b = shapeBounds(shape.vertices.data(), shape.numVertices);
+    if (b.minX == b.maxX || b.minY == b.maxY) {
+        emptyShape(shape);
+        return CLIP_NOTHING;
+    }
+    const int32_t n = shape.numVertices;
+    const std::span<const Shape> list(&shape, 1);
+    bool reflexFound = false;
+    for (int32_t i = 0; i < n; ++i) {
+        const Segment previous =
+            makeSegment(pointOf(shape.vertices[(i + n - 1) % n]), pointOf(shape.vertices[i]));
+        const Segment next =
+            makeSegment(pointOf(shape.vertices[i]), pointOf(shape.vertices[(i + 1) % n]));
+        if (segmentAngle(previous, next, 360) <= 180) continue;
+        reflexFound = true;
+        printMessage(3, " observer: %i", i);
+        // The incoming edge turned a quarter towards the inside.
+        const Point2 direction{-previous.unit.y, previous.unit.x};
+        const int32_t e = visibleWall(list, 0, i, direction);
+        printMessage(3, "  visWall: %i", e);
+        if (e == -1) continue;
+        const int32_t m = visiblePoint(list, 0, i, e);
+        printMessage(3, "visVertex: %i", m);
+        if (m == -1) continue;
+        Shape piece0, piece1;
+        if (splitShape(shape, i, m, piece0, piece1)) {
+            shape = std::move(piece0);
+            newShape = std::move(piece1);
+            return CLIP_SPLIT;
+        }
+    }
+    if (!reflexFound) return CLIP_NOTHING;
+    emptyShape(shape);
+    emptyShape(newShape);
+    return CLIP_FAILED;
+}
+
+bool splitShape(const Shape& shape, int32_t a, int32_t b, Shape& piece0, Shape& piece1) {
+    emptyShape(piece0);
+    emptyShape(piece1);
+    const int32_t n = shape.numVertices;
+    if (a < 0 || b < 0 || a >= n || b >= n || a == b) return false;
+    Shape* current = b > a ? &piece1 : &piece0;
+    for (int32_t h = 0; h < n; ++h) {
+        const int32_t w = (a + h) % n;
+        current->vertices.push_back(shape.vertices[w]);
+        if (w == a || w == b) {
+            current = current == &piece0 ? &piece1 : &piece0;
+            current->vertices.push_back(shape.vertices[w]);
+        }
+    }
+    piece0.numVertices = static_cast<int32_t>(piece0.vertices.size());
+    piece1.numVertices = static_cast<int32_t>(piece1.vertices.size());
+
+    const bool ccw0 = isCounterClockwise(piece0);
+    const bool ccw1 = isCounterClockwise(piece1);
+    if (ccw0) printMessage(3, "aShape[0] is counter-clockwise");
+    if (ccw1) printMessage(3, "aShape[1] is counter-clockwise");
+    if (ccw0 || ccw1) {
+        emptyShape(piece0);
+        emptyShape(piece1);
+        return false;
+    }
+    return true;
+}
+
+bool isCounterClockwise(Shape& shape) {
+    if (!cleanArea(shape)) return false;
+    const int32_t n = shape.numVertices;
+    double sum = 0;
+    Segment previous = makeSegment(pointOf(shape.vertices[n - 1]), pointOf(shape.vertices[0]));
+    for (int32_t k = 0; k < n; ++k) {
+        const Segment current =
+            makeSegment(pointOf(shape.vertices[k]), pointOf(shape.vertices[(k + 1) % n]));
+        sum += segmentAngle(previous, current, 360);
+        previous = current;
+    }
+    return sum / n > 180.0;
+}
+
+bool shapeIsConvexClockwise(const Shape& shape) {
+    if (shape.numVertices < 0 || static_cast<size_t>(shape.numVertices) > shape.vertices.size()) {
+        return false;
+    }
+    return verticesConvexClockwise(
+        std::span<const ShapeVertex>(shape.vertices.data(), static_cast<size_t>(shape.numVertices)),
+        kMinEdgeLength);
+}
+
+bool verticesConvexClockwise(std::span<const ShapeVertex> vertices, double minEdgeLength) {
+    const size_t n = vertices.size();
+    if (n < 3) return false;
+    double turning = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const ShapeVertex& p = vertices[(i + n - 1) % n];
+        const ShapeVertex& c = vertices[i];
+        const ShapeVertex& q = vertices[(i + 1) % n];
+        if (!std::isfinite(c.x) || !std::isfinite(c.y)) return false;
+        const double ax = c.x - p.x, ay = c.y - p.y;
+        const double bx = q.x - c.x, by = q.y - c.y;
+        const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+        if (lb < minEdgeLength || lb == 0) return false;
+        // With y down, a clockwise turn on screen has a positive cross product.
+        const double cross = ax * by - ay * bx;
+        const double dot = ax * bx + ay * by;
+        const double straight = kStraightTolerance * la * lb;
+        if (cross < -straight) return false;
+        if (cross <= straight && dot < 0) return false;  // a spike doubling back
+        turning += std::atan2(cross, dot);
+    }
+    // Once around: the turns add up to one full circle, not to two or more.
+    return std::fabs(turning - 2 * kPi) < 1e-6;
+}

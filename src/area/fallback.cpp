@@ -1,0 +1,400 @@
+#include "area/fallback.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <span>
+
+#include "area/clip.h"
+#include "area/sector_area.h"
+#include "base/print.h"
+
+namespace {
+
+// Heights of walls at one slab boundary that lie closer than this (map units)
+// are one point: a vertex lying on another wall, or walls crossing there.
+constexpr double kSnapDistance = 1e-6;
+// A vertex whose turn is below this (as the sine of the angle) is straight.
+constexpr double kStraightTolerance = 1e-9;
+
+struct SlabSegment {
+    double xa = 0, ya = 0, xb = 0, yb = 0;  // left end first
+    int32_t wall = 0;
+    bool rightward = false;  // the wall runs towards larger x
+    size_t first = 0, last = 0;  // boundary indexes of xa and xb
+    std::vector<double> y;       // height at the boundaries first ... last
+    double yAt(size_t k) const { return y[k - first]; }
+};
+
+struct UprightWall {
+    double x = 0, y0 = 0, y1 = 0;  // y0 < y1
+    int32_t wall = 0;
+    bool downward = false;  // the wall runs towards larger y
+};
+
+using Piece = std::vector<ShapeVertex>;
+
+struct Outline {
+    std::vector<SlabSegment> segments;
+    std::vector<UprightWall> uprights;
+    std::vector<double> xs;                   // slab boundaries, increasing
+    std::vector<std::vector<double>> events;  // wall heights at each boundary, increasing
+};
+
+bool validWall(const MapData& map, int64_t wall) {
+    return wall >= 0 && wall < map.numWalls && wall < static_cast<int64_t>(map.walls.size());
+}
+
+__int128 orient(const SlabSegment& s, double px, double py) {
+    const auto ax = static_cast<int64_t>(s.xa), ay = static_cast<int64_t>(s.ya);
+    const auto bx = static_cast<int64_t>(s.xb), by = static_cast<int64_t>(s.yb);
+    const auto x = static_cast<int64_t>(px), y = static_cast<int64_t>(py);
+    return static_cast<__int128>(bx - ax) * (y - ay) - static_cast<__int128>(by - ay) * (x - ax);
+}
+
+int sign(__int128 v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+
+// Walls cut at every point of the sector, and where two of them cross.
+Outline collectOutline(const MapData& map, int32_t sector) {
+    Outline out;
+    const Sector& s = map.sectors[sector];
+    std::vector<double> pointXs;
+    for (int64_t w = s.wallPtr; w < int64_t(s.wallPtr) + s.wallNum; ++w) {
+        if (!validWall(map, w) || !validWall(map, map.walls[w].pt2)) continue;
+        const Wall& a = map.walls[w];
+        const Wall& b = map.walls[a.pt2];
+        if (a.x == b.x && a.y == b.y) continue;
+        pointXs.push_back(a.x);
+        pointXs.push_back(b.x);
+        if (a.x == b.x) {
+            out.uprights.push_back({static_cast<double>(a.x), static_cast<double>(std::min(a.y, b.y)),
+                                    static_cast<double>(std::max(a.y, b.y)), static_cast<int32_t>(w),
+                                    b.y > a.y});
+            continue;
+        }
+        SlabSegment seg;
+        const bool rightward = b.x > a.x;
+        seg.xa = rightward ? a.x : b.x;
+        seg.ya = rightward ? a.y : b.y;
+        seg.xb = rightward ? b.x : a.x;
+        seg.yb = rightward ? b.y : a.y;
+        seg.wall = static_cast<int32_t>(w);
+        seg.rightward = rightward;
+        out.segments.push_back(seg);
+    }
+    std::sort(pointXs.begin(), pointXs.end());
+    pointXs.erase(std::unique(pointXs.begin(), pointXs.end()), pointXs.end());
+
+    // Crossing walls: the crossing becomes a boundary of its own, so that no
+    // two walls cross inside a slab.
+    std::vector<double> crossXs;
+    for (size_t i = 0; i < out.segments.size(); ++i) {
+        const SlabSegment& p = out.segments[i];
+        for (size_t j = i + 1; j < out.segments.size(); ++j) {
+            const SlabSegment& q = out.segments[j];
+            if (q.xb <= p.xa || q.xa >= p.xb) continue;
+            const __int128 o1 = orient(p, q.xa, q.ya), o2 = orient(p, q.xb, q.yb);
+            const __int128 o3 = orient(q, p.xa, p.ya), o4 = orient(q, p.xb, p.yb);
+            if (sign(o1) * sign(o2) >= 0 || sign(o3) * sign(o4) >= 0) continue;
+            const double t = static_cast<double>(o3) / static_cast<double>(o3 - o4);
+            const double x = p.xa + (p.xb - p.xa) * t;
+            auto near = std::lower_bound(pointXs.begin(), pointXs.end(), x - kSnapDistance);
+            if (near != pointXs.end() && *near <= x + kSnapDistance) continue;
+            crossXs.push_back(x);
+        }
+    }
+    out.xs = pointXs;
+    out.xs.insert(out.xs.end(), crossXs.begin(), crossXs.end());
+    std::sort(out.xs.begin(), out.xs.end());
+    out.xs.erase(std::unique(out.xs.begin(), out.xs.end(),
+                             [](double a, double b) { return b - a <= kSnapDistance; }),
+                 out.xs.end());
+
+    // Heights of every wall at every boundary it spans, snapped together where
+    // they meet, preferring the exact height of a wall point.
+    for (SlabSegment& seg : out.segments) {
+        seg.first = std::lower_bound(out.xs.begin(), out.xs.end(), seg.xa) - out.xs.begin();
+        seg.last = std::lower_bound(out.xs.begin(), out.xs.end(), seg.xb) - out.xs.begin();
+        for (size_t k = seg.first; k <= seg.last; ++k) {
+            const double x = out.xs[k];
+            seg.y.push_back(k == seg.first ? seg.ya
+                            : k == seg.last ? seg.yb
+                                            : seg.ya + (x - seg.xa) * (seg.yb - seg.ya) / (seg.xb - seg.xa));
+        }
+    }
+    struct Height {
+        double y;
+        bool exact;
+        double* slot;
+    };
+    std::vector<std::vector<Height>> heights(out.xs.size());
+    for (SlabSegment& seg : out.segments) {
+        for (size_t k = seg.first; k <= seg.last; ++k) {
+            heights[k].push_back({seg.y[k - seg.first], k == seg.first || k == seg.last,
+                                  &seg.y[k - seg.first]});
+        }
+    }
+    for (UprightWall& u : out.uprights) {
+        const size_t k = std::lower_bound(out.xs.begin(), out.xs.end(), u.x) - out.xs.begin();
+        heights[k].push_back({u.y0, true, &u.y0});
+        heights[k].push_back({u.y1, true, &u.y1});
+    }
+    out.events.resize(out.xs.size());
+    for (size_t k = 0; k < heights.size(); ++k) {
+        std::vector<Height>& h = heights[k];
+        std::sort(h.begin(), h.end(), [](const Height& a, const Height& b) { return a.y < b.y; });
+        for (size_t start = 0; start < h.size();) {
+            size_t end = start + 1;
+            while (end < h.size() && h[end].y - h[start].y <= kSnapDistance) ++end;
+            double value = h[start].y;
+            for (size_t i = start; i < end; ++i) {
+                if (h[i].exact) {
+                    value = h[i].y;
+                    break;
+                }
+            }
+            for (size_t i = start; i < end; ++i) *h[i].slot = value;
+            out.events[k].push_back(value);
+            start = end;
+        }
+    }
+    return out;
+}
+
+// The surface of a piece edge on the upright line x from height y0 to y1: the
+// wall under it running the same way, else any wall under it, else hidden.
+SurfaceTexture uprightSurface(const MapData& map, const Outline& outline, double x, double y0,
+                              double y1, int32_t kind) {
+    const double lo = std::min(y0, y1), hi = std::max(y0, y1);
+    const bool downward = y1 > y0;
+    int32_t any = -1;
+    for (const UprightWall& u : outline.uprights) {
+        if (u.x != x || u.y0 > lo || u.y1 < hi) continue;
+        if (u.downward == downward) return wallEdgeSurface(map, u.wall, kind);
+        if (any < 0) any = u.wall;
+    }
+    return any >= 0 ? wallEdgeSurface(map, any, kind) : hiddenSurface();
+}
+
+// The surface of a piece edge along segment s in slab k: a wall lying there
+// that runs the way of the edge (the one facing the piece), else s's own.
+SurfaceTexture slopedSurface(const MapData& map, const Outline& outline,
+                             const std::vector<size_t>& active, size_t s, size_t k,
+                             bool rightward, int32_t kind) {
+    const SlabSegment& seg = outline.segments[s];
+    if (seg.rightward == rightward) return wallEdgeSurface(map, seg.wall, kind);
+    for (size_t other : active) {
+        const SlabSegment& o = outline.segments[other];
+        if (o.rightward == rightward && o.yAt(k) == seg.yAt(k) && o.yAt(k + 1) == seg.yAt(k + 1)) {
+            return wallEdgeSurface(map, o.wall, kind);
+        }
+    }
+    return wallEdgeSurface(map, seg.wall, kind);
+}
+
+ShapeVertex vertexAt(double x, double y, const SurfaceTexture& edge) {
+    ShapeVertex v;
+    v.x = x;
+    v.y = y;
+    v.edge = edge;
+    return v;
+}
+
+bool samePoint(const ShapeVertex& a, const ShapeVertex& b) { return a.x == b.x && a.y == b.y; }
+
+// Drops repeated points and points on the straight line through their
+// neighbours; the edge that remains keeps its surface unless it had none.
+void simplify(Piece& v) {
+    bool removed = true;
+    while (removed && v.size() >= 3) {
+        removed = false;
+        const size_t n = v.size();
+        for (size_t i = 0; i < n; ++i) {
+            const ShapeVertex& p = v[(i + n - 1) % n];
+            const ShapeVertex& c = v[i];
+            const ShapeVertex& q = v[(i + 1) % n];
+            const double ax = c.x - p.x, ay = c.y - p.y, bx = q.x - c.x, by = q.y - c.y;
+            const double cross = ax * by - ay * bx;
+            const double dot = ax * bx + ay * by;
+            const bool repeated = samePoint(c, q);
+            const bool straight = std::fabs(cross) <= kStraightTolerance * std::hypot(ax, ay) *
+                                                          std::hypot(bx, by) &&
+                                  dot > 0;
+            if (!repeated && !straight) continue;
+            const SurfaceTexture edge = c.edge;
+            v.erase(v.begin() + static_cast<ptrdiff_t>(i));
+            ShapeVertex& before = v[(i + v.size() - 1) % v.size()];
+            if (straight && before.edge.texture == -1) before.edge = edge;
+            removed = true;
+            break;
+        }
+    }
+    if (v.size() < 3) v.clear();
+}
+
+double signedArea(const Piece& v) {
+    double sum = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const ShapeVertex& a = v[i];
+        const ShapeVertex& b = v[(i + 1) % v.size()];
+        sum += a.x * b.y - b.x * a.y;
+    }
+    return sum / 2;  // positive for clockwise on screen
+}
+
+// Heights strictly between from and to on boundary k, in the order walked.
+void appendEvents(const Outline& outline, size_t k, double from, double to,
+                  std::vector<double>& ys) {
+    const std::vector<double>& e = outline.events[k];
+    if (from < to) {
+        for (double y : e) {
+            if (y > from && y < to) ys.push_back(y);
+        }
+    } else {
+        for (auto it = e.rbegin(); it != e.rend(); ++it) {
+            if (*it < from && *it > to) ys.push_back(*it);
+        }
+    }
+}
+
+// The trapezoids of slab k: between the first and second wall from the top,
+// the third and fourth, and so on (the even-odd rule). Their upright sides
+// are cut at every wall height on the boundary, so that neighbours across it
+// share whole edges.
+void slabPieces(const MapData& map, const Outline& outline, size_t k, int32_t kind,
+                std::vector<Piece>& pieces) {
+    std::vector<size_t> active;
+    for (size_t s = 0; s < outline.segments.size(); ++s) {
+        const SlabSegment& seg = outline.segments[s];
+        if (seg.first <= k && seg.last >= k + 1) active.push_back(s);
+    }
+    std::sort(active.begin(), active.end(), [&](size_t a, size_t b) {
+        const SlabSegment& p = outline.segments[a];
+        const SlabSegment& q = outline.segments[b];
+        const double mp = p.yAt(k) + p.yAt(k + 1), mq = q.yAt(k) + q.yAt(k + 1);
+        if (mp != mq) return mp < mq;
+        if (p.yAt(k) != q.yAt(k)) return p.yAt(k) < q.yAt(k);
+        return a < b;
+    });
+    const double xl = outline.xs[k], xr = outline.xs[k + 1];
+    for (size_t m = 0; m + 1 < active.size(); m += 2) {
+        const SlabSegment& t = outline.segments[active[m]];
+        const SlabSegment& b = outline.segments[active[m + 1]];
+        const double tl = t.yAt(k), tr = t.yAt(k + 1), bl = b.yAt(k), br = b.yAt(k + 1);
+        if (tl >= bl && tr >= br) continue;  // no room between them
+        Piece piece;
+        piece.push_back(vertexAt(xl, tl, slopedSurface(map, outline, active, active[m], k, true, kind)));
+        std::vector<double> right{tr};
+        appendEvents(outline, k + 1, tr, br, right);
+        right.push_back(br);
+        for (size_t i = 0; i + 1 < right.size(); ++i) {
+            piece.push_back(vertexAt(xr, right[i],
+                                     uprightSurface(map, outline, xr, right[i], right[i + 1], kind)));
+        }
+        piece.push_back(
+            vertexAt(xr, br, slopedSurface(map, outline, active, active[m + 1], k, false, kind)));
+        std::vector<double> left{bl};
+        appendEvents(outline, k, bl, tl, left);
+        left.push_back(tl);
+        for (size_t i = 0; i + 1 < left.size(); ++i) {
+            piece.push_back(vertexAt(xl, left[i],
+                                     uprightSurface(map, outline, xl, left[i], left[i + 1], kind)));
+        }
+        simplify(piece);
+        if (piece.size() >= 3 && signedArea(piece) > 0) pieces.push_back(std::move(piece));
+    }
+}
+
+// The union of p and q across p's edge i (u to v), which is q's edge j (v to u).
+Piece unite(const Piece& p, size_t i, const Piece& q, size_t j) {
+    const size_t np = p.size(), nq = q.size();
+    Piece out;
+    for (size_t h = 0; h < np; ++h) out.push_back(p[(i + 1 + h) % np]);
+    out.back().edge = q[(j + 1) % nq].edge;  // u now leads into q
+    for (size_t h = 2; h < nq; ++h) out.push_back(q[(j + h) % nq]);
+    return out;
+}
+
+using EdgeKey = std::array<double, 4>;
+EdgeKey edgeKey(const ShapeVertex& a, const ShapeVertex& b) { return {a.x, a.y, b.x, b.y}; }
+
+// Merges neighbours that share a whole edge while their union stays convex,
+// a round at a time (each piece merges at most once per round).
+void mergePieces(std::vector<Piece>& pieces) {
+    std::vector<bool> alive(pieces.size(), true);
+    for (bool changed = true; changed;) {
+        changed = false;
+        std::map<EdgeKey, std::pair<size_t, size_t>> edges;
+        for (size_t p = 0; p < pieces.size(); ++p) {
+            if (!alive[p]) continue;
+            const Piece& v = pieces[p];
+            for (size_t i = 0; i < v.size(); ++i) edges[edgeKey(v[i], v[(i + 1) % v.size()])] = {p, i};
+        }
+        std::vector<bool> touched(pieces.size(), false);
+        for (size_t p = 0; p < pieces.size(); ++p) {
+            if (!alive[p] || touched[p]) continue;
+            const Piece& v = pieces[p];
+            for (size_t i = 0; i < v.size(); ++i) {
+                const auto found = edges.find(edgeKey(v[(i + 1) % v.size()], v[i]));
+                if (found == edges.end()) continue;
+                const auto [q, j] = found->second;
+                if (q == p || !alive[q] || touched[q]) continue;
+                Piece merged = unite(v, i, pieces[q], j);
+                simplify(merged);
+                if (!verticesConvexClockwise(merged, 0.0)) continue;
+                pieces[p] = std::move(merged);
+                alive[q] = false;
+                touched[p] = touched[q] = true;
+                changed = true;
+                break;
+            }
+        }
+    }
+    std::vector<Piece> kept;
+    for (size_t p = 0; p < pieces.size(); ++p) {
+        if (alive[p]) kept.push_back(std::move(pieces[p]));
+    }
+    pieces = std::move(kept);
+}
+
+}  // namespace
+
+std::vector<Shape> decomposeSector(const MapData& map, int32_t sector, int32_t kind) {
+    std::vector<Shape> shapes;
+    if (sector < 0 || sector >= map.numSectors ||
+        sector >= static_cast<int32_t>(map.sectors.size())) {
+        return shapes;
+    }
+    const Outline outline = collectOutline(map, sector);
+    std::vector<Piece> pieces;
+    for (size_t k = 0; k + 1 < outline.xs.size(); ++k) slabPieces(map, outline, k, kind, pieces);
+    mergePieces(pieces);
+    for (Piece& piece : pieces) {
+        Shape shape;
+        shape.vertices = std::move(piece);
+        shape.numVertices = static_cast<int32_t>(shape.vertices.size());
+        if (cleanArea(shape) && shapeIsConvexClockwise(shape)) shapes.push_back(std::move(shape));
+    }
+    return shapes;
+}
+
+int32_t rebuildArea(const MapData& map, int32_t sector, Area& area, int32_t kind) {
+    area.shapes = decomposeSector(map, sector, kind);
+    area.numShapes = static_cast<int32_t>(area.shapes.size());
+    area.sector = sector;
+    setAreaFaces(map, sector, area, kind);
+    printMessage(1, "rebuildArea:: Sector[%i], %s rebuilt as %i convex shape(s)", sector,
+                 kind == AREA_FLOOR ? "floor" : "ceiling", area.numShapes);
+    return area.numShapes;
+}
+
+int32_t convertSlab(const MapData& map, int32_t sector, Area& area, int32_t kind) {
+    bool mergeFailed = false;
+    if (sector2Area(map, sector, area, kind, &mergeFailed) != 0) {
+        if (!mergeFailed) return 1;
+        return rebuildArea(map, sector, area, kind) > 0 ? 0 : 1;
+    }
+    if (!areaClip(area)) return rebuildArea(map, sector, area, kind) > 0 ? 0 : 1;
+    return 0;
+}

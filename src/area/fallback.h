@@ -1,0 +1,28 @@
+#pragma once
+// When joining the holes or cutting into convex shapes fails on a sector,
+// its floor or ceiling is rebuilt from the walls themselves. Real levels give
+// such sectors: outlines that touch themselves at a vertex, holes touching the
+// outline, bridges that fold onto a hole's first edge. Sectors that convert
+// the ordinary way are never touched by this.
+
+#include <cstdint>
+#include <vector>
+
+#include "map/map_data.h"
+
+// The sector's region (inside its walls by the even-odd rule, so holes are
+// left out) as convex shapes, clockwise on screen: vertical slabs cut at every
+// wall point, split into trapezoids, and neighbours merged while their union
+// stays convex. An edge on a wall carries the surface sector2Area would give
+// it, an edge inside the region the hidden surface.
+std::vector<Shape> decomposeSector(const MapData& map, int32_t sector, int32_t kind);
+
+// Replaces the area's shapes by decomposeSector's and sets its faces, with a
+// level-1 line; returns the number of shapes.
+int32_t rebuildArea(const MapData& map, int32_t sector, Area& area, int32_t kind);
+
+// The floor (kind 0) or ceiling (kind 1) slab of one sector as convex shapes:
+// sector2Area, then areaClip; where a hole cannot be joined or a shape cannot
+// be clipped, the area is rebuilt. Returns 1 when the sector cannot be made
+// into an area (the area is then empty), 0 otherwise.
+int32_t convertSlab(const MapData& map, int32_t sector, Area& area, int32_t kind);

@@ -1,0 +1,182 @@
+#include "area/geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double kDegreesPerRadian = 57.29577951308232;
+
+// Nearest integer, ties to even, held inside the 32-bit range so that a wild
+// slope on a damaged map cannot make the conversion undefined.
+int32_t roundToInt32(double value) {
+    const double r = std::nearbyint(value);
+    if (std::isnan(r))
+        return 0;
+    if (r <= static_cast<double>(std::numeric_limits<int32_t>::min())) {
+        return std::numeric_limits<int32_t>::min();
+    }
+    if (r >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    return static_cast<int32_t>(r);
+}
+
+}  // namespace
+
+bool pointsEqual(const Point2& p, const Point2& q) {
+    return p.x == q.x && p.y == q.y;
+}
+
+Segment makeSegment(const Point2& p1, const Point2& p2) {
+    Segment s;
+    s.p1 = p1;
+    s.p2 = p2;
+    s.delta = {p2.x - p1.x, p2.y - p1.y};
+    s.length = std::sqrt((p1.x - p2.x) * (p1.x - p2.x) + (p1.y - p2.y) * (p1.y - p2.y));
+    // A point-like segment has no direction; its unit stays (0, 0).
+    if (s.length != 0)
+        s.unit = {s.delta.x / s.length, s.delta.y / s.length};
+    s.a = p1.y - p2.y;
+    s.b = p2.x - p1.x;
+    s.c = p1.x * p2.y - p2.x * p1.y;
+    return s;
+}
+
+double angleAt(const Point2& a, const Point2& b, const Point2& c, int32_t modulus) {
+    double r =
+        (std::atan2(a.y - b.y, a.x - b.x) - std::atan2(c.y - b.y, c.x - b.x)) * kDegreesPerRadian;
+    // r lies within [-360, 360], so these loops end after a few steps.
+    if (modulus <= 0)
+        return r;
+    if (r >= modulus) {
+        while (r >= modulus)
+            r -= modulus;
+    } else {
+        while (r < 0)
+            r += modulus;
+    }
+    return r;
+}
+
+double segmentAngle(const Segment& s1, const Segment& s2, int32_t modulus) {
+    return angleAt(s1.p1, s1.p2, s2.p2, modulus);
+}
+
+bool pointInPolygon(int32_t px, int32_t py, const Point2* polygon, int32_t count) {
+    if (!polygon || count <= 0)
+        return false;
+    const double x = px;
+    const double y = py;
+    bool inside = false;
+    for (int32_t i = 0, j = count - 1; i < count; j = i++) {
+        const Point2& pi = polygon[i];
+        const Point2& pj = polygon[j];
+        if ((pi.y < y && pj.y >= y) || (pj.y < y && pi.y >= y)) {
+            if (pi.x + (y - pi.y) / (pj.y - pi.y) * (pj.x - pi.x) < x)
+                inside = !inside;
+        }
+    }
+    return inside;
+}
+
+bool segmentsIntersect(const Segment& s1, const Segment& s2, Point2* crossing) {
+    if (pointsEqual(s1.p2, s2.p1) || pointsEqual(s1.p2, s2.p2) || pointsEqual(s1.p1, s2.p1) ||
+        pointsEqual(s1.p1, s2.p2)) {
+        return false;
+    }
+    const double d = s1.delta.x * s2.delta.y - s2.delta.x * s1.delta.y;
+    if (d == 0)
+        return false;
+    const double ox = s1.p1.x - s2.p1.x;
+    const double oy = s1.p1.y - s2.p1.y;
+    const double s = (s1.delta.x * oy - s1.delta.y * ox) / d;
+    if (s < 0 || s > 1)
+        return false;
+    const double t = (s2.delta.x * oy - s2.delta.y * ox) / d;
+    if (t < 0 || t > 1)
+        return false;
+    if (crossing)
+        *crossing = {s1.p1.x + s1.delta.x * t, s1.p1.y + s1.delta.y * t};
+    return true;
+}
+
+bool pointInTriangle(const Point2& p, const Point2& a, const Point2& b, const Point2& c) {
+    if (pointsEqual(p, a) || pointsEqual(p, b) || pointsEqual(p, c))
+        return true;
+    const Point2 m{c.x - a.x, c.y - a.y};
+    const Point2 n{b.x - a.x, b.y - a.y};
+    const Point2 w{p.x - a.x, p.y - a.y};
+    const double mm = m.x * m.x + m.y * m.y;
+    const double mn = m.x * n.x + m.y * n.y;
+    const double nn = n.x * n.x + n.y * n.y;
+    const double mw = m.x * w.x + m.y * w.y;
+    const double nw = n.x * w.x + n.y * w.y;
+    const double denominator = mm * nn - mn * mn;
+    if (denominator == 0)
+        return false;  // degenerate: only the corners count
+    const double inv = 1 / denominator;
+    const double u = (nn * mw - mn * nw) * inv;
+    const double v = (mm * nw - mn * mw) * inv;
+    return u >= 0 && v >= 0 && u + v < 1;
+}
+
+int32_t planeHeightAt(const Segment& pivot, int32_t baseHeight, int32_t slope, const Point2& p) {
+    if (slope == 0)
+        return baseHeight;
+    const double norm = std::sqrt(pivot.a * pivot.a + pivot.b * pivot.b);
+    // A pivot of two equal points gives no direction to tilt about: the plane
+    // stays flat instead of producing a height out of a division by zero.
+    if (norm == 0)
+        return baseHeight;
+    const double d = (pivot.a * p.x + pivot.b * p.y + pivot.c) / norm;
+    return roundToInt32(baseHeight - d * (slope / 256.0));
+}
+
+void sectorHeightRange(const MapData& map, int32_t sector, int32_t* ceilingLow,
+                       int32_t* ceilingHigh, int32_t* floorLow, int32_t* floorHigh) {
+    if (sector < 0 || sector >= map.numSectors ||
+        sector >= static_cast<int32_t>(map.sectors.size())) {
+        return;
+    }
+    const Sector& s = map.sectors[sector];
+    int32_t ceilingMin = s.ceiling.z, ceilingMax = s.ceiling.z;
+    int32_t floorMin = s.floor.z, floorMax = s.floor.z;
+    if (s.floor.slope != 0 || s.ceiling.slope != 0) {
+        const Segment pivot = makeSegment({double(s.pivot[2]), double(s.pivot[3])},
+                                          {double(s.pivot[0]), double(s.pivot[1])});
+        // Only walls that exist are visited, whatever a damaged sector claims.
+        const int64_t wallCount = std::min<int64_t>(map.numWalls, map.walls.size());
+        const int64_t first = std::max<int64_t>(s.wallPtr, 0);
+        const int64_t end = std::min<int64_t>(int64_t(s.wallPtr) + s.wallNum, wallCount);
+        for (int64_t j = first; j < end; ++j) {
+            const Point2 point{static_cast<double>(map.walls[j].x),
+                               static_cast<double>(map.walls[j].y)};
+            if (s.floor.slope != 0) {
+                const int32_t h = planeHeightAt(pivot, s.floor.z, s.floor.slope, point);
+                if (h > floorMax) {
+                    floorMax = h;
+                } else if (h < floorMin) {
+                    floorMin = h;
+                }
+            }
+            if (s.ceiling.slope != 0) {
+                const int32_t h = planeHeightAt(pivot, s.ceiling.z, s.ceiling.slope, point);
+                if (h > ceilingMax) {
+                    ceilingMax = h;
+                } else if (h < ceilingMin) {
+                    ceilingMin = h;
+                }
+            }
+        }
+    }
+    if (ceilingLow)
+        *ceilingLow = ceilingMin;
+    if (ceilingHigh)
+        *ceilingHigh = ceilingMax;
+    if (floorLow)
+        *floorLow = floorMin;
+    if (floorHigh)
+        *floorHigh = floorMax;
+}

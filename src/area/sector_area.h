@@ -1,0 +1,55 @@
+#pragma once
+// The floor or ceiling of one sector as a single simple polygon: every hole is
+// joined to the outline through a pair of coincident bridge edges, needless
+// vertices are removed, and the polygon becomes the one shape of an Area with
+// the two faces that close the slab above and below it.
+
+#include <cstdint>
+#include <span>
+
+#include "map/map_data.h"
+
+constexpr int32_t AREA_FLOOR = 0;
+constexpr int32_t AREA_CEILING = 1;
+
+// The brush side nobody sees: the writer gives texture -1 its hidden-face name.
+inline SurfaceTexture hiddenSurface() {
+    SurfaceTexture s;
+    s.scale[0] = s.scale[1] = 1.0;
+    s.texture = -1;
+    return s;
+}
+
+// The side of a floor (kind 0) or ceiling (kind 1) slab that stands on a wall:
+// hidden behind a solid wall, else the neighbour's lower (floor) or upper
+// (ceiling) step as seen from this sector.
+SurfaceTexture wallEdgeSurface(const MapData& map, int32_t wall, int32_t kind);
+
+// Fills the area with the sector's floor (kind 0) or ceiling (kind 1) and
+// returns 0; returns 1 when the sector cannot be made into an area, leaving the
+// area as it was. A sector index out of range does nothing and returns 0.
+// mergeFailed, when given, tells whether the failure was a hole that could not
+// be joined to the outline (the case the robust rebuild takes over).
+int32_t sector2Area(const MapData& map, int32_t sector, Area& area, int32_t kind,
+                    bool* mergeFailed = nullptr);
+
+// Loop 0 of a loop list is the outline (clockwise); the others are holes.
+// The outline edge that a ray from vertex q of loop p meets first, or -1.
+int32_t visibleWall(std::span<const Shape> loops, int32_t p, int32_t q, Point2 direction);
+// An outline vertex that vertex q of loop p sees without crossing any edge of
+// any loop, searched from the start of outline edge e; -1 when none.
+int32_t visiblePoint(std::span<const Shape> loops, int32_t p, int32_t q, int32_t e);
+
+// Removes zero-length edges and vertices on the line through their neighbours,
+// then starts the shape at its vertex of smallest y. False when fewer than 3
+// vertices were left (the shape is then emptied).
+bool cleanArea(Shape& shape);
+
+// The three points of the slab's two faces: the (possibly sloped) floor or
+// ceiling plane, and a flat plane 2048 height units beyond the extreme height
+// of the sector and its neighbours.
+void slabFaces(const MapData& map, int32_t sector, BrushFace& top, BrushFace& bottom,
+               int32_t kind);
+// slabFaces, then the surfaces: the floor's or ceiling's texture mapping on the
+// side seen from the sector, the hidden surface on the other.
+void setAreaFaces(const MapData& map, int32_t sector, Area& area, int32_t kind);

@@ -1,0 +1,39 @@
+#pragma once
+// Wall brushes: a thin prism behind every solid wall (one without a nextWall),
+// from the lowest floor point to the highest ceiling point of its sector, with
+// mitred corners where it meets the neighbouring solid walls.
+
+#include <cstdint>
+#include <vector>
+
+#include "map/map_data.h"
+
+constexpr double WALL_THICKNESS = 32.0;  // map units
+
+struct WallOutline {
+    Point2 o1, o2;     // back corners behind B and C; a triangle has only o1
+    int32_t kind = 0;  // 2 quadrilateral, 1 triangle
+};
+
+// The wall runs from b to c; a starts the solid wall that ends at b, d ends
+// the solid wall that starts at c.
+WallOutline wallOutline(const Point2& a, const Point2& b, const Point2& c, const Point2& d,
+                        double thickness);
+
+// For every wall, the first wall in index order whose pt2 is that wall; -1 when
+// none. The two searches below look predecessors up here instead of scanning.
+std::vector<int32_t> wallPredecessors(const MapData& map);
+
+// The solid wall that ends where wall starts, found by walking round that point
+// through the neighbouring sectors; -1 when there is none.
+int32_t findPrecedingWall(const MapData& map, int32_t wall);
+int32_t findPrecedingWall(const MapData& map, const std::vector<int32_t>& predecessors,
+                          int32_t wall);
+// The solid wall that starts where wall ends; -1 when there is none.
+int32_t findFollowingWall(const MapData& map, int32_t wall);
+
+// Appends one shape per solid wall of the sector and sets the area's faces;
+// true when at least one shape was appended.
+bool wallBrushes(const MapData& map, int32_t sector, Area& area);
+bool wallBrushes(const MapData& map, const std::vector<int32_t>& predecessors, int32_t sector,
+                 Area& area);

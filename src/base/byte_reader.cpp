@@ -1,0 +1,149 @@
+#include "base/byte_reader.h"
+
+#include <cstring>
+
+namespace {
+
+// Bytes that a read of n may take from the current position: never beyond the end.
+uint32_t clampToEnd(const ByteReader& reader, uint32_t n) {
+    uint32_t left = reader.length - reader.position;
+    return n > left ? left : n;
+}
+
+// Length of the line starting at the position, its CR LF included.
+uint32_t lineLength(const ByteReader& reader) {
+    uint32_t end = reader.length;
+    for (uint32_t i = reader.position; i + 1 < end; ++i) {
+        if (reader.data[i] == '\r' && reader.data[i + 1] == '\n')
+            return i + 2 - reader.position;
+    }
+    return end - reader.position;
+}
+
+template <typename T>
+void readFixed(ByteReader& reader, T& destination) {
+    if (readerEmpty(reader))
+        return;
+    uint32_t n = sizeof(T);
+    n = clampToEnd(reader, n);
+    uint32_t value = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        value |= static_cast<uint32_t>(reader.data[reader.position + i]) << (8 * i);
+    }
+    reader.position += n;
+    destination = static_cast<T>(value);
+}
+
+}  // namespace
+
+void setReaderData(ByteReader& reader, std::vector<uint8_t> bytes, std::string name,
+                   uint8_t flags) {
+    reader.data = std::move(bytes);
+    reader.name = std::move(name);
+    reader.length = static_cast<uint32_t>(reader.data.size());
+    reader.position = 0;
+    reader.flags = flags;
+}
+
+bool readerEmpty(const ByteReader& reader) {
+    // A length beyond the bytes held would let reads run off the buffer.
+    return reader.data.empty() || reader.length == 0 || reader.length > reader.data.size();
+}
+
+std::vector<uint8_t> readBytes(ByteReader& reader, uint32_t& n) {
+    if (readerEmpty(reader))
+        return {};
+    if (reader.position > reader.length)
+        reader.position = reader.length;
+    n = clampToEnd(reader, n);
+    if (n == 0)
+        n = lineLength(reader);
+    auto first = reader.data.begin() + reader.position;
+    std::vector<uint8_t> bytes(first, first + n);
+    reader.position += n;
+    return bytes;
+}
+
+void readU8(ByteReader& reader, uint8_t& destination) {
+    readFixed(reader, destination);
+}
+void readS8(ByteReader& reader, int8_t& destination) {
+    readFixed(reader, destination);
+}
+void readU16(ByteReader& reader, uint16_t& destination) {
+    readFixed(reader, destination);
+}
+void readS16(ByteReader& reader, int16_t& destination) {
+    readFixed(reader, destination);
+}
+void readU32(ByteReader& reader, uint32_t& destination) {
+    readFixed(reader, destination);
+}
+void readS32(ByteReader& reader, int32_t& destination) {
+    readFixed(reader, destination);
+}
+
+void readName(ByteReader& reader, std::string& text, uint32_t n) {
+    if (readerEmpty(reader))
+        return;
+    if (n == 0) {
+        text.clear();
+        return;
+    }
+    std::vector<uint8_t> bytes = readBytes(reader, n);
+    size_t end = 0;
+    while (end < bytes.size() && bytes[end] != 0)
+        ++end;
+    text.assign(reinterpret_cast<const char*>(bytes.data()), end);
+}
+
+void readBlock(ByteReader& reader, void* destination, uint32_t& n) {
+    if (readerEmpty(reader)) {
+        n = 0;
+        return;
+    }
+    if (n == 0)
+        return;
+    n = clampToEnd(reader, n);
+    if (n > 0)
+        std::memcpy(destination, reader.data.data() + reader.position, n);
+    reader.position += n;
+}
+
+void readLine(ByteReader& reader, std::string& text) {
+    if (readerEmpty(reader))
+        return;
+    uint32_t n = 0;
+    std::vector<uint8_t> bytes = readBytes(reader, n);
+    size_t end = 0;
+    while (end < bytes.size() && bytes[end] != 0)
+        ++end;
+    text.assign(reinterpret_cast<const char*>(bytes.data()), end);
+    if (text.size() >= 2 && text[text.size() - 2] == '\r' && text.back() == '\n') {
+        text.resize(text.size() - 2);
+    }
+}
+
+bool atEnd(const ByteReader& reader) {
+    return reader.position >= reader.length;
+}
+
+void seekTo(ByteReader& reader, uint32_t& n) {
+    if (n > reader.length)
+        n = reader.length;
+    reader.position = n;
+}
+
+void skipBytes(ByteReader& reader, uint32_t n) {
+    if (reader.position > reader.length)
+        reader.position = reader.length;
+    reader.position += clampToEnd(reader, n);
+}
+
+void releaseReader(ByteReader& reader) {
+    std::vector<uint8_t>().swap(reader.data);
+    std::string().swap(reader.name);
+    reader.length = 0;
+    reader.position = 0;
+    reader.flags = 0;
+}

@@ -1,0 +1,242 @@
+#include "base/print.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <string>
+
+#include "base/run_state.h"
+#include "platform/console.h"
+
+namespace {
+
+// "%.16g": at most 16 significant digits, no trailing zeros, exponent form
+// below 1e-4 and from 1e16 on.
+void appendReal(std::string& out, double value) {
+    char buffer[32];
+    auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 16);
+    out.append(buffer, result.ptr);
+}
+
+void appendInt(std::string& out, int64_t value) {
+    char buffer[24];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+double realOf(const MsgArg& arg) {
+    switch (arg.kind) {
+        case MsgArg::Kind::Int:
+            return static_cast<double>(arg.i);
+        case MsgArg::Kind::Real:
+            return arg.r;
+        case MsgArg::Kind::Reals:
+            return arg.reals.v[0];
+        case MsgArg::Kind::Text:
+            break;
+    }
+    return 0;
+}
+
+Reals realsOf(const MsgArg& arg) {
+    if (arg.kind == MsgArg::Kind::Reals)
+        return arg.reals;
+    Reals reals;
+    reals.v[0] = realOf(arg);
+    return reals;
+}
+
+// Whole units of a duration are taken from the value rounded to the second;
+// the seconds left are cut, not rounded, two digits after the point.
+void appendDuration(std::string& out, double seconds) {
+    struct Unit {
+        double size;
+        const char* label;
+    };
+    static const Unit kUnits[] = {{86400, " D "}, {3600, " h "}, {60, " m "}};
+    for (const Unit& unit : kUnits) {
+        if (seconds >= unit.size) {
+            double whole = std::nearbyint(seconds);
+            appendInt(out, static_cast<int64_t>(std::floor(whole / unit.size)));
+            out += unit.label;
+            seconds = std::fmod(whole, unit.size);
+        }
+    }
+    std::string text;
+    appendReal(text, seconds);
+    if (text.find('e') != std::string::npos) {
+        // Only below 1e-4 s: nothing is left two digits after the point.
+        text = "0";
+    } else if (size_t point = text.find('.'); point != std::string::npos) {
+        text.resize(std::min(text.size(), point + 3));
+    }
+    out += text;
+    out += " s";
+}
+
+// Writes one specifier's argument; false when the letter is not a specifier.
+bool appendArgument(std::string& out, char letter, const MsgArg& arg) {
+    switch (letter) {
+        case 'i':
+            if (arg.kind == MsgArg::Kind::Int) {
+                appendInt(out, arg.i);
+            } else if (arg.kind == MsgArg::Kind::Text) {
+                out += arg.s;
+            } else {
+                appendInt(out, static_cast<int64_t>(realOf(arg)));
+            }
+            return true;
+        case 's':
+            if (arg.kind == MsgArg::Kind::Text) {
+                out += arg.s;
+            } else if (arg.kind == MsgArg::Kind::Int) {
+                appendInt(out, arg.i);
+            } else {
+                appendReal(out, realOf(arg));
+            }
+            return true;
+        case 'f':
+            appendReal(out, std::floor(realOf(arg) * 100) / 100);
+            return true;
+        case 'F':
+            appendReal(out, std::floor(realOf(arg)));
+            return true;
+        case 't':
+            appendDuration(out, realOf(arg));
+            return true;
+        case 'v':
+        case 'V':
+        case 'w':
+        case 'W':
+        case 'b': {
+            int n = (letter == 'v' || letter == 'V') ? 2 : (letter == 'b' ? 4 : 3);
+            bool floored = letter == 'V' || letter == 'W';
+            Reals reals = realsOf(arg);
+            for (int k = 0; k < n; ++k) {
+                if (k > 0)
+                    out += ' ';
+                appendReal(out, floored ? std::floor(reals.v[k]) : reals.v[k]);
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool isSpecifier(char letter) {
+    switch (letter) {
+        case 'i':
+        case 's':
+        case 'f':
+        case 'F':
+        case 'v':
+        case 'V':
+        case 'w':
+        case 'W':
+        case 'b':
+        case 't':
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Walks the text; calls piece(text, isArgument) for each run of literal
+// characters and for each written argument. A specifier without an argument
+// left stands for itself.
+template <typename Piece>
+void walkText(std::string_view text, std::initializer_list<MsgArg> args, Piece&& piece) {
+    const MsgArg* next = args.begin();
+    size_t literalStart = 0;
+    std::string written;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%' || i + 1 >= text.size() || !isSpecifier(text[i + 1]) ||
+            next == args.end()) {
+            continue;
+        }
+        if (i > literalStart)
+            piece(text.substr(literalStart, i - literalStart), false);
+        written.clear();
+        appendArgument(written, text[i + 1], *next++);
+        piece(std::string_view(written), true);
+        ++i;
+        literalStart = i + 1;
+    }
+    if (literalStart < text.size())
+        piece(text.substr(literalStart), false);
+}
+
+void writeLogLine(const std::string& line) {
+    RunState& state = runState();
+    std::ios::openmode mode = std::ios::binary | std::ios::out;
+    mode |= state.logStarted ? std::ios::app : std::ios::trunc;
+    state.logStarted = true;
+    std::ofstream log(state.logPath, mode);
+    if (!log)
+        return;
+    log << line << "\r\n";
+}
+
+bool isHeader(std::string_view text) {
+    return text.size() >= 4 && text.substr(0, 2) == "[[" && text.substr(text.size() - 2) == "]]";
+}
+
+std::string_view trimSpaces(std::string_view text) {
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace
+
+std::string formatMessageArgs(std::string_view text, std::initializer_list<MsgArg> args) {
+    std::string out;
+    out.reserve(text.size() + 16 * args.size());
+    walkText(text, args, [&out](std::string_view piece, bool) { out += piece; });
+    return out;
+}
+
+void printMessageArgs(int32_t level, std::string_view text, std::initializer_list<MsgArg> args) {
+    if (level < 0)
+        return;  // nothing to show; formatMessage is the formatting form
+    RunState& state = runState();
+    if (level > state.settings.verbosity)
+        return;
+    bool logging = (state.settings.runFlags & FLAG_DEBUG_LOG) != 0;
+    std::string indent(static_cast<size_t>(state.indent > 0 ? state.indent : 0), ' ');
+
+    if (text == "//") {
+        state.indent = state.indent >= 2 ? state.indent - 2 : 0;
+        return;
+    }
+    if (isHeader(text)) {
+        std::string_view name = trimSpaces(text.substr(2, text.size() - 4));
+        consoleSetColor(ConsoleColor::DarkGrey);
+        consoleWrite("\n" + indent + "-- ");
+        consoleSetColor(ConsoleColor::Grey);
+        consoleWrite(name);
+        consoleSetColor(ConsoleColor::DarkGrey);
+        consoleWrite(" --\n");
+        consoleSetColor(ConsoleColor::Grey);
+        state.indent += 2;
+        if (logging)
+            writeLogLine("\n\r" + indent + "-- " + std::string(name) + " --");
+        return;
+    }
+
+    std::string line = indent;
+    consoleWrite(indent);
+    walkText(text, args, [&line](std::string_view piece, bool argument) {
+        consoleSetColor(argument ? ConsoleColor::White : ConsoleColor::Grey);
+        consoleWrite(piece);
+        line += piece;
+    });
+    consoleSetColor(ConsoleColor::Grey);
+    consoleWrite("\n");
+    if (logging)
+        writeLogLine(line);
+}

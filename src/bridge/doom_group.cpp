@@ -1,0 +1,205 @@
+#include "bridge/doom_group.h"
+
+#include <algorithm>
+
+#include "base/print.h"
+#include "bridge/bridge_sector.h"
+
+namespace {
+
+// Doom units to map units; y is negated so that y grows downward.
+constexpr int32_t kUnitScale = 16;
+// Doom heights grow upward; height units are 256 to a Doom unit and grow downward.
+constexpr int32_t kHeightScale = -256;
+
+int32_t usableCount(int32_t count, size_t size) {
+    return std::max(0, std::min(count, static_cast<int32_t>(std::min<size_t>(size, INT32_MAX))));
+}
+
+// The sector a sidedef faces, or -1 when the sidedef cannot be used.
+int32_t sideSector(const DoomMap& doom, uint16_t side) {
+    if (side == DOOM_NONE || side >= usableCount(doom.numSideDefs, doom.sideDefs.size())) {
+        return -1;
+    }
+    const int32_t sector = doom.sideDefs[side].sector;
+    if (sector < 0 || sector >= usableCount(doom.numSectors, doom.sectors.size())) return -1;
+    return sector;
+}
+
+enum class LineFault { none, noFront, badSideDef, badVertex };
+
+struct LineSides {
+    int32_t front = -1;
+    int32_t back = -1;  // -1 when the line has no usable back side
+    LineFault fault = LineFault::none;
+    int32_t badIndex = 0;  // the vertex or sidedef number at fault
+};
+
+// What a linedef bounds. A line whose numbers point outside their arrays is
+// not used at all; a back side facing no sector counts as no back side.
+LineSides lineSides(const DoomMap& doom, const DoomLineDef& line) {
+    LineSides sides;
+    const int32_t numSideDefs = usableCount(doom.numSideDefs, doom.sideDefs.size());
+    const int32_t numVertices = usableCount(doom.numVertices, doom.vertices.size());
+    if (line.rightSide == DOOM_NONE) {
+        sides.fault = LineFault::noFront;
+        return sides;
+    }
+    for (uint16_t side : {line.rightSide, line.leftSide}) {
+        if (side != DOOM_NONE && side >= numSideDefs) {
+            sides.fault = LineFault::badSideDef;
+            sides.badIndex = side;
+            return sides;
+        }
+    }
+    for (uint16_t vertex : {line.startVertex, line.endVertex}) {
+        if (vertex >= numVertices) {
+            sides.fault = LineFault::badVertex;
+            sides.badIndex = vertex;
+            return sides;
+        }
+    }
+    sides.front = sideSector(doom, line.rightSide);
+    if (sides.front < 0) {
+        sides.fault = LineFault::noFront;
+        return sides;
+    }
+    sides.back = sideSector(doom, line.leftSide);
+    return sides;
+}
+
+BridgeTexture doomTexture(const std::string& name) {
+    BridgeTexture texture;
+    texture.name = name;
+    texture.scale[0] = 1.0;
+    texture.scale[1] = 1.0;
+    return texture;
+}
+
+// Reports once, before any sector is grouped, every sidedef and linedef that
+// the grouping will leave out because it points outside its arrays.
+void reportBrokenLines(const DoomMap& doom) {
+    const int32_t numSectors = usableCount(doom.numSectors, doom.sectors.size());
+    const int32_t numSideDefs = usableCount(doom.numSideDefs, doom.sideDefs.size());
+    for (int32_t i = 0; i < numSideDefs; ++i) {
+        const int32_t sector = doom.sideDefs[static_cast<size_t>(i)].sector;
+        if (sector < 0 || sector >= numSectors) {
+            printMessage(0, "bridgeStuff:: skipping sidedef[%i] (sector %i out of range)", i,
+                         sector);
+        }
+    }
+    const int32_t numLineDefs = usableCount(doom.numLineDefs, doom.lineDefs.size());
+    for (int32_t i = 0; i < numLineDefs; ++i) {
+        const LineSides sides = lineSides(doom, doom.lineDefs[static_cast<size_t>(i)]);
+        if (sides.fault == LineFault::badSideDef) {
+            printMessage(0, "bridgeStuff:: skipping linedef[%i] (sidedef %i out of range)", i,
+                         sides.badIndex);
+        } else if (sides.fault == LineFault::badVertex) {
+            printMessage(0, "bridgeStuff:: skipping linedef[%i] (vertex %i out of range)", i,
+                         sides.badIndex);
+        }
+    }
+}
+
+Plane doomPlane(MapData& map, const std::string& flat, int16_t height) {
+    Plane plane;
+    plane.scale[0] = 1.0;
+    plane.scale[1] = 1.0;
+    plane.texture = poolAdd(map.textureNames, "f_" + flat);
+    plane.z = height * kHeightScale;
+    plane.slope = 0;
+    return plane;
+}
+
+}  // namespace
+
+void bridgeGroupWalls(const DoomMap& doom, int32_t s, BridgeList& list) {
+    printMessage(2, "[[bridgeGroupWalls]]");
+    if (s < 0 || s >= usableCount(doom.numSectors, doom.sectors.size())) {
+        printMessage(2, "//");
+        return;
+    }
+    const int32_t numLineDefs = usableCount(doom.numLineDefs, doom.lineDefs.size());
+    for (int32_t i = 0; i < numLineDefs; ++i) {
+        const DoomLineDef& line = doom.lineDefs[static_cast<size_t>(i)];
+        const LineSides sides = lineSides(doom, line);
+        if (sides.fault != LineFault::none) continue;
+        if (s != sides.front && s != sides.back) continue;
+
+        const DoomSideDef& front = doom.sideDefs[line.rightSide];
+        const DoomVertex& start = doom.vertices[line.startVertex];
+        const DoomVertex& end = doom.vertices[line.endVertex];
+        BridgeWall segment;
+        segment.x1 = end.x * kUnitScale;
+        segment.y1 = -end.y * kUnitScale;
+        segment.x2 = start.x * kUnitScale;
+        segment.y2 = -start.y * kUnitScale;
+        segment.textureA = doomTexture(front.upperTexture);
+        segment.textureB = doomTexture(front.middleTexture);
+        segment.textureC = doomTexture(front.lowerTexture);
+        segment.next = -1;
+        BridgeWall reverse = segment;
+        if (sides.back < 0) std::swap(segment.textureA, segment.textureB);
+        if (sides.back == s) {
+            std::swap(segment.x1, segment.x2);
+            std::swap(segment.y1, segment.y2);
+        }
+        list.push_back(std::move(segment));
+        // A line with the sector on both sides bounds it in both directions.
+        if (sides.front == sides.back) list.push_back(std::move(reverse));
+    }
+    printMessage(2, "sector[%i].numWalls = %i", s, static_cast<int32_t>(list.size()));
+    for (size_t k = 0; k < list.size(); ++k) {
+        const BridgeWall& w = list[k];
+        printMessage(2, ".wall[%i] = (%i, %i)-(%i, %i)", static_cast<int32_t>(k), w.x1, w.y1,
+                     w.x2, w.y2);
+    }
+    printMessage(2, "//");
+}
+
+void bridgeStuff(DoomMap& doom, MapData& map) {
+    map = MapData{};
+    printMessage(2, "[[bridgeStuff]]");
+    if (doom.vertices.empty() || doom.numVertices <= 0 || doom.sectors.empty() ||
+        doom.numSectors <= 0 || doom.lineDefs.empty() || doom.numLineDefs <= 0 ||
+        doom.sideDefs.empty() || doom.numSideDefs <= 0) {
+        printMessage(2, "//");
+        return;
+    }
+    printMessage(2, "numVertices: %i", doom.numVertices);
+    printMessage(2, " numSectors: %i", doom.numSectors);
+    printMessage(2, "numLineDefs: %i", doom.numLineDefs);
+    printMessage(2, "numSideDefs: %i", doom.numSideDefs);
+    reportBrokenLines(doom);
+
+    const BridgeTextureOrder order{&BridgeWall::textureA, &BridgeWall::textureB,
+                                   &BridgeWall::textureC};
+    BridgeList list;
+    const int32_t numSectors = usableCount(doom.numSectors, doom.sectors.size());
+    for (int32_t s = 0; s < numSectors; ++s) {
+        releaseBridgeList(list);
+        bridgeGroupWalls(doom, s, list);
+        if (!bridgeCloseSector(list, s)) continue;
+
+        const DoomSector& source = doom.sectors[static_cast<size_t>(s)];
+        Sector sector;
+        sector.ceiling = doomPlane(map, source.ceilingFlat, source.ceilingHeight);
+        sector.floor = doomPlane(map, source.floorFlat, source.floorHeight);
+        sector.wallPtr = map.numWalls;
+        sector.wallNum = static_cast<int32_t>(list.size());
+        map.sectors.push_back(sector);
+        appendBridgeWalls(map, list, order);
+        ++map.numSectors;
+    }
+    releaseBridgeList(list);
+
+    map.startX = 0;
+    map.startY = 0;
+    if (doom.kind == 1 || doom.kind == 2) {
+        map.hasVersion = true;
+        map.version = doom.kind == 1 ? "Doom" : "Hexen";
+    }
+    map.hasPalette = true;
+    map.palette = "playpal";
+    printMessage(2, "//");
+}

@@ -1,0 +1,120 @@
+#include "bridge/jedi_bridge.h"
+
+#include <cmath>
+
+#include "base/print.h"
+#include "bridge/bridge_sector.h"
+
+namespace {
+
+// Dark Forces units to map units (x, and z negated so that y grows downward).
+constexpr double kUnitScale = 128.0;
+// Altitudes grow downward already; height units are 2048 to a Dark Forces unit.
+constexpr double kHeightScale = 2048.0;
+
+// Nearest integer, ties to even, held inside the 32-bit range.
+int32_t roundToInt(double value) {
+    value = std::nearbyint(value);
+    if (value >= 2147483647.0) return INT32_MAX;
+    if (value <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+std::string textureName(const JediLevel& level, int32_t position) {
+    const char* name = poolGet(level.textures, position);
+    return name ? name : "";
+}
+
+BridgeTexture jediTexture(const JediLevel& level, const JediSurface& surface) {
+    BridgeTexture texture;
+    texture.name = textureName(level, surface.texture);
+    texture.offset[0] = surface.offsetX;
+    texture.offset[1] = surface.offsetY;
+    texture.scale[0] = 1.0;
+    texture.scale[1] = 1.0;
+    texture.rotation = surface.lastValue;
+    return texture;
+}
+
+Plane jediPlane(MapData& map, const JediLevel& level, float altitude,
+                const JediSurface& surface) {
+    Plane plane;
+    plane.z = roundToInt(altitude * kHeightScale);
+    plane.slope = 0;
+    plane.scale[0] = 1.0;
+    plane.scale[1] = 1.0;
+    plane.offset[0] = surface.offsetX;
+    plane.offset[1] = surface.offsetY;
+    plane.rotation = surface.lastValue;
+    plane.texture = poolAdd(map.textureNames, textureName(level, surface.texture));
+    return plane;
+}
+
+// One segment per wall, from its right vertex to its left one. A wall naming a
+// vertex the sector does not have is left out.
+void jediGroupWalls(const JediLevel& level, int32_t s, BridgeList& list) {
+    const JediSector& sector = level.sectors[static_cast<size_t>(s)];
+    const int32_t numVertices = std::min(sector.numVertices,
+                                         static_cast<int32_t>(sector.vertices.size()));
+    const int32_t numWalls = std::min(sector.numWalls, static_cast<int32_t>(sector.walls.size()));
+    for (int32_t w = 0; w < numWalls; ++w) {
+        const JediWall& wall = sector.walls[static_cast<size_t>(w)];
+        auto outside = [&](int32_t v) { return v < 0 || v >= numVertices; };
+        if (outside(wall.right) || outside(wall.left)) {
+            printMessage(0, "bridgeStuff:: skipping wall[%i] of sector[%i] (vertex %i out of range)",
+                         w, s, outside(wall.right) ? wall.right : wall.left);
+            continue;
+        }
+        const JediVertex& right = sector.vertices[static_cast<size_t>(wall.right)];
+        const JediVertex& left = sector.vertices[static_cast<size_t>(wall.left)];
+        BridgeWall segment;
+        segment.x1 = roundToInt(right.x * kUnitScale);
+        segment.y1 = roundToInt(right.z * -kUnitScale);
+        segment.x2 = roundToInt(left.x * kUnitScale);
+        segment.y2 = roundToInt(left.z * -kUnitScale);
+        segment.next = 0;
+        segment.textureA = jediTexture(level, wall.top);
+        segment.textureB = jediTexture(level, wall.middle);
+        segment.textureC = jediTexture(level, wall.bottom);
+        list.push_back(std::move(segment));
+    }
+}
+
+}  // namespace
+
+void bridgeStuff(JediLevel& level, MapData& map) {
+    map = MapData{};
+    // The model takes a wall's top entry as its upper surface, its bottom entry
+    // as the middle one and its middle entry as the lower one.
+    const BridgeTextureOrder order{&BridgeWall::textureA, &BridgeWall::textureC,
+                                   &BridgeWall::textureB};
+    const int32_t numSectors = std::min(level.numSectors, static_cast<int32_t>(level.sectors.size()));
+    BridgeList list;
+    for (int32_t s = 0; s < numSectors; ++s) {
+        releaseBridgeList(list);
+        jediGroupWalls(level, s, list);
+        if (!bridgeCloseSector(list, s)) continue;
+
+        const JediSector& source = level.sectors[static_cast<size_t>(s)];
+        Sector sector;
+        sector.ceiling = jediPlane(map, level, source.ceilingAltitude, source.ceilingTexture);
+        sector.floor = jediPlane(map, level, source.floorAltitude, source.floorTexture);
+        sector.wallPtr = map.numWalls;
+        sector.wallNum = static_cast<int32_t>(list.size());
+        map.sectors.push_back(sector);
+        appendBridgeWalls(map, list, order);
+        ++map.numSectors;
+    }
+    releaseBridgeList(list);
+
+    map.startX = 0;
+    map.startY = 0;
+    if (level.hasVersion && level.version == "2.1") {
+        map.hasVersion = true;
+        map.version = "Jedi v2.1";
+    }
+    if (level.hasPalette && !level.palette.empty()) {
+        map.hasPalette = true;
+        map.palette = foldCase(level.palette);
+    }
+}

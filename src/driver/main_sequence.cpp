@@ -1,0 +1,113 @@
+#include "driver/main_sequence.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "area/convert.h"
+#include "base/run_state.h"
+#include "driver/banner.h"
+#include "driver/errors.h"
+#include "driver/options.h"
+#include "driver/working_mode.h"
+#include "map/load_map.h"
+#include "map/map_data.h"
+#include "platform/console.h"
+#include "platform/filesystem.h"
+#include "resources/resource_set.h"
+#include "textures/load_art.h"
+#include "writer/map_format.h"
+
+namespace {
+
+constexpr int kExitFailure = 255;
+
+// A loose source level must not be written over by its own conversion: the
+// writer would replace the very file it was read from.
+bool targetReplacesSource(const RunSettings& settings) {
+    if (settings.sourceName.empty() || settings.targetName.empty())
+        return false;
+    std::optional<std::string> source = resolvePath(settings.sourceName);
+    std::optional<std::string> target = resolvePath(settings.targetName);
+    if (!source || !target)
+        return false;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(*source, error))
+        return false;
+    return std::filesystem::equivalent(*source, *target, error) && !error;
+}
+
+int32_t textureKindOf(uint32_t flags) {
+    if (flags & FLAG_TGA)
+        return TEXTURE_TGA;
+    if (flags & FLAG_MIP)
+        return TEXTURE_MIP;
+    if (flags & FLAG_WAL)
+        return TEXTURE_WAL;
+    if (flags & FLAG_WAD2)
+        return TEXTURE_WAD2;
+    if (flags & FLAG_WAD3)
+        return TEXTURE_WAD3;
+    return -1;
+}
+
+int runSequence(OptionTable& table, int argc, char** argv) {
+    RunSettings& settings = runState().settings;
+    buildOptionTable(table);
+    printBanner();
+    if (parseCommandLine(table, argc, argv, settings) != 0)
+        return kExitFailure;
+
+    WorkingMode mode = detectWorkingMode(settings.sourceName, settings.resourceList);
+    if (mode == MODE_UNDEFINED) {
+        reportError("main", 501);
+        return kExitFailure;
+    }
+    if (mode == MODE_MIXED) {
+        reportError("main", 500);
+        return kExitFailure;
+    }
+    if (targetReplacesSource(settings)) {
+        consoleWrite("main:: target " + settings.targetName + " would replace the source level\n");
+        return kExitFailure;
+    }
+
+    ResourceSet set;
+    MapData map;
+    resLoad(set, settings.resourceList);
+    if (loadMap(set, settings.sourceName, mode, map) != 0) {
+        releaseMap(map);
+        releaseResources(set);
+        return kExitFailure;
+    }
+    if (settings.runFlags & FLAG_TEXTURES) {
+        int32_t kind = textureKindOf(settings.runFlags);
+        if (kind >= 0) {
+            loadArt(set, settings.texturePath, settings.paletteName, mode, map, kind);
+        }
+    }
+    convertMap(map, settings.runFlags & FLAG_SKIP_WALL, settings.runFlags & FLAG_SKIP_FLOOR,
+               settings.runFlags & FLAG_SKIP_CEILING);
+    int32_t written =
+        mapFormat(settings.targetName, settings.texturePath, map, settings.runFlags & FLAG_QUAKE1);
+    releaseMap(map);
+    consoleWaitKey();
+    releaseResources(set);
+    return written != 0 ? kExitFailure : 0;
+}
+
+}  // namespace
+
+int runMain(int argc, char** argv) {
+    // A fresh run; where the log goes is the caller's choice.
+    std::string logPath = runState().logPath;
+    resetRunState();
+    runState().logPath = logPath;
+
+    OptionTable table;
+    int status = runSequence(table, argc, argv);
+    releaseOptionTable(table);
+    releaseRunSettings(runState().settings);
+    consoleResetColor();
+    return status;
+}

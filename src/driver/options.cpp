@@ -1,0 +1,248 @@
+#include "driver/options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "platform/console.h"
+
+namespace {
+
+std::string_view trimSpaces(std::string_view text) {
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+// A syntax text that reads back as the same decimal number is a flag value.
+bool flagValueOf(std::string_view syntax, int32_t& value) {
+    std::string text(syntax);
+    if (text.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    long long number = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || number < std::numeric_limits<int32_t>::min() ||
+        number > std::numeric_limits<int32_t>::max()) {
+        return false;
+    }
+    if (std::to_string(number) != text)
+        return false;
+    value = static_cast<int32_t>(number);
+    return true;
+}
+
+const CommandOption* findUnused(const OptionTable& table, std::string_view argument) {
+    for (const CommandOption& option : table.options) {
+        if (option.state & OPTION_USED)
+            continue;
+        if (equalsIgnoreCase(option.name, argument) ||
+            equalsIgnoreCase(option.shortName, argument)) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+void printLine(std::string_view text) {
+    consoleWrite(std::string(text) + "\n");
+}
+
+int32_t textureOption(RunSettings& settings, const std::vector<std::string>& params,
+                      uint32_t kindFlag) {
+    // One texture export per run.
+    if (settings.runFlags & FLAG_TEXTURES)
+        return 1;
+    if (params.empty())
+        return 1;
+    settings.texturePath = params[0];
+    settings.hasTexturePath = true;
+    if (params.size() > 1) {
+        settings.paletteName = params[1];
+        settings.hasPalette = true;
+    }
+    settings.runFlags |= FLAG_TEXTURES | kindFlag;
+    return 0;
+}
+
+}  // namespace
+
+void registerOption(OptionTable& table, std::string_view name,
+                    std::variant<OptionHandler, FlagWord> target, std::string_view syntax,
+                    std::string_view description) {
+    CommandOption option;
+    option.name = std::string(trimSpaces(name));
+    option.shortName = "-";
+    for (char c : option.name) {
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+            option.shortName += c;
+    }
+    option.description = std::string(trimSpaces(description));
+    option.target = target;
+    int32_t value = 0;
+    if (flagValueOf(syntax, value)) {
+        option.state = OPTION_FLAG;
+        option.count = value;
+    } else {
+        if (!syntax.empty()) {
+            size_t start = 0;
+            while (true) {
+                size_t space = syntax.find(' ', start);
+                option.paramNames.emplace_back(syntax.substr(start, space - start));
+                if (space == std::string_view::npos)
+                    break;
+                start = space + 1;
+            }
+        }
+        option.count = static_cast<int32_t>(option.paramNames.size());
+    }
+    table.options.push_back(std::move(option));
+}
+
+void buildOptionTable(OptionTable& table) {
+    FlagWord flags = &RunSettings::runFlags;
+    registerOption(table, "-ResFile", splitResourceList, "file", "Resources (GRP|RFF|DAT|WAD|GOB)");
+    registerOption(table, "-Level", setLevelNames, "source target",
+                   "Source and target map (MAP|LEV)");
+    registerOption(table, "-textureTGA", textureTGA, "path", "Extract textures to TGA (Kingpin)");
+    registerOption(table, "-textureWAD2", textureWAD2, "file palette",
+                   "Extract textures to WAD (Quake)");
+    registerOption(table, "-textureWAD3", textureWAD3, "file",
+                   "Extract textures to WAD (Half-Life)");
+    registerOption(table, "-textureWAL", textureWAL, "path palette",
+                   "Extract textures to WAL (Quake II)");
+    registerOption(table, "-textureMIP", textureMIP, "path palette",
+                   "Extract textures to MIP (Quake)");
+    registerOption(table, "-SkipWall", flags, "2", "Skip wall conversion");
+    registerOption(table, "-SkipFloor", flags, "4", "Skip floor conversion");
+    registerOption(table, "-SkipCeiling", flags, "8", "Skip ceiling conversion");
+    registerOption(table, "-Quake1", flags, "1", "Output Quake1-style map");
+    registerOption(table, "-Replace", flags, "16", "Always replace existing files");
+    registerOption(table, "-DebugVerbose", setVerbosity, "level", "Print out more details");
+    registerOption(table, "-DebugLog", flags, "2048", "Write DEBUG.LOG");
+}
+
+void releaseOptionTable(OptionTable& table) {
+    std::vector<CommandOption>().swap(table.options);
+}
+
+int32_t parseCommandLine(OptionTable& table, int argc, char** argv, RunSettings& settings) {
+    auto argument = [argc, argv](int i) -> std::string_view {
+        return (i < argc && argv[i]) ? std::string_view(argv[i]) : std::string_view();
+    };
+    std::string_view program = argument(0);
+
+    int i = 1;
+    while (!argument(i).empty()) {
+        std::string_view current = argument(i);
+        auto* option = const_cast<CommandOption*>(findUnused(table, current));
+        if (!option) {
+            const char* label =
+                current.front() == '-' ? "Parameter unknown: " : "Lonely argument: ";
+            printLine(std::string(label) + "\"" + std::string(current) + "\"");
+            showSyntax(table, program);
+            return 4;
+        }
+        if (option->state & OPTION_FLAG) {
+            settings.*std::get<FlagWord>(option->target) |= static_cast<uint32_t>(option->count);
+            option->state |= OPTION_USED;
+            ++i;
+            continue;
+        }
+        std::vector<std::string> params;
+        for (int k = 1; k <= option->count; ++k) {
+            std::string_view param = argument(i + k);
+            if (param.empty()) {
+                printOptionLine(*option, "Missing parameters: \"", "\"");
+                consoleSetColor(ConsoleColor::Grey);
+                consoleWrite("\n");
+                return 1;
+            }
+            params.emplace_back(param);
+        }
+        int32_t code = std::get<OptionHandler>(option->target)(settings, params);
+        if (code != 0) {
+            printLine(option->name + ", value unknown/invalid");
+            return code;
+        }
+        option->state |= OPTION_USED;
+        i += 1 + option->count;
+    }
+    if (i == 1) {
+        showSyntax(table, program);
+        return 4;
+    }
+    return 0;
+}
+
+int32_t splitResourceList(RunSettings& settings, const std::vector<std::string>& params) {
+    if (params.empty())
+        return 1;
+    std::string_view list = trimSpaces(params[0]);
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t comma = list.find(',', start);
+        std::string_view piece =
+            trimSpaces(list.substr(start, comma == std::string_view::npos ? comma : comma - start));
+        if (!piece.empty())
+            poolAdd(settings.resourceList, piece);
+        if (comma == std::string_view::npos)
+            break;
+        start = comma + 1;
+    }
+    return 0;
+}
+
+int32_t setLevelNames(RunSettings& settings, const std::vector<std::string>& params) {
+    if (params.size() < 2)
+        return 1;
+    settings.sourceName = params[0];
+    settings.hasSource = true;
+    const std::string& target = params[1];
+    bool hasExtension =
+        target.size() >= 4 && equalsIgnoreCase(target.substr(target.size() - 4), ".map");
+    settings.targetName = hasExtension ? target : target + ".map";
+    settings.hasTarget = true;
+    return 0;
+}
+
+int32_t setVerbosity(RunSettings& settings, const std::vector<std::string>& params) {
+    if (params.empty())
+        return 1;
+    // The number at the start of the text, rounded half to even; a value
+    // beyond the 32-bit range stands for the nearest one that fits.
+    double value = std::strtod(params[0].c_str(), nullptr);
+    if (std::isnan(value))
+        value = 0;
+    constexpr double low = std::numeric_limits<int32_t>::min();
+    constexpr double high = std::numeric_limits<int32_t>::max();
+    value = std::nearbyint(value);
+    settings.verbosity = value <= low    ? std::numeric_limits<int32_t>::min()
+                         : value >= high ? std::numeric_limits<int32_t>::max()
+                                         : static_cast<int32_t>(value);
+    return 0;
+}
+
+int32_t textureTGA(RunSettings& settings, const std::vector<std::string>& params) {
+    return textureOption(settings, params, FLAG_TGA);
+}
+int32_t textureWAD2(RunSettings& settings, const std::vector<std::string>& params) {
+    return textureOption(settings, params, FLAG_WAD2);
+}
+int32_t textureWAD3(RunSettings& settings, const std::vector<std::string>& params) {
+    return textureOption(settings, params, FLAG_WAD3);
+}
+int32_t textureWAL(RunSettings& settings, const std::vector<std::string>& params) {
+    return textureOption(settings, params, FLAG_WAL);
+}
+int32_t textureMIP(RunSettings& settings, const std::vector<std::string>& params) {
+    return textureOption(settings, params, FLAG_MIP);
+}
+
+void releaseRunSettings(RunSettings& settings) {
+    poolRelease(settings.resourceList);
+    settings = RunSettings();
+}

@@ -1,0 +1,256 @@
+#include "loops/bridge_clean.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "base/print.h"
+
+namespace {
+
+int64_t roundedCoord(double value) {
+    return static_cast<int64_t>(std::nearbyint(value));
+}
+
+int64_t wallCount(const MapData& map) {
+    return std::min<int64_t>(map.numWalls, static_cast<int64_t>(map.walls.size()));
+}
+
+int64_t sectorCount(const MapData& map) {
+    return std::min<int64_t>(map.numSectors, static_cast<int64_t>(map.sectors.size()));
+}
+
+// A rebuilt wall keeps its surfaces and point; its links are only marked as
+// present (0) or absent (-1) until linkWalls sets them.
+Wall rebuiltWall(const Wall& loaded, int32_t pt2) {
+    Wall w;
+    w.upper = loaded.upper;
+    w.middle = loaded.middle;
+    w.lower = loaded.lower;
+    w.x = loaded.x;
+    w.y = loaded.y;
+    w.pt2 = pt2;
+    w.nextWall = loaded.nextWall == -1 ? -1 : 0;
+    w.nextSector = loaded.nextSector == -1 ? -1 : 0;
+    return w;
+}
+
+}  // namespace
+
+LoopSet setSectorLoops(const MapData& map, int32_t sector) {
+    LoopSet set;
+    printMessage(2, "[[ setSectorLoops ]]");
+    const bool known = sector >= 0 && sector < sectorCount(map);
+    const Sector empty;
+    const Sector& s = known ? map.sectors[sector] : empty;
+    printMessage(2, "sectorId: %i/%i", sector, map.numSectors - 1);
+    printMessage(2, "wallNum: %i", s.wallNum);
+    printMessage(2, "wallPtr: %i/%i", s.wallPtr, map.numWalls - 1);
+    if (!known || s.wallNum <= 0 || s.wallPtr < 0 || s.wallPtr > wallCount(map) - 1 ||
+        int64_t(s.wallPtr) + s.wallNum > wallCount(map)) {
+        printMessage(2, "//");
+        return set;
+    }
+
+    loopIsolate(map, set, sector);
+    loopCycleWall(map, set);
+    loopRange(map, set);
+    loopClockOrder(map, set);
+    loopOrderingList(map, set);
+
+    // The verdict names the walls the sector has: the set counts only those of
+    // usable loops, which is 0 whenever this fires.
+    if (set.numWalls < 3) {
+        printMessage(1, "sector[%i]: has only %i walls", sector, s.wallNum);
+        releaseLoopSet(set);
+    }
+    if (set.numLoops == 0) {
+        printMessage(1, "sector[%i]: no loop at all", sector);
+        releaseLoopSet(set);
+    } else if (set.numOuter == 0) {
+        printMessage(1, "sector[%i]: no outer loop @(%i, %i)", sector,
+                     roundedCoord(set.loops[0].range[0]), roundedCoord(set.loops[0].range[1]));
+        releaseLoopSet(set);
+    }
+    printMessage(2, "//");
+    return set;
+}
+
+void bridgeClean(MapData& map) {
+    printMessage(2, "[[ bridgeClean ]]");
+    printMessage(2, "numSectors: %i", map.numSectors);
+    printMessage(2, "numWalls: %i", map.numWalls);
+    printMessage(2, "version: %s", map.hasVersion ? map.version : std::string());
+    printMessage(2, "palette: %s", map.hasPalette ? map.palette : std::string());
+    if (map.numSectors == 0 || map.numWalls == 0) {
+        printMessage(2, "//");
+        return;
+    }
+
+    MapData rebuilt;
+    // Room for as many walls as the loaded map has: a sound map needs no more.
+    rebuilt.walls.reserve(static_cast<size_t>(wallCount(map)));
+    LoopSet set;
+    const int64_t sectors = sectorCount(map);
+    for (int32_t i = 0; i < sectors; ++i) {
+        releaseLoopSet(set);
+        set = setSectorLoops(map, i);
+        if (set.numLoops == 0)
+            continue;
+        // Sectors rebuilt from this loaded sector; an inner loop always
+        // follows an outer one of the same sector in the ordering.
+        bool hasSector = false;
+        const int32_t last = set.numLoops - set.numUnordered - 1;
+        for (int32_t pos = 0; pos <= last && pos < int32_t(set.ordering.size()); ++pos) {
+            const uint32_t index = set.ordering[pos];
+            printMessage(2, "Entry %i of %i; loop[%i]", pos, last, index);
+            if (index >= set.loops.size())
+                continue;
+            const Loop& loop = set.loops[index];
+            if (loop.numWalls < 3)
+                continue;
+            if (loop.clockwise) {
+                Sector s;
+                s.ceiling = map.sectors[i].ceiling;
+                s.floor = map.sectors[i].floor;
+                s.wallPtr = rebuilt.numWalls;
+                std::copy(std::begin(set.pivot), std::end(set.pivot), s.pivot);
+                printMessage(2, "Pivot (%i, %i) to (%i, %i)", s.pivot[0], s.pivot[1], s.pivot[2],
+                             s.pivot[3]);
+                rebuilt.sectors.push_back(s);
+                ++rebuilt.numSectors;
+                hasSector = true;
+            }
+            if (!hasSector)
+                continue;
+            const int32_t base = rebuilt.numWalls;
+            const uint32_t n = loop.numWalls;
+            for (uint32_t k = 0; k < n; ++k) {
+                rebuilt.walls.push_back(rebuiltWall(map.walls[loop.walls[k]],
+                                                    base + static_cast<int32_t>((k + 1) % n)));
+            }
+            rebuilt.numWalls += static_cast<int32_t>(n);
+            rebuilt.sectors.back().wallNum += static_cast<int32_t>(n);
+        }
+    }
+    releaseLoopSet(set);
+
+    poolCopy(rebuilt.textureNames, map.textureNames);
+    rebuilt.hasVersion = map.hasVersion && !map.version.empty();
+    if (rebuilt.hasVersion)
+        rebuilt.version = map.version;
+    rebuilt.hasPalette = map.hasPalette && !map.palette.empty();
+    if (rebuilt.hasPalette)
+        rebuilt.palette = map.palette;
+    rebuilt.startX = map.startX;
+    rebuilt.startY = map.startY;
+    std::copy(std::begin(map.boundsMin), std::end(map.boundsMin), rebuilt.boundsMin);
+    std::copy(std::begin(map.boundsMax), std::end(map.boundsMax), rebuilt.boundsMax);
+    std::copy(std::begin(map.boundsSize), std::end(map.boundsSize), rebuilt.boundsSize);
+
+    computeBounds(rebuilt);
+    linkWalls(rebuilt, true);
+    linkWalls(rebuilt, false);
+
+    releaseMap(map);
+    map = std::move(rebuilt);
+    printMessage(2, "//");
+}
+
+void linkWalls(MapData& map, bool heightTest) {
+    const int64_t walls = wallCount(map);
+    const int64_t sectors = sectorCount(map);
+    if (walls <= 0 || sectors <= 0)
+        return;
+
+    // Every (sector, wall) pair in the order the search visits them — sectors
+    // by index, each sector's walls by index — keyed by the wall's two end
+    // points. A stable sort by key keeps that order within each key, so the
+    // first usable entry of a key is the first partner the full scan would find.
+    // Walls whose pt2 leaves the wall array have no end point and take no part.
+    struct Key {
+        uint64_t start, end;  // each point as x in the high half, y in the low half
+        auto operator<=>(const Key&) const = default;
+    };
+    auto point = [](const Wall& w) { return (uint64_t(uint32_t(w.x)) << 32) | uint32_t(w.y); };
+    struct Entry {
+        Key key;
+        int32_t sector;
+        int32_t wall;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(static_cast<size_t>(walls));
+    for (int32_t k = 0; k < sectors; ++k) {
+        const Sector& s = map.sectors[k];
+        const int64_t first = std::max<int64_t>(s.wallPtr, 0);
+        const int64_t end = std::min<int64_t>(int64_t(s.wallPtr) + s.wallNum, walls);
+        for (int64_t l = first; l < end; ++l) {
+            const Wall& w = map.walls[l];
+            if (w.pt2 < 0 || w.pt2 >= walls)
+                continue;
+            const Wall& e = map.walls[w.pt2];
+            entries.push_back({{point(w), point(e)}, k, static_cast<int32_t>(l)});
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.key < b.key; });
+
+    std::vector<bool> marked(static_cast<size_t>(walls), false);
+    auto separated = [&](int32_t i, int32_t k) {
+        const Sector& a = map.sectors[i];
+        const Sector& b = map.sectors[k];
+        return a.ceiling.z >= b.floor.z || b.ceiling.z >= a.floor.z;
+    };
+
+    for (int32_t i = 0; i < sectors; ++i) {
+        const Sector& s = map.sectors[i];
+        const int64_t first = std::max<int64_t>(s.wallPtr, 0);
+        const int64_t end = std::min<int64_t>(int64_t(s.wallPtr) + s.wallNum, walls);
+        for (int64_t j = first; j < end; ++j) {
+            if (marked[j])
+                continue;
+            const Wall& w = map.walls[j];
+            if (w.pt2 < 0 || w.pt2 >= walls)
+                continue;
+            const Wall& e = map.walls[w.pt2];
+            // The partner runs the other way: from this wall's end to its start.
+            const Key wanted{point(e), point(w)};
+            auto it = std::lower_bound(entries.begin(), entries.end(), wanted,
+                                       [](const Entry& a, const Key& k) { return a.key < k; });
+            for (; it != entries.end() && it->key == wanted; ++it) {
+                if (it->sector == i || marked[it->wall])
+                    continue;
+                if (heightTest && separated(i, it->sector))
+                    continue;
+                Wall& partner = map.walls[it->wall];
+                partner.nextWall = static_cast<int32_t>(j);
+                partner.nextSector = i;
+                map.walls[j].nextWall = it->wall;
+                map.walls[j].nextSector = it->sector;
+                marked[j] = true;
+                marked[it->wall] = true;
+                break;
+            }
+        }
+    }
+}
+
+void computeBounds(MapData& map) {
+    const int64_t walls = wallCount(map);
+    if (walls <= 0)
+        return;
+    map.boundsSize[0] = map.boundsSize[1] = 0;
+    map.boundsMin[0] = map.boundsMax[0] = map.walls[0].x;
+    map.boundsMin[1] = map.boundsMax[1] = map.walls[0].y;
+    if (walls < 2)
+        return;
+    for (int64_t j = 1; j < walls; ++j) {
+        const Wall& w = map.walls[j];
+        map.boundsMin[0] = std::min<double>(map.boundsMin[0], w.x);
+        map.boundsMin[1] = std::min<double>(map.boundsMin[1], w.y);
+        map.boundsMax[0] = std::max<double>(map.boundsMax[0], w.x);
+        map.boundsMax[1] = std::max<double>(map.boundsMax[1], w.y);
+    }
+    map.boundsSize[0] = map.boundsMax[0] - map.boundsMin[0];
+    map.boundsSize[1] = map.boundsMax[1] - map.boundsMin[1];
+}

@@ -1,0 +1,287 @@
+#include "loops/loop.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "area/geometry.h"
+#include "base/print.h"
+
+namespace {
+
+// Nearest integer, ties to even, for the ranges shown in messages.
+int64_t roundedCoord(double value) {
+    return static_cast<int64_t>(std::nearbyint(value));
+}
+
+Point2 wallPoint(const MapData& map, uint32_t wall) {
+    return {static_cast<double>(map.walls[wall].x), static_cast<double>(map.walls[wall].y)};
+}
+
+bool loopValid(const Loop& loop) {
+    return loop.numWalls >= 3;
+}
+
+Bounds loopBounds(const MapData& map, const Loop& loop) {
+    Bounds b;
+    b.minX = b.maxX = map.walls[loop.walls[0]].x;
+    b.minY = b.maxY = map.walls[loop.walls[0]].y;
+    for (uint32_t wall : loop.walls) {
+        const Wall& w = map.walls[wall];
+        b.minX = std::min<double>(b.minX, w.x);
+        b.minY = std::min<double>(b.minY, w.y);
+        b.maxX = std::max<double>(b.maxX, w.x);
+        b.maxY = std::max<double>(b.maxY, w.y);
+    }
+    return b;
+}
+
+// The walls a sector may use: its run must lie inside the wall array, however
+// the counts of a damaged map disagree with the arrays.
+bool sectorRunInsideMap(const MapData& map, int32_t sector) {
+    if (sector < 0 || sector >= map.numSectors ||
+        sector >= static_cast<int32_t>(map.sectors.size())) {
+        return false;
+    }
+    const Sector& s = map.sectors[sector];
+    const int64_t wallCount = std::min<int64_t>(map.numWalls, map.walls.size());
+    return s.wallNum > 0 && s.wallPtr >= 0 && int64_t(s.wallPtr) + s.wallNum <= wallCount;
+}
+
+}  // namespace
+
+void appendLoopWall(LoopSet& set, int32_t loopIndex, uint32_t wallIndex) {
+    if (loopIndex < 0)
+        return;
+    if (loopIndex >= set.numLoops) {
+        set.loops.resize(static_cast<size_t>(loopIndex) + 1);
+        set.numLoops = loopIndex + 1;
+    }
+    Loop& loop = set.loops[loopIndex];
+    loop.walls.push_back(wallIndex);
+    ++loop.numWalls;
+}
+
+void releaseLoopSet(LoopSet& set) {
+    set = LoopSet();
+}
+
+void loopIsolate(const MapData& map, LoopSet& set, int32_t sector) {
+    printMessage(2, "[[loopIsolate]]");
+    if (!sectorRunInsideMap(map, sector)) {
+        printMessage(2, "//");
+        return;
+    }
+    const Sector& s = map.sectors[sector];
+    printMessage(2, "sector[%i], wallNum=%i, wallPtr=%i", sector, s.wallNum, s.wallPtr);
+
+    const int64_t first = s.wallPtr;
+    const int64_t end = first + s.wallNum;
+    // A pt2 outside the sector's own walls breaks the chain: nothing past it
+    // is read.
+    auto ownWall = [&](int64_t w) { return w >= first && w < end; };
+
+    const Wall& firstWall = map.walls[s.wallPtr];
+    const Wall& pivotEnd = ownWall(firstWall.pt2) ? map.walls[firstWall.pt2] : firstWall;
+    set.pivot[0] = firstWall.x;
+    set.pivot[1] = firstWall.y;
+    set.pivot[2] = pivotEnd.x;
+    set.pivot[3] = pivotEnd.y;
+
+    // The loops of a sector are stored one after another: a closed loop is
+    // followed by the first wall of the next one. That start is wallPtr plus
+    // the walls taken so far, so it stays inside the run while any remain.
+    int32_t closed = 0;
+    int64_t current = first;
+    for (int32_t remaining = s.wallNum; remaining > 0; --remaining) {
+        appendLoopWall(set, closed, static_cast<uint32_t>(current));
+        const int64_t next = map.walls[current].pt2;
+        const Loop& loop = set.loops[closed];
+        if (next == loop.walls[0]) {
+            current = int64_t(loop.walls[0]) + loop.numWalls;
+            ++closed;
+        } else if (ownWall(next)) {
+            current = next;
+        } else {
+            break;  // the open chain stays as the last loop
+        }
+    }
+
+    printMessage(2, "Pivot (%i, %i) to (%i, %i)", set.pivot[0], set.pivot[1], set.pivot[2],
+                 set.pivot[3]);
+    printMessage(2, "Found %i loop(s) in sector[%i]", closed, sector);
+    for (int32_t j = 0; j < closed; ++j) {
+        printMessage(2, "Loop[%i] has %i walls", j, set.loops[j].numWalls);
+    }
+    printMessage(2, "//");
+}
+
+void loopCycleWall(const MapData& map, LoopSet& set) {
+    printMessage(2, "[[loopCycleWall]]");
+    if (set.numLoops > 0) {
+        printMessage(2, "Processing %i loop(s)", set.numLoops);
+        for (Loop& loop : set.loops) {
+            if (!loopValid(loop))
+                continue;
+            uint32_t b = 0;
+            for (uint32_t k = 1; k < loop.numWalls; ++k) {
+                const Wall& candidate = map.walls[loop.walls[k]];
+                const Wall& best = map.walls[loop.walls[b]];
+                if (candidate.x > best.x || (candidate.x == best.x && candidate.y < best.y))
+                    b = k;
+            }
+            if (b != 0)
+                std::rotate(loop.walls.begin(), loop.walls.begin() + b, loop.walls.end());
+        }
+    }
+    printMessage(2, "//");
+}
+
+void loopRange(const MapData& map, LoopSet& set) {
+    printMessage(2, "[[loopRange]]");
+    if (set.numLoops > 0 && map.numWalls >= 2) {
+        printMessage(2, "Processing %i loop(s)", set.numLoops);
+        for (int32_t i = 0; i < set.numLoops; ++i) {
+            Loop& loop = set.loops[i];
+            if (!loopValid(loop))
+                continue;
+            const Bounds b = loopBounds(map, loop);
+            loop.range[0] = b.minX;
+            loop.range[1] = b.minY;
+            loop.range[2] = b.maxX;
+            loop.range[3] = b.maxY;
+            printMessage(2, "Loop[%i].range=(%i, %i)(%i, %i)", i, roundedCoord(b.minX),
+                         roundedCoord(b.minY), roundedCoord(b.maxX), roundedCoord(b.maxY));
+            set.numWalls += static_cast<int32_t>(loop.numWalls);
+        }
+        printMessage(2, "sp->numWalls = %i", set.numWalls);
+    }
+    printMessage(2, "//");
+}
+
+void loopClockOrder(const MapData& map, LoopSet& set) {
+    printMessage(2, "[[loopClockOrder]]");
+    if (set.numLoops > 0) {
+        printMessage(2, "Processing %i loop(s)", set.numLoops);
+        for (int32_t i = 0; i < set.numLoops; ++i) {
+            Loop& loop = set.loops[i];
+            if (!loopValid(loop))
+                continue;
+            const uint32_t n = loop.numWalls;
+            // Interior angles of a simple polygon average below 180 degrees,
+            // exterior ones above: the mean tells the winding.
+            double sum = 0;
+            Segment previous =
+                makeSegment(wallPoint(map, loop.walls[n - 1]), wallPoint(map, loop.walls[0]));
+            for (uint32_t k = 0; k < n; ++k) {
+                const Segment current = makeSegment(wallPoint(map, loop.walls[k]),
+                                                    wallPoint(map, loop.walls[(k + 1) % n]));
+                sum += segmentAngle(previous, current, 360);
+                previous = current;
+            }
+            loop.clockwise = sum / n < 180.0;
+            printMessage(2, "Loop[%i].clockwise=%i (.numWalls=%i)", i, loop.clockwise ? 255 : 0, n);
+        }
+    }
+    printMessage(2, "//");
+}
+
+void loopOrderingList(const MapData& map, LoopSet& set) {
+    printMessage(2, "[[loopOrderingList]]");
+    if (set.numLoops <= 0) {
+        printMessage(2, "//");
+        return;
+    }
+    std::vector<uint32_t> candidates;
+    for (int32_t i = 0; i < set.numLoops; ++i) {
+        if (loopValid(set.loops[i])) {
+            candidates.push_back(static_cast<uint32_t>(i));
+        } else {
+            printMessage(2, "Rejecting loop[%i] (.numWalls = %i)", i, set.loops[i].numWalls);
+        }
+    }
+    if (candidates.empty()) {
+        printMessage(2, "//");
+        return;
+    }
+    const int32_t valid = static_cast<int32_t>(candidates.size());
+    set.ordering.assign(candidates.size(), 0);
+    printMessage(2, "Found %i valid loop(s) out of %i", valid, set.numLoops);
+
+    int32_t placed = 0;
+    if (valid == 1) {
+        const uint32_t only = candidates[0];
+        if (set.loops[only].clockwise) {
+            set.ordering[0] = only;
+            set.numOuter = 1;
+        } else {
+            releaseLoopSet(set);
+        }
+        placed = 1;
+    } else {
+        printMessage(2, "Sorting %i loop(s)", valid);
+        // Largest maxX first, then smallest minY; ties keep index order, as a
+        // pass-until-no-swap exchange of neighbours leaves them.
+        std::stable_sort(candidates.begin(), candidates.end(), [&](uint32_t a, uint32_t b) {
+            const double* ra = set.loops[a].range;
+            const double* rb = set.loops[b].range;
+            return ra[2] > rb[2] || (ra[2] == rb[2] && ra[1] < rb[1]);
+        });
+
+        // A point beyond a polygon's bounding box is never inside it, so an
+        // inner loop reaching past the box of an outer loop is passed over
+        // without testing its points one by one.
+        std::vector<Bounds> box(set.loops.size());
+        for (uint32_t c : candidates)
+            box[c] = loopBounds(map, set.loops[c]);
+
+        printMessage(2, "Moving outerloops ahead");
+        std::vector<Point2> polygon;
+        for (uint32_t o : candidates) {
+            Loop& outer = set.loops[o];
+            if (!outer.clockwise)
+                continue;
+            printMessage(2, "Adding loop[%i] (as outer) to final ordering list (rank %i)", o,
+                         placed);
+            set.ordering[placed++] = o;
+            ++set.numOuter;
+            outer.placed = true;
+
+            polygon.clear();
+            for (uint32_t wall : outer.walls)
+                polygon.push_back(wallPoint(map, wall));
+            for (uint32_t c : candidates) {
+                Loop& inner = set.loops[c];
+                if (inner.clockwise || inner.placed)
+                    continue;
+                if (box[c].minX < box[o].minX || box[c].minY < box[o].minY ||
+                    box[c].maxX > box[o].maxX || box[c].maxY > box[o].maxY) {
+                    continue;
+                }
+                bool inside = true;
+                for (uint32_t wall : inner.walls) {
+                    const Wall& w = map.walls[wall];
+                    if (!pointInPolygon(w.x, w.y, polygon.data(),
+                                        static_cast<int32_t>(polygon.size()))) {
+                        inside = false;
+                        break;
+                    }
+                }
+                if (!inside)
+                    continue;
+                printMessage(2, "Adding loop[%i] (as inner) to final ordering list (rank %i)", c,
+                             placed);
+                set.ordering[placed++] = c;
+                inner.placed = true;
+            }
+        }
+    }
+
+    printMessage(2, "Ofst=%i, sp->numLoops=%i", placed, set.numLoops);
+    if (placed > set.numLoops) {
+        printMessage(0, "loopOrderingList:: something went terribly wrong");
+        set.numUnordered = 0;
+    } else {
+        set.numUnordered = set.numLoops - placed;
+    }
+    printMessage(2, "//");
+}

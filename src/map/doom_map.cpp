@@ -1,0 +1,121 @@
+#include "map/doom_map.h"
+
+#include "base/string_pool.h"
+#include "driver/errors.h"
+#include "resources/resource_set.h"
+
+namespace {
+
+// Count of whole records in a lump, or 0 when the lump is empty or ends in a
+// partial record.
+int32_t recordCount(const ByteReader& reader, uint32_t recordSize) {
+    if (readerEmpty(reader) || reader.length % recordSize != 0) return 0;
+    return static_cast<int32_t>(reader.length / recordSize);
+}
+
+void readLowerName(ByteReader& reader, std::string& text) {
+    readName(reader, text, doomLayout::nameSize);
+    text = foldCase(text);
+}
+
+bool readLineDefs(ByteReader& reader, DoomMap& doom) {
+    const bool hexen = (reader.flags & LUMP_HEXEN_MAP) != 0;
+    doom.kind = hexen ? 2 : 1;
+    const int32_t count =
+        recordCount(reader, hexen ? doomLayout::hexenLineDefSize : doomLayout::lineDefSize);
+    if (count == 0) return false;
+    doom.lineDefs.resize(static_cast<size_t>(count));
+    for (DoomLineDef& line : doom.lineDefs) {
+        readU16(reader, line.startVertex);
+        readU16(reader, line.endVertex);
+        readS16(reader, line.flags);
+        if (hexen) {
+            // The action and its arguments mean nothing to the converter.
+            skipBytes(reader, doomLayout::hexenActionSize);
+        } else {
+            readS16(reader, line.special);
+            readS16(reader, line.tag);
+        }
+        readU16(reader, line.rightSide);
+        readU16(reader, line.leftSide);
+    }
+    doom.numLineDefs = count;
+    return true;
+}
+
+bool readSideDefs(ByteReader& reader, DoomMap& doom) {
+    const int32_t count = recordCount(reader, doomLayout::sideDefSize);
+    if (count == 0) return false;
+    doom.sideDefs.resize(static_cast<size_t>(count));
+    for (DoomSideDef& side : doom.sideDefs) {
+        readS16(reader, side.offsetX);
+        readS16(reader, side.offsetY);
+        readLowerName(reader, side.upperTexture);
+        readLowerName(reader, side.lowerTexture);
+        readLowerName(reader, side.middleTexture);
+        readS16(reader, side.sector);
+    }
+    doom.numSideDefs = count;
+    return true;
+}
+
+bool readVertices(ByteReader& reader, DoomMap& doom) {
+    const int32_t count = recordCount(reader, doomLayout::vertexSize);
+    if (count == 0) return false;
+    doom.vertices.resize(static_cast<size_t>(count));
+    for (DoomVertex& vertex : doom.vertices) {
+        readS16(reader, vertex.x);
+        readS16(reader, vertex.y);
+    }
+    doom.numVertices = count;
+    return true;
+}
+
+bool readSectors(ByteReader& reader, DoomMap& doom) {
+    const int32_t count = recordCount(reader, doomLayout::sectorSize);
+    if (count == 0) return false;
+    doom.sectors.resize(static_cast<size_t>(count));
+    for (DoomSector& sector : doom.sectors) {
+        readS16(reader, sector.floorHeight);
+        readS16(reader, sector.ceilingHeight);
+        readLowerName(reader, sector.floorFlat);
+        readLowerName(reader, sector.ceilingFlat);
+        readS16(reader, sector.light);
+        readS16(reader, sector.special);
+        readS16(reader, sector.tag);
+    }
+    doom.numSectors = count;
+    return true;
+}
+
+}  // namespace
+
+int32_t loadDoom(ByteReader& linedefs, ByteReader& sidedefs, ByteReader& vertexes,
+                 ByteReader& sectors, DoomMap& doom) {
+    releaseDoomMap(doom);
+    int32_t code = 0;
+    if (!readLineDefs(linedefs, doom)) {
+        code = 300;
+    } else if (!readSideDefs(sidedefs, doom)) {
+        code = 301;
+    } else if (!readVertices(vertexes, doom)) {
+        code = 302;
+    } else if (!readSectors(sectors, doom)) {
+        code = 303;
+    }
+    reportError("loadDoom", code);
+    if (code != 0) releaseDoomMap(doom);
+    return code;
+}
+
+void releaseDoomMap(DoomMap& doom) {
+    std::vector<DoomSector>().swap(doom.sectors);
+    std::vector<DoomSideDef>().swap(doom.sideDefs);
+    std::vector<DoomLineDef>().swap(doom.lineDefs);
+    std::vector<DoomVertex>().swap(doom.vertices);
+    doom.numVertices = 0;
+    doom.numSectors = 0;
+    doom.numLineDefs = 0;
+    doom.numSideDefs = 0;
+    doom.kind = 0;
+}

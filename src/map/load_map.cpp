@@ -1,0 +1,117 @@
+#include "map/load_map.h"
+
+#include <array>
+
+#include "base/print.h"
+#include "bridge/doom_group.h"
+#include "bridge/jedi_bridge.h"
+#include "driver/run_settings.h"
+#include "loops/bridge_clean.h"
+#include "map/build_map.h"
+#include "map/doom_map.h"
+#include "map/jedi_level.h"
+
+namespace {
+
+void loadBuildSource(const ResourceSet& set, const std::string& sourceName, MapData& map) {
+    ByteReader reader;
+    if (loadLump(set, sourceName, reader) != 0) {
+        return;
+    }
+    BuildMap build;
+    loadBuild(reader, build);
+    releaseReader(reader);
+    map = bridgeBuild(build);
+    releaseBuildMap(build);
+}
+
+void loadJediSource(const ResourceSet& set, const std::string& sourceName, MapData& map) {
+    ByteReader reader;
+    if (loadLump(set, sourceName, reader) != 0) {
+        return;
+    }
+    JediLevel level;
+    jediLoad(reader, level);
+    releaseReader(reader);
+    bridgeStuff(level, map);
+    releaseJediLevel(level);
+}
+
+// The four lumps the converter needs, named after the map as the resource set
+// names a WAD's map lumps. Loading stops at the first lump that fails, and the
+// ones loaded before it are emptied too: loadDoom then reports the first
+// empty lump.
+void loadDoomSource(const ResourceSet& set, const std::string& sourceName, MapData& map) {
+    static constexpr std::array<const char*, 4> kLumps = {"/linedefs", "/sidedefs", "/vertexes",
+                                                          "/sectors"};
+    std::array<ByteReader, 4> readers;
+    for (size_t i = 0; i < kLumps.size(); ++i) {
+        if (loadLump(set, sourceName + kLumps[i], readers[i]) != 0) {
+            for (size_t j = 0; j < i; ++j) {
+                releaseReader(readers[j]);
+            }
+            break;
+        }
+    }
+    DoomMap doom;
+    loadDoom(readers[0], readers[1], readers[2], readers[3], doom);
+    for (ByteReader& reader : readers) {
+        releaseReader(reader);
+    }
+    bridgeStuff(doom, map);
+    releaseDoomMap(doom);
+}
+
+void printCountChange(const char* label, int32_t count, int32_t before) {
+    const int32_t d = count - before;
+    const std::string text = label;
+    if (d == 0) {
+        printMessage(0, text + "%i", count);
+    } else if (d < 0) {
+        printMessage(0, text + "%i (%i)", count, d);
+    } else {
+        printMessage(0, text + "%i (+%i)", count, d);
+    }
+}
+
+}  // namespace
+
+int32_t loadMap(const ResourceSet& set, const std::string& sourceName, int32_t mode, MapData& map) {
+    releaseMap(map);
+    if (sourceName.empty()) {
+        return -1;
+    }
+    printMessage(0, "[[loadMap]]");
+    switch (mode) {
+        case MODE_BUILD:
+            loadBuildSource(set, sourceName, map);
+            break;
+        case MODE_JEDI:
+            loadJediSource(set, sourceName, map);
+            break;
+        case MODE_DOOM:
+            loadDoomSource(set, sourceName, map);
+            break;
+        default:
+            break;
+    }
+    printMessage(0, " loadSource: %s", sourceName);
+    printMessage(0, " mapVersion: %s", map.version);
+    printMessage(0, " numSectors: %i", map.numSectors);
+    printMessage(0, "   numWalls: %i", map.numWalls);
+
+    const int32_t sectorsBefore = map.numSectors;
+    const int32_t wallsBefore = map.numWalls;
+    printMessage(0, "//");
+    printMessage(0, "[[bridgeClean]]");
+    bridgeClean(map);
+    printCountChange(" numSectors: ", map.numSectors, sectorsBefore);
+    printCountChange("   numWalls: ", map.numWalls, wallsBefore);
+    printMessage(0, "//");
+
+    if (!map.hasVersion || map.numWalls == 0 || map.numSectors == 0) {
+        releaseMap(map);
+        return -1;
+    }
+    return 0;
+}

@@ -1,0 +1,21 @@
+#include "map/map_data.h"
+
+#include "base/dyn_array.h"
+
+void releaseMap(MapData& map) {
+    releaseArray(map.sectors);
+    releaseArray(map.walls);
+    map.hasVersion = false;
+    std::string().swap(map.version);
+    poolRelease(map.textureNames);
+    map.hasPalette = false;
+    std::string().swap(map.palette);
+    releaseArray(map.areas);
+    map.startX = map.startY = 0.0;
+    for (int axis = 0; axis < 2; ++axis) {
+        map.boundsMin[axis] = map.boundsMax[axis] = map.boundsSize[axis] = 0.0;
+    }
+    map.numSectors = 0;
+    map.numWalls = 0;
+    map.numAreas = 0;
+}

@@ -1,0 +1,348 @@
+#include "platform/filesystem.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool entryExists(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string joinPath(const std::string& base, const std::string& component) {
+    if (base.empty()) {
+        return component;
+    }
+    if (base.back() == '/') {
+        return base + component;
+    }
+    return base + "/" + component;
+}
+
+// The entry of directory base whose name equals component ignoring case.
+// Several candidates (names differing only in case) are taken in name order,
+// so the choice does not depend on the order of the directory listing; for a
+// component that must be a directory, a directory is preferred.
+std::optional<std::string> matchComponent(const std::string& base, const std::string& component,
+                                          bool wantDirectory) {
+    std::string exact = joinPath(base, component);
+    if (entryExists(exact) && (!wantDirectory || isDirectory(exact))) {
+        return exact;
+    }
+    std::error_code error;
+    fs::directory_iterator it(base.empty() ? fs::path(".") : fs::path(base), error);
+    if (error) {
+        return std::nullopt;
+    }
+    std::vector<std::string> candidates;
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+        if (error) {
+            break;
+        }
+        std::string entryName = it->path().filename().string();
+        if (sameIgnoringCase(entryName, component)) {
+            candidates.push_back(entryName);
+        }
+    }
+    std::sort(candidates.begin(), candidates.end());
+    std::optional<std::string> first;
+    for (const std::string& candidate : candidates) {
+        std::string path = joinPath(base, candidate);
+        if (!wantDirectory || isDirectory(path)) {
+            return path;
+        }
+        if (!first) {
+            first = path;
+        }
+    }
+    return first;
+}
+
+// The directory part of a path as it exists on disk, plus the last component
+// as given, for files that are about to be created.
+std::string resolveForWriting(const std::string& path) {
+    if (std::optional<std::string> existing = resolvePath(path)) {
+        return *existing;
+    }
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return path;
+    }
+    std::string directory = slash == 0 ? "/" : path.substr(0, slash);
+    std::optional<std::string> resolved = resolvePath(directory);
+    if (!resolved) {
+        return path;
+    }
+    return joinPath(*resolved, path.substr(slash + 1));
+}
+
+}  // namespace
+
+std::optional<std::string> resolvePath(const std::string& name) {
+    if (name.empty()) {
+        return std::nullopt;
+    }
+    if (entryExists(name)) {
+        return name;
+    }
+    std::vector<std::string> components;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t slash = name.find('/', start);
+        if (slash == std::string::npos) {
+            slash = name.size();
+        }
+        if (slash > start) {
+            components.push_back(name.substr(start, slash - start));
+        }
+        start = slash + 1;
+    }
+    std::string path = name.front() == '/' ? "/" : "";
+    for (size_t i = 0; i < components.size(); ++i) {
+        const std::string& component = components[i];
+        bool last = i + 1 == components.size();
+        if (component == "." || component == "..") {
+            path = joinPath(path, component);
+            continue;
+        }
+        std::optional<std::string> next = matchComponent(path, component, !last);
+        if (!next) {
+            return std::nullopt;
+        }
+        path = *next;
+    }
+    if (path.empty() || !entryExists(path)) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+std::vector<std::string> listOrdinaryFiles(const std::string& directory) {
+    std::vector<std::string> names;
+    std::string where = ".";
+    if (!directory.empty()) {
+        std::optional<std::string> resolved = resolvePath(directory);
+        if (!resolved) {
+            return names;
+        }
+        where = *resolved;
+    }
+    std::error_code error;
+    fs::directory_iterator it(where, error);
+    if (error) {
+        return names;
+    }
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+        if (error) {
+            break;
+        }
+        std::string entryName = it->path().filename().string();
+        if (entryName.empty() || entryName.front() == '.') {
+            continue;
+        }
+        // Permissions play no part: an unreadable file is still listed, and
+        // opening it is what fails.
+        if (isRegularFile(joinPath(where, entryName))) {
+            names.push_back(entryName);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool ordinaryFileExists(const std::string& name) {
+    std::optional<std::string> path = resolvePath(name);
+    if (!path || !isRegularFile(*path)) {
+        return false;
+    }
+    std::string base = fs::path(*path).filename().string();
+    return !base.empty() && base.front() != '.';
+}
+
+bool directoryExists(const std::string& name) {
+    std::optional<std::string> path = resolvePath(name);
+    return path && isDirectory(*path);
+}
+
+bool createDirectory(const std::string& name) {
+    if (name.empty()) {
+        return false;
+    }
+    if (directoryExists(name)) {
+        return true;
+    }
+    std::string path = resolveForWriting(name);
+    return ::mkdir(path.c_str(), 0777) == 0 || isDirectory(path);
+}
+
+bool deleteFile(const std::string& name) {
+    std::optional<std::string> path = resolvePath(name);
+    if (!path || isDirectory(*path)) {
+        return false;
+    }
+    return ::unlink(path->c_str()) == 0;
+}
+
+InputFile::Status InputFile::open(const std::string& name) {
+    close();
+    std::optional<std::string> path = resolvePath(name);
+    if (!path) {
+        return Status::Failed;
+    }
+    int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno == EMFILE || errno == ENFILE ? Status::NoHandle : Status::Failed;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return Status::Failed;
+    }
+    fd_ = fd;
+    length_ = static_cast<uint64_t>(info.st_size);
+    return Status::Ok;
+}
+
+void InputFile::close() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+    fd_ = -1;
+    length_ = 0;
+}
+
+bool InputFile::read(uint64_t offset, uint32_t size, std::vector<uint8_t>& out) const {
+    if (fd_ < 0 || offset > length_ || length_ - offset < size) {
+        return false;
+    }
+    std::vector<uint8_t> buffer(size);
+    uint64_t done = 0;
+    while (done < size) {
+        ssize_t got =
+            ::pread(fd_, buffer.data() + done, size - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;
+        }
+        done += static_cast<uint64_t>(got);
+    }
+    out = std::move(buffer);
+    return true;
+}
+
+std::optional<uint64_t> fileLength(const std::string& name) {
+    std::optional<std::string> path = resolvePath(name);
+    struct stat info;
+    if (!path || ::stat(path->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    return static_cast<uint64_t>(info.st_size);
+}
+
+bool readFileRange(const std::string& name, uint64_t offset, uint32_t size,
+                   std::vector<uint8_t>& out) {
+    InputFile file;
+    return file.open(name) == InputFile::Status::Ok && file.read(offset, size, out);
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
+    error.clear();
+    if (path.empty()) {
+        error = std::strerror(ENOENT);
+        return false;
+    }
+    std::string target = resolveForWriting(path);
+    size_t slash = target.find_last_of('/');
+    std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temp = directory + "." + base + ".tmp-XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    auto fail = [&](int code) {
+        error = std::strerror(code);
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return false;
+    };
+    // mkstemp makes the file private; give it the mode an ordinary new file
+    // would get, or the mode of the file it replaces.
+    struct stat info;
+    mode_t mode;
+    if (::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        mode = info.st_mode & 07777;
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd, mode) != 0) {
+        return fail(errno);
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote <= 0) {
+            return fail(wrote < 0 ? errno : EIO);
+        }
+        done += static_cast<size_t>(wrote);
+    }
+    if (::close(fd) != 0) {
+        int code = errno;
+        ::unlink(temp.c_str());
+        error = std::strerror(code);
+        return false;
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        int code = errno;
+        ::unlink(temp.c_str());
+        error = std::strerror(code);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,77 @@
+#include <vector>
+
+#include "driver/errors.h"
+#include "resources/container_file.h"
+#include "resources/containers.h"
+
+namespace gobLayout {
+constexpr uint32_t signature = 0x0A424F47;  // "GOB" 0x0A
+constexpr uint32_t headerSize = 8;          // signature, directory offset
+constexpr uint32_t countSize = 4;           // the directory starts with its entry count
+constexpr uint32_t entrySize = 21;          // offset, size, 13-byte name
+constexpr uint32_t nameSize = 13;
+}  // namespace gobLayout
+
+namespace {
+
+struct GobEntry {
+    std::string name;
+    uint32_t offset;
+    uint32_t size;
+};
+
+int32_t readGobDirectory(const InputFile& file, std::vector<GobEntry>& entries) {
+    ByteReader header = readRegion(file, 0, gobLayout::headerSize);
+    uint32_t signature = 0, directoryOffset = 0;
+    readU32(header, signature);
+    if (signature != gobLayout::signature) {
+        return 114;
+    }
+    readU32(header, directoryOffset);
+    if (directoryOffset < gobLayout::headerSize) {
+        return 109;
+    }
+    ByteReader count = readRegion(file, directoryOffset, gobLayout::countSize);
+    uint32_t numEntries = 0;
+    readU32(count, numEntries);
+    if (numEntries == 0) {
+        return 109;
+    }
+    // The entries follow the count, so the count's own four bytes belong to
+    // the directory as well.
+    uint64_t entriesOffset = uint64_t{directoryOffset} + gobLayout::countSize;
+    if (!fitsInFile(file, entriesOffset, numEntries, gobLayout::entrySize)) {
+        return 107;
+    }
+
+    ByteReader directory = readRegion(file, entriesOffset, numEntries * gobLayout::entrySize);
+    entries.reserve(numEntries);
+    for (uint32_t i = 0; i < numEntries; ++i) {
+        GobEntry entry;
+        readU32(directory, entry.offset);
+        readU32(directory, entry.size);
+        readName(directory, entry.name, gobLayout::nameSize);
+        entry.name = trimmedLower(entry.name);
+        entries.push_back(std::move(entry));
+    }
+    return 0;
+}
+
+}  // namespace
+
+int32_t appendGOP(ResourceSet& set, const std::string& fileName) {
+    InputFile file;
+    std::vector<GobEntry> entries;
+    int32_t code = openContainer(file, fileName);
+    if (code == 0) {
+        code = readGobDirectory(file, entries);
+    }
+    file.close();
+    if (code == 0) {
+        for (const GobEntry& entry : entries) {
+            addLump(set, fileName, entry.name, entry.size, entry.offset, LUMP_FROM_GOB);
+        }
+    }
+    reportError("appendGOP", code, fileName);
+    return code;
+}

@@ -1,0 +1,100 @@
+#include "textures/art.h"
+
+#include <algorithm>
+
+#include "base/print.h"
+
+namespace artLayout {
+constexpr uint32_t headerSize = 16;  // version, tile count, localStart, localEnd
+constexpr uint32_t version = 1;
+constexpr uint32_t tableBytesPerTile = 8;  // 16-bit width, 16-bit height, 32-bit animation word
+}  // namespace artLayout
+
+std::string artFileName(int32_t fileNumber) {
+    std::string digits = std::to_string(fileNumber);
+    if (digits.size() < 3)
+        digits.insert(0, 3 - digits.size(), '0');
+    return "TILES" + digits + ".ART";
+}
+
+static void skipFar(ByteReader& reader, uint64_t n) {
+    uint32_t target = static_cast<uint32_t>(std::min<uint64_t>(reader.position + n, reader.length));
+    seekTo(reader, target);
+}
+
+// Tile pixels are stored column by column, each column from the top.
+static void readTile(ByteReader& reader, Canvas& canvas, uint32_t width, uint32_t height,
+                     const Palette& palette) {
+    resetCanvas(canvas, width, height);
+    std::vector<uint8_t> bytes(static_cast<size_t>(width) * height, 0);
+    uint32_t n = static_cast<uint32_t>(bytes.size());
+    readBlock(reader, bytes.data(), n);  // a short file leaves index 0
+    size_t i = 0;
+    for (uint32_t x = 0; x < width; ++x) {
+        for (uint32_t y = 0; y < height; ++y)
+            canvasPixel(canvas, x, y) = paletteColor(palette, bytes[i++]);
+    }
+}
+
+int32_t loadBuildArt(ByteReader& reader, const std::vector<int32_t>& requested, TextureList& list,
+                     const Palette& palette) {
+    printMessage(4, "[[loadBuildArt]]");
+    printMessage(4, "    source: %s", reader.name);
+    uint32_t version = 0;
+    readU32(reader, version);
+    if (version != artLayout::version) {
+        printMessage(0, "%s is not version 1", reader.name);
+        return 1;
+    }
+    uint32_t numTiles = 0;
+    int32_t localStart = 0, localEnd = 0;
+    readU32(reader, numTiles);
+    readS32(reader, localStart);
+    readS32(reader, localEnd);
+    printMessage(4, "localStart: %i", localStart);
+    printMessage(4, "  localEnd: %i", localEnd);
+    int64_t n = static_cast<int64_t>(localEnd) - localStart + 1;
+    if (n <= 0) {
+        printMessage(0, "%s is not a valid ART file", reader.name);
+        return 1;
+    }
+    auto k = std::find_if(requested.begin(), requested.end(),
+                          [&](int32_t t) { return t >= localStart; });
+    if (k == requested.end()) {
+        printMessage(4, "//");
+        return 0;
+    }
+    // The size tables must lie inside the file before they are trusted with
+    // the tile range: a range read from a damaged header may be billions long.
+    if (artLayout::headerSize + artLayout::tableBytesPerTile * static_cast<uint64_t>(n) >
+        reader.length) {
+        printMessage(0, "%s is not a valid ART file", reader.name);
+        return 1;
+    }
+    std::vector<uint16_t> widths(n), heights(n);
+    for (auto& w : widths)
+        readU16(reader, w);
+    for (auto& h : heights)
+        readU16(reader, h);
+    skipFar(reader, 4 * static_cast<uint64_t>(n));
+    for (int64_t d = 0; d < n; ++d) {
+        int64_t t = localStart + d;
+        uint64_t tileBytes = static_cast<uint64_t>(widths[d]) * heights[d];
+        if (*k != t) {
+            skipFar(reader, tileBytes);
+            continue;
+        }
+        std::string name = std::to_string(t);
+        if (tileBytes != 0 && imageSizeAllowed("loadBuildArt", name, widths[d], heights[d])) {
+            readTile(reader, appendCanvas(list, name), widths[d], heights[d], palette);
+        } else {
+            skipFar(reader, tileBytes);
+        }
+        if (++k == requested.end()) {
+            printMessage(4, "//");
+            return 1;
+        }
+    }
+    printMessage(4, "//");
+    return 0;
+}

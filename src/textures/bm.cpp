@@ -1,0 +1,54 @@
+#include "textures/bm.h"
+
+#include "base/print.h"
+
+namespace bmLayout {
+constexpr uint32_t signature = 0x1E204D42;  // "BM", 0x20, 0x1E
+constexpr uint32_t paddingSize = 12;
+constexpr uint32_t headerSize = 32;  // pixels follow, column by column from the left
+}  // namespace bmLayout
+
+void loadJediArt(ByteReader& reader, TextureList& list, const Palette& palette) {
+    printMessage(4, "[[loadJediArt]]");
+    printMessage(4, "Loading %s...", reader.name);
+    uint32_t signature = 0;
+    readU32(reader, signature);
+    if (signature != bmLayout::signature) {
+        printMessage(0, "%s is not a BM file", reader.name);
+        printMessage(4, "//");
+        return;
+    }
+    int16_t width = 0, height = 0, unused = 0, compression = 0;
+    uint8_t flags = 0, unusedByte = 0;
+    uint32_t dataSize = 0;
+    readS16(reader, width);
+    readS16(reader, height);
+    readS16(reader, unused);
+    readS16(reader, unused);
+    readU8(reader, flags);
+    readU8(reader, unusedByte);
+    readS16(reader, compression);
+    readU32(reader, dataSize);
+    skipBytes(reader, bmLayout::paddingSize);
+    printMessage(4, " imgSize: %ix%i", width, height);
+    printMessage(4, "imgFlags: %i", flags);
+    printMessage(4, "imgCompr: %i", compression);
+    if (compression != 0) {
+        printMessage(0, "%s compression flag is %i (unsupported yet)", reader.name, compression);
+    } else if (imageSizeAllowed("loadJediArt", reader.name, width, height)) {
+        Canvas& canvas = appendCanvas(list, reader.name);
+        // A negative size describes no pixels; the writers skip the empty canvas.
+        resetCanvas(canvas, width > 0 ? width : 0, height > 0 ? height : 0);
+        std::vector<uint8_t> bytes(canvas.pixels.size(), 0);
+        uint32_t n = static_cast<uint32_t>(bytes.size());
+        readBlock(reader, bytes.data(), n);  // a short file leaves index 0
+        // Each column is stored from the bottom row up.
+        size_t i = 0;
+        for (uint32_t x = 0; x < canvas.width; ++x) {
+            for (uint32_t y = 0; y < canvas.height; ++y) {
+                canvasPixel(canvas, x, canvas.height - 1 - y) = paletteColor(palette, bytes[i++]);
+            }
+        }
+    }
+    printMessage(4, "//");
+}

@@ -1,0 +1,39 @@
+#include "textures/canvas.h"
+
+#include "base/print.h"
+
+bool imageSizeAllowed(std::string_view context, std::string_view name, int64_t width,
+                      int64_t height) {
+    if (width <= 0 || height <= 0 || width * height <= MAX_IMAGE_PIXELS)
+        return true;
+    printMessage(0, "%s:: %s is %ix%i, larger than 4096x4096, skipped", context, name, width,
+                 height);
+    return false;
+}
+
+void resetCanvas(Canvas& canvas, uint32_t width, uint32_t height) {
+    if (width == 0 || height == 0)
+        width = height = 0;
+    canvas.width = width;
+    canvas.height = height;
+    canvas.pixels.assign(static_cast<size_t>(width) * height, 0);
+}
+
+Canvas& appendCanvas(TextureList& list, std::string_view name) {
+    Canvas canvas;
+    canvas.name = poolAdd(list.names, name);
+    list.items.push_back(std::move(canvas));
+    list.count = static_cast<int32_t>(list.items.size());
+    return list.items.back();
+}
+
+const char* canvasName(const TextureList& list, const Canvas& canvas) {
+    const char* name = poolGetAt(list.names, canvas.name);
+    return name ? name : "";
+}
+
+void releaseTextureList(TextureList& list) {
+    std::vector<Canvas>().swap(list.items);
+    poolRelease(list.names);
+    list.count = 0;
+}

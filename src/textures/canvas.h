@@ -1,0 +1,42 @@
+#pragma once
+// Texture images as the readers produce them and the writers consume them.
+// Pixels are 32-bit colours in the form of Palette::colors; 0 means nothing
+// was drawn there (alpha 0).
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "base/string_pool.h"
+
+struct Canvas {
+    std::vector<uint32_t> pixels;  // width x height, row by row from the top
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int32_t name = 0;  // offset into the list's names pool
+};
+
+struct TextureList {
+    std::vector<Canvas> items;  // in the order the readers appended them
+    StringPool names;
+    int32_t count = 0;
+};
+
+// The largest image any reader accepts: level files declare sizes up to
+// 65,535 x 65,535, which would ask for gigabytes.
+constexpr int64_t MAX_IMAGE_PIXELS = 4096 * 4096;
+
+// True when an image of that size may be made; otherwise prints the level-0
+// line "context:: name is WxH, larger than 4096x4096, skipped".
+bool imageSizeAllowed(std::string_view context, std::string_view name, int64_t width,
+                      int64_t height);
+// Gives the canvas that size with every pixel 0; a size of 0 leaves it without pixels.
+void resetCanvas(Canvas& canvas, uint32_t width, uint32_t height);
+inline uint32_t& canvasPixel(Canvas& canvas, uint32_t x, uint32_t y) {
+    return canvas.pixels[static_cast<size_t>(y) * canvas.width + x];
+}
+
+// Appends an empty canvas of that name; the reference holds until the next append.
+Canvas& appendCanvas(TextureList& list, std::string_view name);
+const char* canvasName(const TextureList& list, const Canvas& canvas);
+void releaseTextureList(TextureList& list);

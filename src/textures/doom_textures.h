@@ -1,0 +1,51 @@
+#pragma once
+// Doom wall textures, composed from patches as the TEXTUREn lumps describe,
+// and the two image formats of a WAD: column-post patches and 64 x 64 flats.
+// The WAD reader marks patch and flat lumps by their marker groups, and these
+// readers trust those marks, not the data, to tell them apart.
+
+#include <cstdint>
+#include <vector>
+
+#include "base/byte_reader.h"
+#include "base/string_pool.h"
+#include "resources/resource_set.h"
+#include "textures/canvas.h"
+#include "textures/palette.h"
+
+struct TextureDef {
+    int32_t name = 0;  // offset into TextureDirectory::names, lower case
+    int16_t width = 0;
+    int16_t height = 0;
+    int16_t patchCount = 0;
+    std::vector<int16_t> originX;  // top-left corner of each patch in the texture
+    std::vector<int16_t> originY;
+    std::vector<int32_t> patchIndex;  // position in PNAMES, 0-based
+};
+
+struct TextureDirectory {
+    StringPool names;  // PNAMES entries in lower case, then the texture names
+    // Pool offset of every PNAMES entry in PNAMES order. The pool keeps a
+    // repeated name once, but patch numbers count the entries, repeats included.
+    std::vector<int32_t> patchNames;
+    int32_t numPatches = 0;
+    std::vector<TextureDef> definitions;  // TEXTURE1, TEXTURE2, ... in lump order
+    int32_t numDefinitions = 0;
+};
+
+// Reads PNAMES and every TEXTUREn lump. 0, a loadLump code for PNAMES, 306
+// when PNAMES does not match its count, 307 when no definition was found.
+int32_t doomLoadTexName(const ResourceSet& set, TextureDirectory& directory);
+// First definition of that name (ignoring case), or nullptr.
+const TextureDef* findTextureDef(const TextureDirectory& directory, std::string_view name);
+// Decodes a flat or a patch into the canvas. 0, 304 for a flat that is not
+// 4,096 bytes (decoded all the same), 305 for a lump that is neither.
+int32_t loadDoomArt(ByteReader& reader, Canvas& canvas, const Palette& palette);
+// Builds a wall texture from its patches. False, with a message, when the
+// definition is too large to be made.
+bool composeTexture(const ResourceSet& set, const TextureDirectory& directory,
+                    const TextureDef& definition, Canvas& canvas, const Palette& palette);
+// Draws the drawn pixels of image onto canvas with its top-left corner at
+// (x, y), clipped to the canvas on every side.
+void drawImage(Canvas& canvas, int32_t x, int32_t y, const Canvas& image);
+void releaseTextureDirectory(TextureDirectory& directory);

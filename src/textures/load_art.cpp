@@ -1,0 +1,157 @@
+#include "textures/load_art.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "base/print.h"
+#include "driver/run_settings.h"
+#include "textures/art.h"
+#include "textures/bm.h"
+#include "textures/canvas.h"
+#include "textures/doom_textures.h"
+#include "textures/miptex.h"
+#include "textures/palette.h"
+#include "textures/texture_file.h"
+#include "textures/tga.h"
+#include "textures/wad.h"
+
+static int32_t readPalette(const ResourceSet& set, const std::string& name, Palette& palette) {
+    ByteReader reader;
+    if (loadLump(set, name, reader) != 0)
+        return -1;
+    return loadPalette(palette, reader) == 0 ? 0 : -1;
+}
+
+static std::vector<const char*> poolNames(const StringPool& pool) {
+    std::vector<const char*> names;
+    for (uint32_t i = 0; i < pool.count; ++i) {
+        if (const char* name = poolGet(pool, i))
+            names.push_back(name);
+    }
+    return names;
+}
+
+// Build maps name their textures by tile number; the art files hold the
+// tiles in ascending number order.
+static void gatherBuildTiles(const ResourceSet& set, const MapData& map, TextureList& list,
+                             const Palette& palette) {
+    std::vector<int32_t> numbers;
+    for (const char* name : poolNames(map.textureNames)) {
+        double value = std::nearbyint(std::strtod(name, nullptr));
+        if (value >= INT32_MIN && value <= INT32_MAX)
+            numbers.push_back(static_cast<int32_t>(value));
+    }
+    std::sort(numbers.begin(), numbers.end(), [](int32_t a, int32_t b) {
+        return static_cast<uint32_t>(a) < static_cast<uint32_t>(b);
+    });
+    ByteReader reader;
+    for (int32_t file = 0;; ++file) {
+        if (loadLump(set, artFileName(file), reader) != 0)
+            break;
+        if (loadBuildArt(reader, numbers, list, palette) != 0)
+            break;
+    }
+}
+
+static void gatherJediImages(const ResourceSet& set, const MapData& map, TextureList& list,
+                             const Palette& palette) {
+    ByteReader reader;
+    for (const char* name : poolNames(map.textureNames)) {
+        if (loadLump(set, std::string(name) + ".bm", reader) == 0 && !readerEmpty(reader)) {
+            loadJediArt(reader, list, palette);
+        }
+    }
+}
+
+static bool isFlatName(std::string_view name) {
+    return name.size() >= 2 && (name[0] == 'f' || name[0] == 'F') && name[1] == '_';
+}
+
+static int32_t gatherDoomTextures(const ResourceSet& set, const MapData& map, TextureList& list,
+                                  const Palette& palette) {
+    TextureDirectory directory;
+    int32_t code = doomLoadTexName(set, directory);
+    if (code != 0)
+        return code;
+    ByteReader reader;
+    for (const char* name : poolNames(map.textureNames)) {
+        if (isFlatName(name)) {
+            if (loadLump(set, name, reader) == 0)
+                loadDoomArt(reader, appendCanvas(list, name), palette);
+            continue;
+        }
+        const TextureDef* definition = findTextureDef(directory, name);
+        if (!definition)
+            continue;
+        Canvas canvas;
+        if (composeTexture(set, directory, *definition, canvas, palette)) {
+            Canvas& item = appendCanvas(list, name);
+            item.pixels.swap(canvas.pixels);
+            item.width = canvas.width;
+            item.height = canvas.height;
+        }
+    }
+    releaseTextureDirectory(directory);
+    return 0;
+}
+
+static void writeTextureFiles(TextureList& list, const std::string& texturePath, int32_t kind,
+                              Palette& destination) {
+    makePath(texturePath);
+    const char* extension = kind == TEXTURE_MIP ? ".mip" : kind == TEXTURE_WAL ? ".wal" : ".tga";
+    for (auto& canvas : list.items) {
+        std::string name = textureName(canvasName(list, canvas));
+        std::string fileName = texturePath + "/" + fileSafeName(name) + extension;
+        if (kind == TEXTURE_TGA) {
+            writeTga(fileName, canvas);
+        } else {
+            writeMipTex(fileName, canvas, destination, texturePath + "/" + name + extension);
+        }
+    }
+}
+
+int32_t loadArt(const ResourceSet& set, const std::string& texturePath,
+                const std::string& paletteName, int32_t mode, MapData& map, int32_t kind) {
+    printMessage(0, "[[loadArt]]");
+    printMessage(0, "srcPalette: %s ", map.palette);
+    Palette source, destination;
+    if (readPalette(set, map.palette, source) != 0) {
+        printMessage(0, "//");
+        return -1;
+    }
+    if (!paletteName.empty()) {
+        printMessage(0, "dstPalette: %s", paletteName);
+        if (readPalette(set, paletteName, destination) != 0) {
+            releasePalette(source);
+            printMessage(0, "//");
+            return -1;
+        }
+    }
+    TextureList list;
+    int32_t code = 0;
+    if (mode == MODE_BUILD) {
+        gatherBuildTiles(set, map, list, source);
+    } else if (mode == MODE_JEDI) {
+        gatherJediImages(set, map, list, source);
+    } else if (mode == MODE_DOOM) {
+        code = gatherDoomTextures(set, map, list, source);
+    }
+    if (code == 0 && list.count > 0) {
+        if (kind == TEXTURE_WAD2) {
+            writeWad(texturePath + ".wad", list, destination, 2);
+        } else if (kind == TEXTURE_WAD3) {
+            writeWad(texturePath + ".wad", list, source, 3);
+        } else {
+            if (kind != TEXTURE_MIP && kind != TEXTURE_WAL)
+                kind = TEXTURE_TGA;
+            writeTextureFiles(list, texturePath, kind, destination);
+        }
+    }
+    releasePalette(source);
+    releasePalette(destination);
+    releaseTextureList(list);
+    printMessage(0, "//");
+    return code;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The four 8-bit mip levels that Quake-family textures carry, matched to a
+// destination palette.
+
+#include <cstdint>
+#include <vector>
+
+#include "textures/canvas.h"
+#include "textures/palette.h"
+
+struct MipSet {
+    std::vector<uint8_t> data;  // the four levels back to back, each row by row from the top
+    uint32_t width = 0;         // of level 0
+    uint32_t height = 0;
+    uint32_t size = 0;  // b + b/4 + b/16 + b/64 with b = width x height
+    uint32_t offsets[4] = {0, 0, 0, 0};
+};
+
+// 0, 1 when the canvas has no pixels, 2 when the palette has no colours. A
+// canvas whose sides are not multiples of 16 is enlarged with undrawn pixels.
+int32_t genMipMap(Canvas& canvas, Palette& palette, MipSet& mipSet);
+void releaseMipSet(MipSet& mipSet);

@@ -1,0 +1,42 @@
+#pragma once
+// Getting an exported texture file onto the disk: its name, its directory,
+// the little-endian bytes of its header and the replace-safe write.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+inline void putU8(std::string& out, uint8_t value) {
+    out.push_back(static_cast<char>(value));
+}
+inline void putU16(std::string& out, uint16_t value) {
+    putU8(out, value & 0xFF);
+    putU8(out, value >> 8);
+}
+inline void putU32(std::string& out, uint32_t value) {
+    putU16(out, value & 0xFFFF);
+    putU16(out, value >> 16);
+}
+// The text cut to width bytes and padded with zero bytes to width.
+void putField(std::string& out, std::string_view text, size_t width);
+
+// The name a canvas name gives its texture: cut before its last "." (zaswall1.bm
+// gives zaswall1).
+std::string textureName(std::string_view canvasName);
+// A texture name as part of a file name: "/" and "\" become "_", so that a
+// name read from a level file cannot place a file outside the texture directory.
+std::string fileSafeName(std::string_view name);
+
+// "a\b/../c" gives "a/c/": both separators, "." and empty components dropped,
+// ".." removing the component before it. A leading separator is kept.
+std::string normalizePath(std::string_view path);
+// Creates the directory and every missing directory above it. Failures are
+// not reported here; the writers then report the files they cannot write.
+void makePath(std::string_view path);
+
+// Asks before an existing file is replaced (the run's replace flag answers for "Always").
+bool mayWriteTexture(const std::string& fileName);
+// Writes the bytes, replacing an existing file only by a complete one. On failure prints the
+// level-0 line "context:: cannot write NAME (reason)" and returns false; the run goes on.
+bool saveTextureFile(std::string_view context, const std::string& fileName,
+                     const std::string& bytes);

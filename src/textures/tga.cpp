@@ -1,0 +1,43 @@
+#include "textures/tga.h"
+
+#include "base/print.h"
+#include "textures/palette.h"
+#include "textures/texture_file.h"
+
+namespace tgaLayout {
+constexpr uint8_t trueColor = 2;  // uncompressed true colour
+constexpr uint8_t bitsPerPixel = 32;
+constexpr uint32_t headerSize = 18;
+}  // namespace tgaLayout
+
+void writeTga(const std::string& fileName, const Canvas& canvas) {
+    if (canvas.pixels.empty() || canvas.width == 0 || canvas.height == 0)
+        return;
+    if (!mayWriteTexture(fileName))
+        return;
+    printMessage(1, "Writing %s...", fileName);
+    std::string out;
+    out.reserve(tgaLayout::headerSize + canvas.pixels.size() * 4);
+    putU8(out, 0);  // image identifier length
+    putU8(out, 0);  // colour map type
+    putU8(out, tgaLayout::trueColor);
+    putU16(out, 0);  // colour map first entry
+    putU16(out, 0);  // colour map length
+    putU8(out, 0);   // colour map entry size
+    putU16(out, 0);  // x origin
+    putU16(out, 0);  // y origin
+    putU16(out, canvas.width & 0xFFFF);
+    putU16(out, canvas.height & 0xFFFF);
+    putU8(out, tgaLayout::bitsPerPixel);
+    putU8(out, 0);  // descriptor: origin bottom left
+    for (uint32_t y = canvas.height; y-- > 0;) {
+        for (uint32_t x = 0; x < canvas.width; ++x) {
+            uint32_t pixel = canvas.pixels[static_cast<size_t>(y) * canvas.width + x];
+            putU8(out, colorBlue(pixel));
+            putU8(out, colorGreen(pixel));
+            putU8(out, colorRed(pixel));
+            putU8(out, pixel >> 24);
+        }
+    }
+    saveTextureFile("writeTga", fileName, out);
+}

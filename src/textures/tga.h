@@ -1,0 +1,10 @@
+#pragma once
+// 32-bit uncompressed TGA images.
+
+#include <string>
+
+#include "textures/canvas.h"
+
+// Writes the canvas, bottom row first, as blue, green, red, alpha. A canvas
+// without pixels writes nothing.
+void writeTga(const std::string& fileName, const Canvas& canvas);

@@ -1,0 +1,83 @@
+#include "textures/wad.h"
+
+#include <vector>
+
+#include "base/print.h"
+#include "textures/mipmap.h"
+#include "textures/texture_file.h"
+
+namespace wadLayout {
+constexpr uint32_t headerSize = 12;  // signature, entry count, directory offset
+constexpr uint32_t countOffset = 4;
+constexpr uint32_t entrySize = 32;
+constexpr uint32_t nameSize = 16;
+constexpr uint32_t recordHeaderSize = 40;  // name, width, height, four level offsets
+constexpr uint32_t paletteColors = 256;
+constexpr uint32_t paletteTailSize = 2 + 3 * paletteColors + 2;  // colour count, colours, 0
+constexpr uint8_t typeWad2 = 68;                                 // Quake mip texture
+constexpr uint8_t typeWad3 = 67;  // Half-Life mip texture with its palette
+}  // namespace wadLayout
+
+namespace {
+struct WadEntry {
+    uint32_t offset;
+    uint32_t size;
+    std::string name;
+};
+}  // namespace
+
+void writeWad(const std::string& fileName, TextureList& list, Palette& palette, int32_t version) {
+    using namespace wadLayout;
+    if (list.items.empty())
+        return;
+    if (!mayWriteTexture(fileName))
+        return;
+    printMessage(1, "Writing %s...", fileName);
+    bool wad3 = version == 3;
+    std::string out = wad3 ? "WAD3" : "WAD2";
+    putU32(out, 0);
+    putU32(out, 0);
+    std::vector<WadEntry> entries;
+    for (auto& canvas : list.items) {
+        MipSet mipSet;
+        if (genMipMap(canvas, palette, mipSet) != 0)
+            continue;
+        WadEntry entry{static_cast<uint32_t>(out.size()),
+                       mipSet.size + recordHeaderSize + (wad3 ? paletteTailSize : 0),
+                       textureName(canvasName(list, canvas)).substr(0, nameSize)};
+        putField(out, entry.name, nameSize);
+        putU32(out, mipSet.width);
+        putU32(out, mipSet.height);
+        for (uint32_t offset : mipSet.offsets)
+            putU32(out, offset + recordHeaderSize);
+        out.append(mipSet.data.begin(), mipSet.data.end());
+        if (wad3) {
+            // Half-Life readers take this value as the number of colours that follow.
+            putU16(out, paletteColors);
+            for (uint32_t i = 0; i < paletteColors; ++i) {
+                uint32_t color = i < palette.colors.size() ? palette.colors[i] : 0;
+                putU8(out, colorRed(color));
+                putU8(out, colorGreen(color));
+                putU8(out, colorBlue(color));
+            }
+            putU16(out, 0);
+        }
+        releaseMipSet(mipSet);
+        entries.push_back(std::move(entry));
+    }
+    uint32_t directoryOffset = static_cast<uint32_t>(out.size());
+    for (const auto& entry : entries) {
+        putU32(out, entry.offset);
+        putU32(out, entry.size);  // on disk
+        putU32(out, entry.size);  // in memory
+        putU8(out, wad3 ? typeWad3 : typeWad2);
+        putU8(out, 0);  // compression
+        putU16(out, 0);
+        putField(out, entry.name, nameSize);
+    }
+    std::string counts;
+    putU32(counts, static_cast<uint32_t>(entries.size()));
+    putU32(counts, directoryOffset);
+    out.replace(countOffset, counts.size(), counts);
+    saveTextureFile("writeWad", fileName, out);
+}

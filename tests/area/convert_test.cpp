@@ -1,0 +1,106 @@
+#include "area/convert.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "area/clip.h"
+#include "base/run_state.h"
+#include "loops/bridge_clean.h"
+#include "platform/console.h"
+#include "support/map_fixtures.h"
+
+namespace {
+
+double shapeArea(const Shape& s) {
+    double twice = 0;
+    for (int32_t i = 0; i < s.numVertices; ++i) {
+        const ShapeVertex& a = s.vertices[i];
+        const ShapeVertex& b = s.vertices[(i + 1) % s.numVertices];
+        twice += a.x * b.y - b.x * a.y;
+    }
+    return twice / 2;  // positive for clockwise on screen (y down)
+}
+
+double areaOf(const Area& area) {
+    double sum = 0;
+    for (const Shape& s : area.shapes) sum += shapeArea(s);
+    return sum;
+}
+
+class ConvertMapTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetRunState();
+        consoleCaptureBegin();
+    }
+    void TearDown() override {
+        consoleCaptureEnd();
+        resetRunState();
+    }
+};
+
+TEST_F(ConvertMapTest, AllSkippedLeavesNoAreas) {
+    MapData map = MapFixture().sector({squareLoop(0, 0, 512)}).take();
+    bridgeClean(map);
+    consoleCaptureEnd();
+    consoleCaptureBegin();
+    convertMap(map, true, true, true);
+    EXPECT_EQ(map.numAreas, 0);
+    EXPECT_TRUE(map.areas.empty());
+    EXPECT_EQ(consoleCaptured(), "\n-- convertMap --\n  0 warning(s), 0 error(s)\n");
+    EXPECT_EQ(runState().indent, 0);
+}
+
+// A room with a square pillar, and a raised room beside it sharing one wall:
+// floors, then ceilings, then one wall area per sector with solid walls.
+TEST_F(ConvertMapTest, AreasInOrderCoveringEverySlab) {
+    MapData map = MapFixture()
+                      .sector({squareLoop(0, 0, 512), holeLoop(192, 192, 128)}, 0, -16384)
+                      .sector({squareLoop(512, 0, 512)}, -1024, -16384)
+                      .take();
+    bridgeClean(map);
+    ASSERT_EQ(map.numSectors, 2);
+    convertMap(map, false, false, false);
+    ASSERT_EQ(map.numAreas, 6);
+    ASSERT_EQ(map.areas.size(), 6u);
+    const double expected[2] = {512.0 * 512 - 128 * 128, 512.0 * 512};
+    for (int32_t kind = 0; kind < 2; ++kind) {
+        for (int32_t s = 0; s < 2; ++s) {
+            const Area& a = map.areas[kind * 2 + s];
+            EXPECT_EQ(a.sector, s) << kind;
+            EXPECT_NEAR(areaOf(a), expected[s], 1e-6) << "kind " << kind << " sector " << s;
+            for (const Shape& shape : a.shapes) {
+                if (shape.numVertices > 0) {
+                    EXPECT_TRUE(shapeIsConvexClockwise(shape));
+                }
+            }
+        }
+    }
+    // Sector 0: 3 outer walls and the pillar's 4; sector 1: 3 walls.
+    EXPECT_EQ(map.areas[4].sector, 0);
+    EXPECT_EQ(map.areas[4].numShapes, 7);
+    EXPECT_EQ(map.areas[5].sector, 1);
+    EXPECT_EQ(map.areas[5].numShapes, 3);
+    EXPECT_EQ(runState().warningCount, 0);
+    EXPECT_EQ(runState().errorCount, 0);
+}
+
+// A sector whose walls all lie on one line cannot become an area: its slots
+// stay empty, the others are converted, and the count line says so.
+TEST_F(ConvertMapTest, FlatSectorIsReportedAndSkipped) {
+    MapData map = MapFixture()
+                      .sector({squareLoop(0, 0, 512)})
+                      .sector({{{0, 600}, {256, 600}, {512, 600}}})
+                      .take();
+    convertMap(map, true, false, false);
+    ASSERT_EQ(map.numAreas, 4);
+    EXPECT_EQ(map.areas[0].numShapes, 1);
+    EXPECT_EQ(map.areas[1].numShapes, 0);
+    EXPECT_EQ(map.areas[3].numShapes, 0);
+    const std::string out = consoleCaptured();
+    EXPECT_NE(out.find("  Something went wrong with sector[1]\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  2 warning(s), 0 error(s)\n"), std::string::npos) << out;
+}
+
+}  // namespace

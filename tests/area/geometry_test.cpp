@@ -1,0 +1,263 @@
+#include "area/geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "support/map_fixtures.h"
+
+namespace {
+
+const std::vector<Point2> kSquare = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+
+TEST(MakeSegment, FillsEveryField) {
+    const Segment s = makeSegment({1, 2}, {4, 6});
+    EXPECT_DOUBLE_EQ(s.delta.x, 3);
+    EXPECT_DOUBLE_EQ(s.delta.y, 4);
+    EXPECT_DOUBLE_EQ(s.length, 5);
+    EXPECT_DOUBLE_EQ(s.unit.x, 0.6);
+    EXPECT_DOUBLE_EQ(s.unit.y, 0.8);
+    // The line a*x + b*y + c = 0 passes through both ends.
+    EXPECT_DOUBLE_EQ(s.a, -4);
+    EXPECT_DOUBLE_EQ(s.b, 3);
+    EXPECT_DOUBLE_EQ(s.c, -2);
+}
+
+struct AngleCase {
+    Point2 a, b, c;
+    int32_t modulus;
+    double expected;
+};
+const AngleCase kAngles[] = {
+    // Clockwise square on screen: interior angles of 90, the other way 270.
+    {{0, 0}, {10, 0}, {10, 10}, 360, 90},
+    {{10, 10}, {10, 0}, {0, 0}, 360, 270},
+    {{10, 10}, {10, 0}, {0, 0}, 0, -90},
+    {{10, 10}, {10, 0}, {0, 0}, 180, 90},
+    // Collinear points fold to 0 with modulus 180, whichever way the line runs.
+    {{0, 0}, {5, 0}, {10, 0}, 180, 0},
+    {{10, 0}, {5, 0}, {0, 0}, 180, 0},
+    {{0, 0}, {5, 0}, {10, 0}, 360, 180},
+    // A raw value above the modulus is brought down into range.
+    {{-1, 0}, {0, 0}, {0, -1}, 0, 270},
+    {{-1, 0}, {0, 0}, {0, -1}, 180, 90},
+    // One direction reached from both sides of the arc tangent's cut: raw 360.
+    {{-1, 0}, {0, 0}, {-1, -0.0}, 0, 360},
+    {{-1, 0}, {0, 0}, {-1, -0.0}, 360, 0},
+    // A point equal to the vertex has direction 0.
+    {{0, 0}, {0, 0}, {0, 10}, 360, 270},
+};
+
+TEST(AngleAt, ModuliAndWinding) {
+    for (const AngleCase& c : kAngles) {
+        EXPECT_NEAR(angleAt(c.a, c.b, c.c, c.modulus), c.expected, 1e-9)
+            << "(" << c.a.x << "," << c.a.y << ") (" << c.b.x << "," << c.b.y << ") (" << c.c.x
+            << "," << c.c.y << ") mod " << c.modulus;
+    }
+}
+
+TEST(SegmentAngle, IsTheAngleAtTheJoint) {
+    const Segment first = makeSegment(kSquare[0], kSquare[1]);
+    const Segment second = makeSegment(kSquare[1], kSquare[2]);
+    EXPECT_NEAR(segmentAngle(first, second, 360), 90, 1e-9);
+    EXPECT_NEAR(
+        segmentAngle(makeSegment(kSquare[2], kSquare[1]), makeSegment(kSquare[1], kSquare[0]), 360),
+        270, 1e-9);
+}
+
+struct InsideCase {
+    int32_t x, y;
+    std::vector<Point2> polygon;
+    bool expected;
+};
+
+TEST(PointInPolygon, CrossingParity) {
+    const std::vector<Point2> diamond = {{10, 0}, {20, 10}, {10, 20}, {0, 10}};
+    const std::vector<Point2> lShape = {{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 20}, {0, 20}};
+    const InsideCase cases[] = {
+        {5, 5, kSquare, true},
+        {15, 5, kSquare, false},
+        {-5, 5, kSquare, false},
+        {5, -5, kSquare, false},
+        // The ray through two vertices of the diamond is counted once.
+        {5, 10, diamond, true},
+        {25, 10, diamond, false},
+        // The notch of a concave outline is outside.
+        {15, 15, lShape, false},
+        {5, 15, lShape, true},
+        {15, 5, lShape, true},
+    };
+    for (const InsideCase& c : cases) {
+        EXPECT_EQ(pointInPolygon(c.x, c.y, c.polygon.data(), int32_t(c.polygon.size())), c.expected)
+            << c.x << "," << c.y;
+    }
+    EXPECT_FALSE(pointInPolygon(5, 5, kSquare.data(), 0));
+    EXPECT_FALSE(pointInPolygon(5, 5, nullptr, 4));
+}
+
+struct CrossCase {
+    Point2 a1, a2, b1, b2;
+    bool expected;
+    Point2 crossing;
+};
+const CrossCase kCrossings[] = {
+    {{0, 0}, {10, 10}, {0, 10}, {10, 0}, true, {5, 5}},
+    // An endpoint touching the other one's interior intersects, either way round.
+    {{0, 0}, {10, 0}, {5, 0}, {5, 10}, true, {5, 0}},
+    {{5, 0}, {5, 10}, {0, 0}, {10, 0}, true, {5, 0}},
+    // Shared endpoints never do, in any of the four pairings.
+    {{0, 0}, {10, 0}, {10, 0}, {10, 10}, false, {}},
+    {{0, 0}, {10, 0}, {10, 10}, {10, 0}, false, {}},
+    {{10, 0}, {0, 0}, {10, 0}, {10, 10}, false, {}},
+    {{10, 0}, {0, 0}, {10, 10}, {10, 0}, false, {}},
+    // Parallel segments, overlapping or not.
+    {{0, 0}, {10, 0}, {5, 0}, {15, 0}, false, {}},
+    {{0, 0}, {10, 0}, {0, 5}, {10, 5}, false, {}},
+    // The lines cross beyond the end of one segment.
+    {{0, 0}, {4, 0}, {5, -5}, {5, 5}, false, {}},
+    {{0, 0}, {10, 0}, {5, 1}, {5, 10}, false, {}},
+};
+
+TEST(SegmentsIntersect, EndRules) {
+    for (const CrossCase& c : kCrossings) {
+        const Segment s1 = makeSegment(c.a1, c.a2);
+        const Segment s2 = makeSegment(c.b1, c.b2);
+        Point2 crossing{-99, -99};
+        EXPECT_EQ(segmentsIntersect(s1, s2, &crossing), c.expected)
+            << c.a1.x << "," << c.a1.y << "-" << c.a2.x << "," << c.a2.y << " / " << c.b1.x << ","
+            << c.b1.y << "-" << c.b2.x << "," << c.b2.y;
+        if (c.expected) {
+            EXPECT_NEAR(crossing.x, c.crossing.x, 1e-9);
+            EXPECT_NEAR(crossing.y, c.crossing.y, 1e-9);
+        }
+        EXPECT_EQ(segmentsIntersect(s1, s2), c.expected);
+    }
+}
+
+struct TriangleCase {
+    Point2 p;
+    bool expected;
+};
+
+TEST(PointInTriangle, EdgesAndCorners) {
+    const Point2 a{0, 0}, b{10, 0}, c{0, 10};
+    const TriangleCase cases[] = {
+        {{2, 2}, true},  {{5, 0}, true},  // edge A-B
+        {{0, 5}, true},                   // edge A-C
+        {{5, 5}, false},                  // edge B-C
+        {{0, 0}, true},  {{10, 0}, true}, {{0, 10}, true}, {{-1, 1}, false}, {{6, 6}, false},
+    };
+    for (const TriangleCase& t : cases) {
+        EXPECT_EQ(pointInTriangle(t.p, a, b, c), t.expected) << t.p.x << "," << t.p.y;
+    }
+    // A flat triangle holds its corners and nothing else.
+    EXPECT_FALSE(pointInTriangle({2, 0}, {0, 0}, {5, 0}, {10, 0}));
+    EXPECT_TRUE(pointInTriangle({10, 0}, {0, 0}, {5, 0}, {10, 0}));
+}
+
+TEST(ShapeBounds, PointsAndVertices) {
+    const Bounds none = shapeBounds(kSquare.data(), 0);
+    EXPECT_EQ(none.minX, 0);
+    EXPECT_EQ(none.maxY, 0);
+    const std::vector<Point2> points = {{3, -2}, {-4, 7}, {9, 1}};
+    const Bounds b = shapeBounds(points.data(), 3);
+    EXPECT_EQ(b.minX, -4);
+    EXPECT_EQ(b.minY, -2);
+    EXPECT_EQ(b.maxX, 9);
+    EXPECT_EQ(b.maxY, 7);
+    std::vector<ShapeVertex> vertices(2);
+    vertices[0].x = 5;
+    vertices[0].y = 6;
+    vertices[1].x = 1;
+    vertices[1].y = 8;
+    const Bounds v = shapeBounds(vertices.data(), 2);
+    EXPECT_EQ(v.minX, 1);
+    EXPECT_EQ(v.minY, 6);
+    EXPECT_EQ(v.maxX, 5);
+    EXPECT_EQ(v.maxY, 8);
+}
+
+struct HeightCase {
+    int32_t base, slope;
+    Point2 p;
+    int32_t expected;
+};
+
+TEST(PlaneHeightAt, DistanceFromPivotLine) {
+    // A sector pivot (0,0)-(10,0) gives the segment from (10,0) to (0,0).
+    const Segment pivot = makeSegment({10, 0}, {0, 0});
+    const HeightCase cases[] = {
+        {100, 0, {0, 5}, 100},
+        {100, 256, {3, 0}, 100},  // on the pivot line
+        {100, 256, {0, 5}, 105},
+        {100, 512, {0, -5}, 90},
+        {100, -256, {0, 5}, 95},
+        // Halves round to even.
+        {100, 128, {0, 5}, 102},
+        {100, 128, {0, 3}, 102},
+        {100, 128, {0, 1}, 100},
+    };
+    for (const HeightCase& c : cases) {
+        EXPECT_EQ(planeHeightAt(pivot, c.base, c.slope, c.p), c.expected)
+            << c.slope << " at " << c.p.x << "," << c.p.y;
+    }
+}
+
+TEST(PlaneHeightAt, DamagedPivotOrSlopeStaysDefined) {
+    // Two equal pivot points: no line to tilt about, the plane stays flat.
+    EXPECT_EQ(planeHeightAt(makeSegment({4, 4}, {4, 4}), 100, 256, {0, 50}), 100);
+    // A height beyond the 32-bit range is held at its end.
+    const Segment pivot = makeSegment({10, 0}, {0, 0});
+    EXPECT_EQ(planeHeightAt(pivot, 0, 32767, {0, 2e9}), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(planeHeightAt(pivot, 0, -32767, {0, 2e9}), std::numeric_limits<int32_t>::min());
+}
+
+struct RangeResult {
+    int32_t ceilingLow = -7, ceilingHigh = -7, floorLow = -7, floorHigh = -7;
+};
+
+RangeResult heightRange(const MapData& map, int32_t sector) {
+    RangeResult r;
+    sectorHeightRange(map, sector, &r.ceilingLow, &r.ceilingHigh, &r.floorLow, &r.floorHigh);
+    return r;
+}
+
+TEST(SectorHeightRange, FlatAndSlopedPlanes) {
+    MapData map = MapFixture()
+                      .sector({squareLoop(0, 0, 64)}, 0, -1000)
+                      .sector({squareLoop(0, 0, 64)}, 0, -1000)
+                      .slopes(256, -256)
+                      .take();
+    const RangeResult flat = heightRange(map, 0);
+    EXPECT_EQ(flat.ceilingLow, -1000);
+    EXPECT_EQ(flat.ceilingHigh, -1000);
+    EXPECT_EQ(flat.floorLow, 0);
+    EXPECT_EQ(flat.floorHigh, 0);
+    // Pivot (0,0)-(64,0): the floor sinks by y, the ceiling rises by y.
+    const RangeResult sloped = heightRange(map, 1);
+    EXPECT_EQ(sloped.ceilingLow, -1064);
+    EXPECT_EQ(sloped.ceilingHigh, -1000);
+    EXPECT_EQ(sloped.floorLow, 0);
+    EXPECT_EQ(sloped.floorHigh, 64);
+    // Any output may be left out.
+    int32_t floorHigh = 0;
+    sectorHeightRange(map, 1, nullptr, nullptr, nullptr, &floorHigh);
+    EXPECT_EQ(floorHigh, 64);
+}
+
+TEST(SectorHeightRange, OutsideSectorsAndWallsAreNotRead) {
+    MapData map = MapFixture().sector({squareLoop(0, 0, 64)}, 0, -1000).slopes(256, 0).take();
+    for (int32_t sector : {-1, 1}) {
+        const RangeResult r = heightRange(map, sector);
+        EXPECT_EQ(r.floorHigh, -7) << sector;
+    }
+    // A damaged sector claiming walls past the end of the array.
+    map.sectors[0].wallNum = 400;
+    EXPECT_EQ(heightRange(map, 0).floorHigh, 64);
+    map.sectors[0].wallPtr = -50;
+    EXPECT_EQ(heightRange(map, 0).floorHigh, 64);
+}
+
+}  // namespace

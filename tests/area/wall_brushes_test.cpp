@@ -1,0 +1,150 @@
+#include "area/wall_brushes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "area/clip.h"
+#include "base/run_state.h"
+#include "platform/console.h"
+#include "support/map_fixtures.h"
+
+namespace {
+
+constexpr double kNear = 1e-9;
+constexpr double kDiagonal = 22.627416997969522;  // 32 / sqrt(2)
+
+struct OutlineCase {
+    const char* name;
+    Point2 a, b, c, d;
+    int32_t kind;
+    Point2 o1, o2;
+};
+
+// The wall runs from B to C with the sector on its y > 0 side (y down, the
+// outline clockwise on screen); its back is towards smaller y.
+const OutlineCase kOutlines[] = {
+    // Straight neighbours: half-angles of 90, so plain offsets up to the
+    // rounding of cos(90 degrees).
+    {"straight wall", {-100, 0}, {0, 0}, {100, 0}, {200, 0}, 2, {0, -32}, {100, -32}},
+    // A room's 90-degree corners: the back corners lie on the bisectors.
+    {"room corners", {0, 100}, {0, 0}, {100, 0}, {100, 100}, 2, {-kDiagonal, -kDiagonal},
+     {100 + kDiagonal, -kDiagonal}},
+    // 30 degrees between the walls at B: the bisector would make a 165-degree
+    // corner, past the mitre limit, so B's back corner is the plain offset.
+    {"sharp corner", {86.60254037844386, 50}, {0, 0}, {100, 0}, {200, 0}, 2, {0, -32},
+     {100, -32}},
+    // A short wall between two reflex corners: the mitred back corners cross,
+    // so the brush is a triangle with its apex 32 behind the middle.
+    {"short wall", {0, -100}, {0, 0}, {4, 0}, {4, -100}, 1, {2, -32}, {0, 0}},
+};
+
+TEST(WallOutline, Corners) {
+    for (const OutlineCase& c : kOutlines) {
+        const WallOutline out = wallOutline(c.a, c.b, c.c, c.d, WALL_THICKNESS);
+        EXPECT_EQ(out.kind, c.kind) << c.name;
+        EXPECT_NEAR(out.o1.x, c.o1.x, kNear) << c.name;
+        EXPECT_NEAR(out.o1.y, c.o1.y, kNear) << c.name;
+        if (c.kind == 2) {
+            EXPECT_NEAR(out.o2.x, c.o2.x, kNear) << c.name;
+            EXPECT_NEAR(out.o2.y, c.o2.y, kNear) << c.name;
+        }
+    }
+}
+
+class WallBrushesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetRunState();
+        consoleCaptureBegin();
+    }
+    void TearDown() override {
+        consoleCaptureEnd();
+        resetRunState();
+    }
+};
+
+// Two rooms side by side, joined by the wall x = 512: the shared wall gets no
+// brush, and the walls that run into it are mitred against the solid walls of
+// the other room, which continue them in a straight line.
+TEST_F(WallBrushesTest, NeighbourSearchCrossesSharedWalls) {
+    MapData map = MapFixture()
+                      .sector({squareLoop(0, 0, 512)}, 0, -8192, "7")
+                      .sector({squareLoop(512, 0, 512)}, 0, -8192, "9")
+                      .take();
+    // Wall 1 runs (512,0)->(512,512) in room 0, wall 7 (512,512)->(512,0) in room 1.
+    map.walls[1].nextWall = 7;
+    map.walls[1].nextSector = 1;
+    map.walls[7].nextWall = 1;
+    map.walls[7].nextSector = 0;
+
+    EXPECT_EQ(findPrecedingWall(map, 2), 6);  // (1024,512)->(512,512), through wall 7
+    EXPECT_EQ(findFollowingWall(map, 0), 4);  // (512,0)->(1024,0), through wall 7
+    EXPECT_EQ(findPrecedingWall(map, 0), 3);
+    EXPECT_EQ(findFollowingWall(map, 3), 0);
+
+    Area area;
+    ASSERT_TRUE(wallBrushes(map, 0, area));
+    ASSERT_EQ(area.numShapes, 3);  // walls 0, 2 and 3
+    ASSERT_EQ(area.shapes.size(), 3u);
+    const Shape& top = area.shapes[0];  // wall 0, (0,0) -> (512,0)
+    ASSERT_EQ(top.numVertices, 4);
+    EXPECT_NEAR(top.vertices[0].x, -kDiagonal, kNear);  // O1: mitred with wall 3
+    EXPECT_NEAR(top.vertices[0].y, -kDiagonal, kNear);
+    EXPECT_NEAR(top.vertices[1].x, 512, kNear);  // O2: straight on into room 1
+    EXPECT_NEAR(top.vertices[1].y, -32, kNear);
+    EXPECT_EQ(top.vertices[2].x, 512);  // C, carrying the wall's own surface
+    EXPECT_EQ(top.vertices[3].x, 0);    // B
+    EXPECT_EQ(top.vertices[2].edge.texture, map.walls[0].upper.texture);
+    for (int k : {0, 1, 3}) EXPECT_EQ(top.vertices[k].edge.texture, -1) << k;
+    for (const Shape& s : area.shapes) EXPECT_TRUE(shapeIsConvexClockwise(s));
+
+    // Faces: the highest ceiling and the lowest floor point of the sector.
+    EXPECT_EQ(area.sector, 0);
+    EXPECT_EQ(area.top.points[0].x, 16);
+    EXPECT_EQ(area.top.points[0].y, -16);
+    EXPECT_EQ(area.top.points[2].z, -8192);
+    EXPECT_EQ(area.bottom.points[2].y, -16);
+    EXPECT_EQ(area.bottom.points[0].z, 0);
+    EXPECT_EQ(area.top.surface.texture, -1);
+    EXPECT_EQ(area.bottom.surface.texture, -1);
+    EXPECT_EQ(runState().warningCount, 0);
+}
+
+TEST_F(WallBrushesTest, NoHeightNoBrushes) {
+    MapData map = MapFixture().sector({squareLoop(0, 0, 512)}, 1024, 1024).take();
+    Area area;
+    EXPECT_FALSE(wallBrushes(map, 0, area));
+    EXPECT_EQ(area.numShapes, 0);
+    EXPECT_FALSE(wallBrushes(map, 1, area));  // no such sector
+}
+
+// Wall 0 is nobody's pt2: it has no preceding wall, and its brush is mitred
+// as if it continued itself.
+TEST_F(WallBrushesTest, MissingPrecedingWallIsAWarning) {
+    MapData map = MapFixture().sector({squareLoop(0, 0, 512)}).take();
+    map.walls[3].pt2 = 1;
+    runState().settings.verbosity = 1;
+    Area area;
+    EXPECT_TRUE(wallBrushes(map, 0, area));
+    EXPECT_NE(consoleCaptured().find("failed to find wall[0]'s preceding wall\n"),
+              std::string::npos);
+    EXPECT_EQ(runState().warningCount, 1);
+}
+
+// The walk from wall 1 through its neighbour comes back to wall 1 forever:
+// the search gives up after as many passes as there are walls.
+TEST_F(WallBrushesTest, EndlessFollowingWalkIsAWarning) {
+    MapData map = MapFixture().sector({squareLoop(0, 0, 512)}).take();
+    map.walls[1].nextWall = 0;  // wall 0 leads back to wall 1
+    map.walls[1].nextSector = 0;
+    runState().settings.verbosity = 1;
+    EXPECT_EQ(findFollowingWall(map, 0), -1);
+    Area area;
+    EXPECT_TRUE(wallBrushes(map, 0, area));
+    EXPECT_NE(consoleCaptured().find("failed to find wall[0]'s following wall\n"),
+              std::string::npos);
+    EXPECT_GE(runState().warningCount, 1);
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+#include "bridge/jedi_bridge.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/run_state.h"
+#include "platform/console.h"
+#include "support/lev_text.h"
+
+namespace {
+
+class JediBridgeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetRunState();
+        consoleCaptureBegin();
+    }
+    void TearDown() override {
+        releaseJediLevel(level);
+        releaseMap(map);
+        consoleCaptureEnd();
+    }
+
+    void convert(const LevText& text) {
+        ByteReader reader;
+        setReaderData(reader, text.bytes(), "test.lev");
+        ASSERT_EQ(jediLoad(reader, level), 0);
+        bridgeStuff(level, map);
+    }
+
+    std::string texture(int32_t offset) const {
+        const char* name = poolGetAt(map.textureNames, offset);
+        return name ? name : "<none>";
+    }
+
+    JediLevel level;
+    MapData map;
+};
+
+// A square from (0,0) to (8,8) in level units, walls listed out of order.
+std::vector<LevWall> shuffledSquare() {
+    std::vector<LevWall> walls(4);
+    const int32_t order[4] = {2, 0, 3, 1};
+    for (int32_t i = 0; i < 4; ++i) {
+        walls[static_cast<size_t>(i)].left = order[i];
+        walls[static_cast<size_t>(i)].right = (order[i] + 1) % 4;
+    }
+    return walls;
+}
+
+const std::vector<std::pair<double, double>> kSquare = {{0, 0}, {0, 8}, {8, 8}, {8, 0}};
+
+TEST_F(JediBridgeTest, SquareInAnyOrderBecomesOneLoop) {
+    std::vector<LevWall> walls = shuffledSquare();
+    walls[0].top = {1, 0.5, 1.5, 2};
+    walls[0].middle = {2, 0, 0, 0};
+    walls[0].bottom = {3, 0, 0, 0};
+    LevText text;
+    text.header("SECBASE.PAL")
+        .textures({"DEFAULT.BM", "TOP.BM", "MID.BM", "BOT.BM"})
+        .numSectors(1)
+        .sector(0, kSquare, 0.0, -16.0, walls);
+    convert(text);
+
+    ASSERT_EQ(map.numSectors, 1);
+    ASSERT_EQ(map.numWalls, 4);
+    EXPECT_EQ(map.sectors[0].ceiling.z, -32768);
+    EXPECT_EQ(map.sectors[0].floor.z, 0);
+    EXPECT_EQ(texture(map.sectors[0].ceiling.texture), "default");
+    std::vector<int32_t> pt2;
+    for (const Wall& w : map.walls) pt2.push_back(w.pt2);
+    EXPECT_EQ(pt2, (std::vector<int32_t>{1, 2, 3, 0}));
+    // Each wall ends where the next one starts.
+    for (size_t k = 0; k < 4; ++k) {
+        const Wall& w = map.walls[k];
+        EXPECT_EQ(std::abs(w.x - map.walls[static_cast<size_t>(w.pt2)].x) +
+                      std::abs(w.y - map.walls[static_cast<size_t>(w.pt2)].y),
+                  1024);
+    }
+    // The wall carrying the level's first wall's entries: top as upper,
+    // bottom as middle, middle as lower.
+    bool found = false;
+    for (const Wall& w : map.walls) {
+        if (texture(w.upper.texture) != "top") continue;
+        found = true;
+        EXPECT_EQ(texture(w.middle.texture), "bot");
+        EXPECT_EQ(texture(w.lower.texture), "mid");
+        EXPECT_EQ(w.upper.offset[0], 0.5);
+        EXPECT_EQ(w.upper.offset[1], 1.5);
+        EXPECT_EQ(w.upper.rotation, 2.0);
+        EXPECT_EQ(w.upper.scale[0], 1.0);
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(map.version, "Jedi v2.1");
+    EXPECT_EQ(map.palette, "secbase.pal");
+    EXPECT_EQ(consoleCaptured(), "");
+}
+
+TEST_F(JediBridgeTest, VertexCoordinatesScaleAndRound) {
+    LevText text;
+    text.header().textures({"A.BM"}).numSectors(1).sector(
+        0, {{1.5, 0}, {2.5, 0}, {2.5, -1}}, 0.0, -16.0);
+    convert(text);
+    ASSERT_EQ(map.numWalls, 3);
+    std::vector<std::pair<int32_t, int32_t>> points;
+    for (const Wall& w : map.walls) points.emplace_back(w.x, w.y);
+    std::sort(points.begin(), points.end());
+    EXPECT_EQ(points, (std::vector<std::pair<int32_t, int32_t>>{{192, 0}, {320, 0}, {320, 128}}));
+}
+
+TEST_F(JediBridgeTest, BrokenSectorsAndWalls) {
+    std::vector<LevWall> twoWalls = {{0, 1, {}, {}, {}}, {1, 0, {}, {}, {}}};
+    std::vector<LevWall> badVertex = shuffledSquare();
+    badVertex.push_back({9, 0, {}, {}, {}});
+    std::vector<LevWall> farTexture = shuffledSquare();
+    for (LevWall& w : farTexture) w.top.texture = 40;
+    LevText text;
+    text.line("LEV 2.1")  // and no palette
+        .textures({"A.BM"})
+        .numSectors(3)
+        .sector(0, kSquare, 0, -16, twoWalls)
+        .sector(1, kSquare, 0, -16, badVertex)
+        .sector(2, kSquare, 0, -16, farTexture);
+    convert(text);
+    EXPECT_EQ(consoleCaptured(),
+              "bridgeStuff:: skipping sector[0] (only has 2 walls)\n"
+              "bridgeStuff:: skipping wall[4] of sector[1] (vertex 9 out of range)\n");
+    ASSERT_EQ(map.numSectors, 2);
+    EXPECT_EQ(texture(map.walls[4].upper.texture), "");
+    EXPECT_FALSE(map.hasPalette);
+}
+
+TEST_F(JediBridgeTest, LevelWithoutVersionGivesNoVersion) {
+    LevText text;
+    text.numSectors(1).sector(0, kSquare);
+    convert(text);
+    EXPECT_EQ(map.numSectors, 1);
+    EXPECT_FALSE(map.hasVersion);
+}
+
+}  // namespace

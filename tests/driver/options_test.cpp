@@ -1,0 +1,242 @@
+#include "driver/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/run_state.h"
+#include "platform/console.h"
+
+namespace {
+
+// argv for the parser: argument 0 is the program.
+struct Arguments {
+    std::vector<std::string> texts;
+    std::vector<char*> pointers;
+    explicit Arguments(std::vector<std::string> args) : texts(std::move(args)) {
+        for (auto& text : texts)
+            pointers.push_back(text.data());
+        pointers.push_back(nullptr);
+    }
+    int argc() const { return static_cast<int>(texts.size()); }
+    char** argv() { return pointers.data(); }
+};
+
+const char* const kSyntaxScreen = R"(Syntax: CONV.EXE [Commands]
+
+   -ResFile <file>                Resources (GRP|RFF|DAT|WAD|GOB)
+   -Level <source> <target>       Source and target map (MAP|LEV)
+   -textureTGA <path>             Extract textures to TGA (Kingpin)
+   -textureWAD2 <file> <palette>  Extract textures to WAD (Quake)
+   -textureWAD3 <file>            Extract textures to WAD (Half-Life)
+   -textureWAL <path> <palette>   Extract textures to WAL (Quake II)
+   -textureMIP <path> <palette>   Extract textures to MIP (Quake)
+   -SkipWall                      Skip wall conversion
+   -SkipFloor                     Skip floor conversion
+   -SkipCeiling                   Skip ceiling conversion
+   -Quake1                        Output Quake1-style map
+   -Replace                       Always replace existing files
+   -DebugVerbose <level>          Print out more details
+   -DebugLog                      Write DEBUG.LOG
+)";
+
+class Parser : public ::testing::Test {
+  protected:
+    OptionTable table;
+    RunSettings settings;
+    void SetUp() override {
+        resetRunState();
+        buildOptionTable(table);
+        consoleCaptureBegin();
+    }
+    void TearDown() override { consoleCaptureEnd(); }
+    int32_t parse(std::vector<std::string> args, std::string program = "c:\\tools\\conv.exe") {
+        args.insert(args.begin(), program);
+        Arguments arguments(std::move(args));
+        return parseCommandLine(table, arguments.argc(), arguments.argv(), settings);
+    }
+};
+
+TEST_F(Parser, TableShortFormsAndKinds) {
+    struct Expected {
+        const char* shortName;
+        int32_t count;
+        bool flag;
+    };
+    const Expected kExpected[] = {
+        {"-RF", 1, false},   {"-L", 2, false},    {"-TGA", 1, false}, {"-WAD2", 2, false},
+        {"-WAD3", 1, false}, {"-WAL", 2, false},  {"-MIP", 2, false}, {"-SW", 2, true},
+        {"-SF", 4, true},    {"-SC", 8, true},    {"-Q1", 1, true},   {"-R", 16, true},
+        {"-DV", 1, false},   {"-DL", 2048, true},
+    };
+    ASSERT_EQ(table.options.size(), std::size(kExpected));
+    for (size_t i = 0; i < table.options.size(); ++i) {
+        const CommandOption& option = table.options[i];
+        EXPECT_EQ(option.shortName, kExpected[i].shortName) << option.name;
+        EXPECT_EQ(option.count, kExpected[i].count) << option.name;
+        EXPECT_EQ((option.state & OPTION_FLAG) != 0, kExpected[i].flag) << option.name;
+    }
+    EXPECT_EQ(descriptionColumn(table), 35);
+}
+
+TEST_F(Parser, RegistrationTrimsAndSplits) {
+    OptionTable own;
+    registerOption(own, "  -Two0 ", setLevelNames, "a b", "  text  ");
+    registerOption(own, "-None", setLevelNames, "", "x");
+    registerOption(own, "-Big", &RunSettings::runFlags, "99999999999", "x");
+    registerOption(own, "-Padded", &RunSettings::runFlags, "016", "x");
+    EXPECT_EQ(own.options[0].name, "-Two0");
+    EXPECT_EQ(own.options[0].shortName, "-T0");
+    EXPECT_EQ(own.options[0].description, "text");
+    EXPECT_EQ(own.options[0].paramNames, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(own.options[1].count, 0);
+    EXPECT_EQ(own.options[2].state, 0);  // does not read back as a 32-bit number
+    EXPECT_EQ(own.options[3].state, 0);
+}
+
+TEST_F(Parser, NoArgumentShowsTheSyntaxScreen) {
+    EXPECT_EQ(parse({}), 4);
+    EXPECT_EQ(consoleCaptured(), kSyntaxScreen);
+}
+
+TEST_F(Parser, ProgramNameOnTheSyntaxScreen) {
+    struct NameCase {
+        const char* program;
+        const char* label;
+    };
+    const NameCase kNames[] = {
+        {"/usr/local/bin/brushforge", "BRUSHFORGE.EXE"},
+        {"C:\\GAMES\\CONV.EXE", "CONV.EXE"},
+        {"./build\\x/conv.exe", "CONV.EXE"},
+        {"forge", "FORGE.EXE"},
+    };
+    for (const auto& c : kNames) {
+        consoleCaptureEnd();
+        consoleCaptureBegin();
+        showSyntax(table, c.program);
+        std::string screen = consoleCaptured();
+        EXPECT_EQ(screen.substr(0, screen.find('\n')),
+                  std::string("Syntax: ") + c.label + " [Commands]");
+    }
+}
+
+TEST_F(Parser, MessagesOfEveryRefusal) {
+    struct RefusalCase {
+        std::vector<std::string> args;
+        int32_t result;
+        const char* firstLine;
+        bool syntaxScreen;
+    };
+    const RefusalCase kRefusals[] = {
+        {{"-Quake1", "-q1"}, 4, "Parameter unknown: \"-q1\"", true},
+        {{"-Quake1", "-Quake1"}, 4, "Parameter unknown: \"-Quake1\"", true},
+        {{"-Unknown"}, 4, "Parameter unknown: \"-Unknown\"", true},
+        {{"e1m1.map"}, 4, "Lonely argument: \"e1m1.map\"", true},
+        {{"-Level"}, 1, "Missing parameters: \"-Level <source> <target>\"", false},
+        {{"-l", "e1m1"}, 1, "Missing parameters: \"-Level <source> <target>\"", false},
+        {{"-Level", "a", ""}, 1, "Missing parameters: \"-Level <source> <target>\"", false},
+        {{"-textureTGA", "tex", "-textureWAL", "tex", "pal"},
+         1,
+         "-textureWAL, value unknown/invalid",
+         false},
+        {{"-tga", "tex", "-WAD3", "x.wad"}, 1, "-textureWAD3, value unknown/invalid", false},
+    };
+    for (const auto& c : kRefusals) {
+        consoleCaptureEnd();
+        consoleCaptureBegin();
+        settings = RunSettings();
+        table = OptionTable();
+        buildOptionTable(table);
+        EXPECT_EQ(parse(c.args), c.result) << c.firstLine;
+        std::string expected = std::string(c.firstLine) + "\n";
+        if (c.syntaxScreen)
+            expected += kSyntaxScreen;
+        EXPECT_EQ(consoleCaptured(), expected);
+    }
+}
+
+TEST_F(Parser, NamesAndShortFormsIgnoreCase) {
+    for (const char* spelling : {"-rf", "-RESFILE", "-Rf", "-resfile"}) {
+        settings = RunSettings();
+        table = OptionTable();
+        buildOptionTable(table);
+        EXPECT_EQ(parse({spelling, "a.grp"}), 0) << spelling;
+        EXPECT_STREQ(poolGet(settings.resourceList, 0), "a.grp") << spelling;
+    }
+}
+
+TEST_F(Parser, SettingsFromEveryOption) {
+    EXPECT_EQ(parse({"-ResFile", " a.grp, A.GRP, ,b.rff ,", "-Level", "e1m1", "out", "-SkipWall",
+                     "-sf", "-SkipCeiling", "-Q1", "-r", "-DebugLog", "-DV", "2.5", "-textureWAL",
+                     "tex", "PALETTE.DAT"}),
+              0);
+    EXPECT_EQ(settings.resourceList.count, 2u);
+    EXPECT_STREQ(poolGet(settings.resourceList, 0), "a.grp");
+    EXPECT_STREQ(poolGet(settings.resourceList, 1), "b.rff");
+    EXPECT_EQ(settings.sourceName, "e1m1");
+    EXPECT_EQ(settings.targetName, "out.map");
+    EXPECT_EQ(settings.runFlags, 2u + 4 + 8 + 1 + 16 + 2048 + 32 + 128);
+    EXPECT_EQ(settings.verbosity, 2);
+    EXPECT_EQ(settings.texturePath, "tex");
+    EXPECT_EQ(settings.paletteName, "PALETTE.DAT");
+    EXPECT_EQ(consoleCaptured(), "");
+}
+
+// Parameters are taken blindly, and an empty argument ends the parse.
+TEST_F(Parser, ParametersAreTakenAsTheyCome) {
+    EXPECT_EQ(parse({"-Level", "-Quake1", "OUT.MAP", "", "-Bogus"}), 0);
+    EXPECT_EQ(settings.sourceName, "-Quake1");
+    EXPECT_EQ(settings.targetName, "OUT.MAP");
+    EXPECT_EQ(settings.runFlags, 0u);
+    EXPECT_EQ(parse({""}), 4);
+}
+
+TEST_F(Parser, VerbosityValues) {
+    struct VerbosityCase {
+        const char* text;
+        int32_t verbosity;
+    };
+    const VerbosityCase kValues[] = {
+        {"2.5", 2},
+        {"3.5", 4},
+        {"abc", 0},
+        {"-5", -5},
+        {"4xyz", 4},
+        {"1e12", 2147483647},
+        {"-1e12", -2147483647 - 1},
+        {"99999999999999999999", 2147483647},
+        {"nan", 0},
+    };
+    for (const auto& c : kValues) {
+        RunSettings own;
+        EXPECT_EQ(setVerbosity(own, {c.text}), 0);
+        EXPECT_EQ(own.verbosity, c.verbosity) << c.text;
+    }
+}
+
+TEST_F(Parser, TextureOptionsSetTheirBits) {
+    struct TextureCase {
+        OptionHandler handler;
+        std::vector<std::string> params;
+        uint32_t flags;
+        const char* palette;
+    };
+    const TextureCase kTextures[] = {
+        {textureTGA, {"dir"}, 32 + 64, ""},
+        {textureWAD2, {"q.wad", "pal"}, 32 + 512, "pal"},
+        {textureWAD3, {"h.wad"}, 32 + 1024, ""},
+        {textureWAL, {"dir", "pal"}, 32 + 128, "pal"},
+        {textureMIP, {"dir", "pal"}, 32 + 256, "pal"},
+    };
+    for (const auto& c : kTextures) {
+        RunSettings own;
+        EXPECT_EQ(c.handler(own, c.params), 0);
+        EXPECT_EQ(own.runFlags, c.flags);
+        EXPECT_EQ(own.texturePath, c.params[0]);
+        EXPECT_EQ(own.paletteName, c.palette);
+        EXPECT_EQ(c.handler(own, c.params), 1);  // only one export per run
+    }
+}
+
+}  // namespace

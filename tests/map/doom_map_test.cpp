@@ -1,0 +1,178 @@
+#include "map/doom_map.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/run_state.h"
+#include "platform/console.h"
+#include "resources/resource_set.h"
+#include "support/container_builders.h"
+#include "support/doom_map_builder.h"
+
+namespace {
+
+ByteReader reader(std::vector<uint8_t> bytes, uint8_t flags = 0) {
+    ByteReader r;
+    if (!bytes.empty())
+        setReaderData(r, std::move(bytes), "lump", flags);
+    return r;
+}
+
+std::vector<uint8_t> zeros(size_t n) {
+    return std::vector<uint8_t>(n, 0);
+}
+
+class LoadDoomTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetRunState();
+        consoleCaptureBegin();
+    }
+    void TearDown() override { consoleCaptureEnd(); }
+
+    int32_t load(std::vector<uint8_t> lines, uint8_t lineFlags, std::vector<uint8_t> sides,
+                 std::vector<uint8_t> vertices, std::vector<uint8_t> sectors) {
+        ByteReader l = reader(std::move(lines), lineFlags), s = reader(std::move(sides)),
+                   v = reader(std::move(vertices)), c = reader(std::move(sectors));
+        return loadDoom(l, s, v, c, doom);
+    }
+
+    DoomMap doom;
+};
+
+struct LayoutCase {
+    const char* name;
+    size_t lineBytes;
+    uint8_t lineFlags;
+    size_t sideBytes, vertexBytes, sectorBytes;
+    int32_t code;
+    int32_t lines, sides, vertices, sectors, kind;
+    const char* message;
+};
+
+const LayoutCase kLayouts[] = {
+    {"doom linedefs", 140, 0, 60, 8, 52, 0, 10, 2, 2, 2, 1, ""},
+    {"hexen linedefs", 160, LUMP_HEXEN_MAP, 30, 4, 26, 0, 10, 1, 1, 1, 2, ""},
+    {"doom length read as hexen", 140, LUMP_HEXEN_MAP, 30, 4, 26, 300, 0, 0, 0, 0, 0,
+     "loadDoom:: Unexpected number of LineDefs\n"},
+    {"partial linedef", 15, 0, 30, 4, 26, 300, 0, 0, 0, 0, 0,
+     "loadDoom:: Unexpected number of LineDefs\n"},
+    {"missing linedefs", 0, 0, 30, 4, 26, 300, 0, 0, 0, 0, 0,
+     "loadDoom:: Unexpected number of LineDefs\n"},
+    {"partial sidedef", 14, 0, 31, 4, 26, 301, 0, 0, 0, 0, 0,
+     "loadDoom:: Unexpected number of SideDefs\n"},
+    {"six vertex bytes", 14, 0, 30, 6, 26, 302, 0, 0, 0, 0, 0,
+     "loadDoom:: Unexpected number of Vertices\n"},
+    {"missing sectors", 14, 0, 30, 4, 0, 303, 0, 0, 0, 0, 0,
+     "loadDoom:: Unexpected number of Sectors\n"},
+    // The first bad lump decides; later ones are not looked at.
+    {"bad sidedefs before bad sectors", 14, 0, 29, 4, 1, 301, 0, 0, 0, 0, 0,
+     "loadDoom:: Unexpected number of SideDefs\n"},
+};
+
+TEST_F(LoadDoomTest, RecordLayoutsAndCodes) {
+    for (const LayoutCase& c : kLayouts) {
+        consoleCaptureEnd();
+        consoleCaptureBegin();
+        EXPECT_EQ(load(zeros(c.lineBytes), c.lineFlags, zeros(c.sideBytes), zeros(c.vertexBytes),
+                       zeros(c.sectorBytes)),
+                  c.code)
+            << c.name;
+        EXPECT_EQ(doom.numLineDefs, c.lines) << c.name;
+        EXPECT_EQ(doom.lineDefs.size(), static_cast<size_t>(c.lines)) << c.name;
+        EXPECT_EQ(doom.numSideDefs, c.sides) << c.name;
+        EXPECT_EQ(doom.numVertices, c.vertices) << c.name;
+        EXPECT_EQ(doom.numSectors, c.sectors) << c.name;
+        EXPECT_EQ(doom.kind, c.kind) << c.name;
+        EXPECT_EQ(consoleCaptured(), c.message) << c.name;
+    }
+}
+
+TEST_F(LoadDoomTest, DoomFieldsAndNames) {
+    std::vector<uint8_t> line;
+    // Vertex and sidedef numbers above 32767 are plain unsigned numbers.
+    for (uint16_t v : {uint16_t{40000}, uint16_t{2}, uint16_t{0x0001}, uint16_t{11}, uint16_t{7},
+                       uint16_t{33000}, uint16_t{0xFFFF}}) {
+        appendU16(line, v);
+    }
+    std::vector<uint8_t> side;
+    appendS16(side, -8);
+    appendS16(side, 16);
+    appendName(side, "STARTAN3", 8);
+    appendName(side, "-", 8);
+    appendName(side, "Door3", 8);
+    appendS16(side, 5);
+    std::vector<uint8_t> vertex;
+    appendS16(vertex, -32768);
+    appendS16(vertex, 1024);
+    std::vector<uint8_t> sector;
+    appendS16(sector, -24);
+    appendS16(sector, 128);
+    appendName(sector, "FLOOR4_8", 8);
+    appendName(sector, "F_SKY1", 8);
+    appendS16(sector, 160);
+    appendS16(sector, 9);
+    appendS16(sector, 3);
+    ASSERT_EQ(load(line, 0, side, vertex, sector), 0);
+
+    const DoomLineDef& l = doom.lineDefs[0];
+    EXPECT_EQ(l.startVertex, 40000);
+    EXPECT_EQ(l.endVertex, 2);
+    EXPECT_EQ(l.flags, 1);
+    EXPECT_EQ(l.special, 11);
+    EXPECT_EQ(l.tag, 7);
+    EXPECT_EQ(l.rightSide, 33000);
+    EXPECT_EQ(l.leftSide, DOOM_NONE);
+    const DoomSideDef& s = doom.sideDefs[0];
+    EXPECT_EQ(s.offsetX, -8);
+    EXPECT_EQ(s.offsetY, 16);
+    EXPECT_EQ(s.upperTexture, "startan3");
+    EXPECT_EQ(s.lowerTexture, "-");
+    EXPECT_EQ(s.middleTexture, "door3");
+    EXPECT_EQ(s.sector, 5);
+    EXPECT_EQ(doom.vertices[0].x, -32768);
+    EXPECT_EQ(doom.vertices[0].y, 1024);
+    const DoomSector& c = doom.sectors[0];
+    EXPECT_EQ(c.floorHeight, -24);
+    EXPECT_EQ(c.ceilingHeight, 128);
+    EXPECT_EQ(c.floorFlat, "floor4_8");  // eight characters, no zero byte
+    EXPECT_EQ(c.ceilingFlat, "f_sky1");
+    EXPECT_EQ(c.light, 160);
+    EXPECT_EQ(c.special, 9);
+    EXPECT_EQ(c.tag, 3);
+    EXPECT_EQ(consoleCaptured(), "");
+}
+
+TEST_F(LoadDoomTest, HexenLinedefSkipsItsAction) {
+    DoomMapBuilder builder;
+    const int32_t room = builder.sector(0, 128);
+    builder.room({{0, 0}, {0, 64}, {64, 64}, {64, 0}}, room);
+    ASSERT_EQ(load(builder.lineDefs(true), LUMP_HEXEN_MAP, builder.sideDefs(), builder.vertexes(),
+                   builder.sectors()),
+              0);
+    ASSERT_EQ(doom.numLineDefs, 4);
+    for (int32_t i = 0; i < 4; ++i) {
+        const DoomLineDef& l = doom.lineDefs[static_cast<size_t>(i)];
+        EXPECT_EQ(l.special, 0);
+        EXPECT_EQ(l.tag, 0);
+        EXPECT_EQ(l.startVertex, i);
+        EXPECT_EQ(l.endVertex, (i + 1) % 4);
+        EXPECT_EQ(l.rightSide, i);
+        EXPECT_EQ(l.leftSide, DOOM_NONE);
+    }
+}
+
+TEST_F(LoadDoomTest, LoadingEmptiesTheMapFirst) {
+    ASSERT_EQ(load(zeros(28), 0, zeros(30), zeros(4), zeros(26)), 0);
+    ASSERT_EQ(load(zeros(14), 0, zeros(30), zeros(4), zeros(26)), 0);
+    EXPECT_EQ(doom.lineDefs.size(), 1u);
+    releaseDoomMap(doom);
+    EXPECT_TRUE(doom.lineDefs.empty() && doom.sideDefs.empty() && doom.vertices.empty() &&
+                doom.sectors.empty());
+    EXPECT_EQ(doom.numLineDefs + doom.numSideDefs + doom.numVertices + doom.numSectors + doom.kind,
+              0);
+}
+
+}  // namespace

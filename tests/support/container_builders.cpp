@@ -1,0 +1,367 @@
+#include "support/container_builders.h"
+
+#include <algorithm>
+#include <fstream>
+#include <stdexcept>
+
+void appendU8(std::vector<uint8_t>& bytes, uint8_t value) {
+    bytes.push_back(value);
+}
+
+void appendU16(std::vector<uint8_t>& bytes, uint16_t value) {
+    bytes.push_back(static_cast<uint8_t>(value & 0xFF));
+    bytes.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void appendU32(std::vector<uint8_t>& bytes, uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        bytes.push_back(static_cast<uint8_t>((value >> shift) & 0xFF));
+    }
+}
+
+void appendS16(std::vector<uint8_t>& bytes, int16_t value) {
+    appendU16(bytes, static_cast<uint16_t>(value));
+}
+
+void appendS32(std::vector<uint8_t>& bytes, int32_t value) {
+    appendU32(bytes, static_cast<uint32_t>(value));
+}
+
+void appendName(std::vector<uint8_t>& bytes, std::string_view text, size_t width) {
+    for (size_t i = 0; i < width; ++i) {
+        bytes.push_back(i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
+    }
+}
+
+void appendBytes(std::vector<uint8_t>& bytes, const std::vector<uint8_t>& more) {
+    bytes.insert(bytes.end(), more.begin(), more.end());
+}
+
+std::vector<uint8_t> textBytes(std::string_view text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+void patchU32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
+    if (bytes.size() < offset + 4) {
+        bytes.resize(offset + 4, 0);
+    }
+    for (int i = 0; i < 4; ++i) {
+        bytes[offset + i] = static_cast<uint8_t>((value >> (8 * i)) & 0xFF);
+    }
+}
+
+void writeBytesFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+void rffScramble(std::vector<uint8_t>& bytes, size_t begin, size_t length, int32_t key,
+                 int32_t step) {
+    for (size_t i = 0; i < length && begin + i < bytes.size(); ++i) {
+        int32_t value =
+            static_cast<int32_t>(static_cast<uint32_t>(key) + static_cast<uint32_t>(i)) / step;
+        bytes[begin + i] ^= static_cast<uint8_t>(value & 0xFF);
+    }
+}
+
+// ---------------------------------------------------------------- WAD
+
+namespace {
+namespace wadBuild {
+constexpr uint32_t nameSize = 8;
+}  // namespace wadBuild
+}  // namespace
+
+WadBuilder& WadBuilder::lump(std::string name, std::vector<uint8_t> bytes) {
+    uint32_t size = static_cast<uint32_t>(bytes.size());
+    entries_.push_back({std::move(name), std::move(bytes), std::nullopt, size});
+    return *this;
+}
+
+WadBuilder& WadBuilder::entry(std::string name, uint32_t offset, uint32_t size) {
+    entries_.push_back({std::move(name), {}, offset, size});
+    return *this;
+}
+
+WadBuilder& WadBuilder::signature(std::string text) {
+    signature_ = std::move(text);
+    return *this;
+}
+
+WadBuilder& WadBuilder::directoryCount(uint32_t count) {
+    count_ = count;
+    return *this;
+}
+
+WadBuilder& WadBuilder::directoryOffset(uint32_t offset) {
+    directoryOffset_ = offset;
+    return *this;
+}
+
+std::vector<uint8_t> WadBuilder::bytes() const {
+    std::vector<uint8_t> out;
+    appendName(out, signature_, 4);
+    appendU32(out, count_.value_or(static_cast<uint32_t>(entries_.size())));
+    appendU32(out, 0);  // directory offset, patched below
+    std::vector<uint32_t> offsets;
+    for (const Entry& e : entries_) {
+        offsets.push_back(e.offset.value_or(static_cast<uint32_t>(out.size())));
+        appendBytes(out, e.bytes);
+    }
+    uint32_t directory = static_cast<uint32_t>(out.size());
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        appendU32(out, offsets[i]);
+        appendU32(out, entries_[i].size);
+        appendName(out, entries_[i].name, wadBuild::nameSize);
+    }
+    patchU32(out, 8, directoryOffset_.value_or(directory));
+    return out;
+}
+
+void WadBuilder::write(const std::string& path) const {
+    writeBytesFile(path, bytes());
+}
+
+// ---------------------------------------------------------------- GRP
+
+GrpBuilder& GrpBuilder::lump(std::string name, std::vector<uint8_t> bytes) {
+    uint32_t size = static_cast<uint32_t>(bytes.size());
+    entries_.push_back({std::move(name), std::move(bytes), size, true});
+    return *this;
+}
+
+GrpBuilder& GrpBuilder::entry(std::string name, uint32_t size) {
+    entries_.push_back({std::move(name), {}, size, false});
+    return *this;
+}
+
+GrpBuilder& GrpBuilder::signature(std::string text) {
+    signature_ = std::move(text);
+    return *this;
+}
+
+GrpBuilder& GrpBuilder::fileCount(uint32_t count) {
+    count_ = count;
+    return *this;
+}
+
+std::vector<uint8_t> GrpBuilder::bytes() const {
+    std::vector<uint8_t> out;
+    appendName(out, signature_, 12);
+    appendU32(out, count_.value_or(static_cast<uint32_t>(entries_.size())));
+    for (const Entry& e : entries_) {
+        appendName(out, e.name, 12);
+        appendU32(out, e.size);
+    }
+    for (const Entry& e : entries_) {
+        appendBytes(out, e.bytes);
+    }
+    return out;
+}
+
+void GrpBuilder::write(const std::string& path) const {
+    writeBytesFile(path, bytes());
+}
+
+// ---------------------------------------------------------------- RFF
+
+namespace {
+namespace rffBuild {
+constexpr uint32_t entrySize = 48;
+constexpr uint32_t offsetField = 16;
+constexpr uint32_t sizeField = 20;
+constexpr uint32_t flagsField = 32;
+constexpr uint32_t extensionField = 33;
+constexpr uint32_t nameField = 36;
+constexpr uint32_t scrambledHead = 256;
+}  // namespace rffBuild
+}  // namespace
+
+RffBuilder& RffBuilder::lump(std::string name, std::string extension, std::vector<uint8_t> bytes,
+                             uint8_t entryFlags) {
+    uint32_t size = static_cast<uint32_t>(bytes.size());
+    entries_.push_back(
+        {std::move(name), std::move(extension), std::move(bytes), std::nullopt, size, entryFlags});
+    return *this;
+}
+
+RffBuilder& RffBuilder::entry(std::string name, std::string extension, uint32_t offset,
+                              uint32_t size, uint8_t entryFlags) {
+    entries_.push_back({std::move(name), std::move(extension), {}, offset, size, entryFlags});
+    return *this;
+}
+
+RffBuilder& RffBuilder::signature(uint32_t value) {
+    signature_ = value;
+    return *this;
+}
+
+RffBuilder& RffBuilder::version(uint8_t minor, uint8_t major) {
+    minor_ = minor;
+    major_ = major;
+    return *this;
+}
+
+RffBuilder& RffBuilder::directoryOffset(uint32_t offset) {
+    directoryOffset_ = offset;
+    return *this;
+}
+
+RffBuilder& RffBuilder::fileCount(uint32_t count) {
+    count_ = count;
+    return *this;
+}
+
+std::vector<uint8_t> RffBuilder::bytes() const {
+    std::vector<uint8_t> out;
+    appendU32(out, signature_);
+    appendU8(out, minor_);
+    appendU8(out, major_);
+    appendU16(out, 0);
+    appendU32(out, 0);  // directory offset, patched below
+    appendU32(out, count_.value_or(static_cast<uint32_t>(entries_.size())));
+    std::vector<uint32_t> offsets;
+    for (const Entry& e : entries_) {
+        uint32_t at = static_cast<uint32_t>(out.size());
+        offsets.push_back(e.offset.value_or(at));
+        appendBytes(out, e.bytes);
+        if (major_ == 3 && (e.flags & kEntryScrambled)) {
+            rffScramble(out, at, std::min<size_t>(e.bytes.size(), rffBuild::scrambledHead), 0, 2);
+        }
+    }
+    uint32_t directory = static_cast<uint32_t>(out.size());
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const Entry& e = entries_[i];
+        size_t base = out.size();
+        out.resize(base + rffBuild::entrySize, 0);
+        patchU32(out, base + rffBuild::offsetField, offsets[i]);
+        patchU32(out, base + rffBuild::sizeField, e.size);
+        out[base + rffBuild::flagsField] = e.flags;
+        for (size_t k = 0; k < 3 && k < e.extension.size(); ++k) {
+            out[base + rffBuild::extensionField + k] = static_cast<uint8_t>(e.extension[k]);
+        }
+        for (size_t k = 0; k < 8 && k < e.name.size(); ++k) {
+            out[base + rffBuild::nameField + k] = static_cast<uint8_t>(e.name[k]);
+        }
+    }
+    uint32_t stated = directoryOffset_.value_or(directory);
+    patchU32(out, 8, stated);
+    if (major_ == 3) {
+        // The reader unscrambles with the offset the header states.
+        rffScramble(out, directory, out.size() - directory, static_cast<int32_t>(stated), 2);
+    }
+    return out;
+}
+
+void RffBuilder::write(const std::string& path) const {
+    writeBytesFile(path, bytes());
+}
+
+// ---------------------------------------------------------------- GOB
+
+GobBuilder& GobBuilder::lump(std::string name, std::vector<uint8_t> bytes) {
+    uint32_t size = static_cast<uint32_t>(bytes.size());
+    entries_.push_back({std::move(name), std::move(bytes), std::nullopt, size});
+    return *this;
+}
+
+GobBuilder& GobBuilder::entry(std::string name, uint32_t offset, uint32_t size) {
+    entries_.push_back({std::move(name), {}, offset, size});
+    return *this;
+}
+
+GobBuilder& GobBuilder::signature(uint32_t value) {
+    signature_ = value;
+    return *this;
+}
+
+GobBuilder& GobBuilder::directoryOffset(uint32_t offset) {
+    directoryOffset_ = offset;
+    return *this;
+}
+
+GobBuilder& GobBuilder::entryCount(uint32_t count) {
+    count_ = count;
+    return *this;
+}
+
+std::vector<uint8_t> GobBuilder::bytes() const {
+    std::vector<uint8_t> out;
+    appendU32(out, signature_);
+    appendU32(out, 0);  // directory offset, patched below
+    std::vector<uint32_t> offsets;
+    for (const Entry& e : entries_) {
+        offsets.push_back(e.offset.value_or(static_cast<uint32_t>(out.size())));
+        appendBytes(out, e.bytes);
+    }
+    uint32_t directory = static_cast<uint32_t>(out.size());
+    appendU32(out, count_.value_or(static_cast<uint32_t>(entries_.size())));
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        appendU32(out, offsets[i]);
+        appendU32(out, entries_[i].size);
+        appendName(out, entries_[i].name, 13);
+    }
+    patchU32(out, 4, directoryOffset_.value_or(directory));
+    return out;
+}
+
+void GobBuilder::write(const std::string& path) const {
+    writeBytesFile(path, bytes());
+}
+
+// ---------------------------------------------------------------- PAK
+
+PakBuilder& PakBuilder::lump(std::string name, std::vector<uint8_t> bytes) {
+    uint32_t size = static_cast<uint32_t>(bytes.size());
+    entries_.push_back({std::move(name), std::move(bytes), std::nullopt, size});
+    return *this;
+}
+
+PakBuilder& PakBuilder::entry(std::string name, uint32_t offset, uint32_t size) {
+    entries_.push_back({std::move(name), {}, offset, size});
+    return *this;
+}
+
+PakBuilder& PakBuilder::signature(std::string text) {
+    signature_ = std::move(text);
+    return *this;
+}
+
+PakBuilder& PakBuilder::directoryOffset(uint32_t offset) {
+    directoryOffset_ = offset;
+    return *this;
+}
+
+PakBuilder& PakBuilder::directorySize(uint32_t size) {
+    directorySize_ = size;
+    return *this;
+}
+
+std::vector<uint8_t> PakBuilder::bytes() const {
+    std::vector<uint8_t> out;
+    appendName(out, signature_, 4);
+    appendU32(out, 0);  // directory offset and size, patched below
+    appendU32(out, 0);
+    std::vector<uint32_t> offsets;
+    for (const Entry& e : entries_) {
+        offsets.push_back(e.offset.value_or(static_cast<uint32_t>(out.size())));
+        appendBytes(out, e.bytes);
+    }
+    uint32_t directory = static_cast<uint32_t>(out.size());
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        appendName(out, entries_[i].name, 56);
+        appendU32(out, offsets[i]);
+        appendU32(out, entries_[i].size);
+    }
+    patchU32(out, 4, directoryOffset_.value_or(directory));
+    patchU32(out, 8, directorySize_.value_or(static_cast<uint32_t>(entries_.size() * 64)));
+    return out;
+}
+
+void PakBuilder::write(const std::string& path) const {
+    writeBytesFile(path, bytes());
+}

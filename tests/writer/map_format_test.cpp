@@ -1,0 +1,384 @@
+#include "writer/map_format.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/run_state.h"
+#include "base/string_pool.h"
+#include "platform/console.h"
+#include "support/brush_checker.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+SurfaceTexture hidden() {
+    SurfaceTexture s;
+    s.scale[0] = s.scale[1] = 1.0;
+    s.texture = -1;
+    return s;
+}
+
+SurfaceTexture textured(int32_t texture, double offsetX = 1.0, double offsetY = 1.0) {
+    SurfaceTexture s = hidden();
+    s.texture = texture;
+    s.offset[0] = offsetX;
+    s.offset[1] = offsetY;
+    return s;
+}
+
+ShapeVertex vertex(double x, double y, const SurfaceTexture& edge = hidden()) {
+    ShapeVertex v;
+    v.x = x;
+    v.y = y;
+    v.edge = edge;
+    return v;
+}
+
+Shape shapeOf(std::vector<ShapeVertex> vertices) {
+    Shape s;
+    s.vertices = std::move(vertices);
+    s.numVertices = static_cast<int32_t>(s.vertices.size());
+    return s;
+}
+
+BrushFace face(Point3 a, Point3 b, Point3 c, const SurfaceTexture& surface = hidden()) {
+    BrushFace f;
+    f.points[0] = a;
+    f.points[1] = b;
+    f.points[2] = c;
+    f.surface = surface;
+    return f;
+}
+
+// A floor slab in map units: the top at z (height units, growing downward),
+// the bottom 2048 below it, facing up and down.
+Area floorArea(int32_t sector, std::vector<Shape> shapes, double z = 8192,
+               const SurfaceTexture& top = hidden()) {
+    Area a;
+    a.sector = sector;
+    a.shapes = std::move(shapes);
+    a.numShapes = static_cast<int32_t>(a.shapes.size());
+    a.top = face({0, 0, z}, {1024, 0, z}, {0, 1024, z}, top);
+    a.bottom = face({0, 0, z + 2048}, {0, 1024, z + 2048}, {1024, 0, z + 2048});
+    return a;
+}
+
+// A wall area with the faces that wall brushes get: the ceiling's highest and
+// the floor's lowest point.
+Area wallArea(int32_t sector, std::vector<Shape> shapes, double ceiling, double floor) {
+    Area a;
+    a.sector = sector;
+    a.shapes = std::move(shapes);
+    a.numShapes = static_cast<int32_t>(a.shapes.size());
+    a.top = face({16, -16, ceiling}, {16, 0, ceiling}, {0, 0, ceiling});
+    a.bottom = face({0, 0, floor}, {16, 0, floor}, {0, -16, floor});
+    return a;
+}
+
+void setAreas(MapData& map, std::vector<Area> areas) {
+    map.areas = std::move(areas);
+    map.numAreas = static_cast<int32_t>(map.areas.size());
+}
+
+// Every "\n" of an expected text as the "\r\n" the writer ends its lines with.
+std::string crlf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        out.push_back(text.substr(start, end - start));
+    }
+    if (start < text.size()) out.push_back(text.substr(start));
+    return out;
+}
+
+bool hasLine(const std::string& text, const std::string& line) {
+    for (const std::string& l : lines(text)) {
+        if (l == line) return true;
+    }
+    return false;
+}
+
+class MapFormatTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetRunState();
+        consoleCaptureBegin();
+    }
+    void TearDown() override {
+        consoleCaptureEnd();
+        resetRunState();
+    }
+
+    // A square room of sector 0 with one textured step edge and an empty
+    // shape, an area of sector 1 that lost its shapes, and one wall brush
+    // whose back corner lies a hair left of x = 0.
+    MapData sampleMap() {
+        MapData map;
+        const int32_t wallTile = poolAdd(map.textureNames, "0");
+        const int32_t floorTile = poolAdd(map.textureNames, "1");
+        SurfaceTexture floor = textured(floorTile, 8, -4.5);
+        floor.scale[0] = floor.scale[1] = 0.5;
+        floor.rotation = 90;
+        std::vector<Area> areas;
+        areas.push_back(floorArea(0,
+                                  {shapeOf({vertex(0, 0), vertex(1024, 0, textured(wallTile)),
+                                            vertex(1024, 1024), vertex(0, 1024)}),
+                                   Shape{}},
+                                  8192, floor));
+        areas.push_back(floorArea(1, {}));
+        areas.push_back(wallArea(0,
+                                 {shapeOf({vertex(-1e-15, -32), vertex(1024, -32),
+                                           vertex(1024, 0, textured(wallTile)), vertex(0, 0)})},
+                                 -8192, 8192));
+        setAreas(map, std::move(areas));
+        return map;
+    }
+
+    std::string write(MapData& map, const std::string& texturePath, bool quake1) {
+        EXPECT_EQ(mapFormat(dir.path("out.map"), texturePath, map, quake1), 0);
+        return dir.readText("out.map");
+    }
+
+    TempDir dir;
+};
+
+TEST_F(MapFormatTest, QuakeTwoWholeFile) {
+    MapData map = sampleMap();
+    const std::string text = write(map, "tex", false);
+    EXPECT_EQ(text, crlf(R"(// entity 0
+{
+"classname" "worldspawn"
+// sector[0], brush[0]
+{
+( 0 -0 -32 ) ( 64 -0 -32 ) ( 0 -64 -32 ) tex/1 8 -4.5 90 0.5 0.5 0 0 0
+( 0 -0 -40 ) ( 0 -64 -40 ) ( 64 -0 -40 ) caulk 0 0 0 1 1 0 0 0
+( 0 -64 1 ) ( 64 -64 1 ) ( 64 -64 0 ) caulk 0 0 0 1 1 0 0 0
+( 64 -64 1 ) ( 64 -0 1 ) ( 64 -0 0 ) tex/0 1 1 0 1 1 0 0 0
+( 64 -0 1 ) ( 0 -0 1 ) ( 0 -0 0 ) caulk 0 0 0 1 1 0 0 0
+( 0 -0 1 ) ( 0 -64 1 ) ( 0 -64 0 ) caulk 0 0 0 1 1 0 0 0
+}
+// sector[0], brush[1]
+{
+( 1 1 32 ) ( 1 -0 32 ) ( 0 -0 32 ) caulk 0 0 0 1 1 0 0 0
+( 0 -0 -32 ) ( 1 -0 -32 ) ( 0 1 -32 ) caulk 0 0 0 1 1 0 0 0
+( 0 -0 1 ) ( 64 -0 1 ) ( 64 -0 0 ) tex/0 1 1 0 1 1 0 0 0
+( 64 -0 1 ) ( 64 2 1 ) ( 64 2 0 ) caulk 0 0 0 1 1 0 0 0
+( 64 2 1 ) ( -1 2 1 ) ( -1 2 0 ) caulk 0 0 0 1 1 0 0 0
+( -1 2 1 ) ( 0 -0 1 ) ( 0 -0 0 ) caulk 0 0 0 1 1 0 0 0
+}
+}
+)"));
+    const MapCheck check = checkMapText(text);
+    EXPECT_TRUE(check.sound()) << check.report();
+    EXPECT_TRUE(check.quake2);
+    EXPECT_EQ(check.brushes.size(), 2u);
+}
+
+TEST_F(MapFormatTest, QuakeOneWholeFileWithEmptyTexturePath) {
+    MapData map = sampleMap();
+    const std::string text = write(map, "", true);
+    EXPECT_EQ(text, crlf(R"(// entity 0
+{
+"classname" "worldspawn"
+"wad" ".wad"
+// sector[0], brush[0]
+{
+( 0 -0 -32 ) ( 64 -0 -32 ) ( 0 -64 -32 ) 1 8 -4.5 90 0.5 0.5
+( 0 -0 -40 ) ( 0 -64 -40 ) ( 64 -0 -40 ) caulk 0 0 0 1 1
+( 0 -64 1 ) ( 64 -64 1 ) ( 64 -64 0 ) caulk 0 0 0 1 1
+( 64 -64 1 ) ( 64 -0 1 ) ( 64 -0 0 ) 0 1 1 0 1 1
+( 64 -0 1 ) ( 0 -0 1 ) ( 0 -0 0 ) caulk 0 0 0 1 1
+( 0 -0 1 ) ( 0 -64 1 ) ( 0 -64 0 ) caulk 0 0 0 1 1
+}
+// sector[0], brush[1]
+{
+( 1 1 32 ) ( 1 -0 32 ) ( 0 -0 32 ) caulk 0 0 0 1 1
+( 0 -0 -32 ) ( 1 -0 -32 ) ( 0 1 -32 ) caulk 0 0 0 1 1
+( 0 -0 1 ) ( 64 -0 1 ) ( 64 -0 0 ) 0 1 1 0 1 1
+( 64 -0 1 ) ( 64 2 1 ) ( 64 2 0 ) caulk 0 0 0 1 1
+( 64 2 1 ) ( -1 2 1 ) ( -1 2 0 ) caulk 0 0 0 1 1
+( -1 2 1 ) ( 0 -0 1 ) ( 0 -0 0 ) caulk 0 0 0 1 1
+}
+}
+)"));
+    const MapCheck check = checkMapText(text);
+    EXPECT_TRUE(check.sound()) << check.report();
+    EXPECT_FALSE(check.quake2);
+}
+
+TEST_F(MapFormatTest, ConsoleLinesOfAWrite) {
+    MapData map = sampleMap();
+    write(map, "tex", true);
+    EXPECT_EQ(consoleCaptured(), "\n-- writeQuakeMap --\n  mapFormat: Quake I\n"
+                                 " mapScale: 0.0625, -0.0625, -0.00390625\n");
+    EXPECT_EQ(runState().indent, 0);
+    EXPECT_EQ(runState().warningCount, 0);
+}
+
+TEST_F(MapFormatTest, NoAreaWritesNoFile) {
+    MapData map;
+    EXPECT_EQ(mapFormat(dir.path("out.map"), "tex", map, false), 0);
+    EXPECT_FALSE(dir.exists("out.map"));
+    EXPECT_TRUE(hasLine(consoleCaptured(), "  writeQuakeMap:: no area to write"));
+}
+
+TEST(MapScale, ScalesEveryPointAboutTheOrigin) {
+    resetRunState();
+    consoleCaptureBegin();
+    MapData map;
+    Area area = floorArea(0, {shapeOf({vertex(48, 32), vertex(80, 32), vertex(80, 64)})});
+    area.top.points[0] = {48, 32, 1024};
+    setAreas(map, {area});
+    mapScale(map, Point3{16, -32, 512}, 2.0, 0.5);
+    EXPECT_EQ(consoleCaptured(), " mapScale: 0.125, -0.125, -0.001953125\n");
+    consoleCaptureEnd();
+    const Area& a = map.areas[0];
+    EXPECT_DOUBLE_EQ(a.top.points[0].x, 4);
+    EXPECT_DOUBLE_EQ(a.top.points[0].y, -8);
+    EXPECT_DOUBLE_EQ(a.top.points[0].z, -1);
+    EXPECT_DOUBLE_EQ(a.bottom.points[1].y, -(1024 + 32) * 0.125);
+    EXPECT_DOUBLE_EQ(a.shapes[0].vertices[2].x, 8);
+    EXPECT_DOUBLE_EQ(a.shapes[0].vertices[2].y, -12);
+}
+
+// Shapes that would reach the file as brushes no map compiler accepts.
+struct UnsoundCase {
+    const char* fault;
+    std::vector<ShapeVertex> vertices;
+    bool wall;  // a wall area whose top and bottom floor to the same height
+    const char* message;
+};
+
+const char* const kNoVolume = "  writeQuakeMap:: Sector[7], Shape[0] has no volume, skipped";
+const char* const kNotConvex = "  writeQuakeMap:: Sector[7], Shape[0] is not convex, skipped";
+
+const UnsoundCase kUnsound[] = {
+    {"two distinct points", {vertex(0, 0), vertex(256, 0), vertex(0, 0)}, false, kNoVolume},
+    {"points on one line", {vertex(0, 0), vertex(256, 0), vertex(512, 0)}, false, kNoVolume},
+    {"on one line only once scaled", {vertex(0, 0), vertex(512, 0), vertex(1024, -8)}, false,
+     kNoVolume},
+    {"thinner than a unit once scaled", {vertex(0, 0), vertex(4, 0), vertex(4, 4), vertex(0, 4)},
+     false, kNoVolume},
+    {"counter-clockwise", {vertex(0, 0), vertex(0, 512), vertex(512, 512), vertex(512, 0)}, false,
+     kNotConvex},
+    {"reflex corner",
+     {vertex(0, 0), vertex(512, 0), vertex(512, 256), vertex(256, 256), vertex(256, 512),
+      vertex(0, 512)},
+     false, kNotConvex},
+    {"winds twice",
+     {vertex(0, 0), vertex(512, 0), vertex(512, 512), vertex(0, 512), vertex(0, 0),
+      vertex(512, 0), vertex(512, 512), vertex(0, 512)},
+     false, kNotConvex},
+    {"spike folding back", {vertex(0, 0), vertex(512, 0), vertex(256, 0), vertex(256, 512)},
+     false, kNotConvex},
+    {"no height once scaled", {vertex(0, 0), vertex(512, 0), vertex(512, 512), vertex(0, 512)},
+     true, kNoVolume},
+};
+
+TEST_F(MapFormatTest, UnsoundShapesAreCountedNotWritten) {
+    for (const UnsoundCase& c : kUnsound) {
+        resetRunState();
+        runState().settings.verbosity = 1;
+        runState().settings.runFlags = FLAG_REPLACE;
+        consoleCaptureEnd();
+        consoleCaptureBegin();
+        MapData map;
+        std::vector<Area> areas;
+        // 8064 and 8192 height units are 31.5 and 32 output units apart: both floor to -32.
+        areas.push_back(c.wall ? wallArea(7, {shapeOf(c.vertices)}, 8064, 8192)
+                               : floorArea(7, {shapeOf(c.vertices)}));
+        areas.push_back(floorArea(8, {shapeOf({vertex(0, 0), vertex(512, 0), vertex(512, 512),
+                                               vertex(0, 512)})}));
+        setAreas(map, std::move(areas));
+        const std::string text = write(map, "tex", false);
+        EXPECT_TRUE(hasLine(consoleCaptured(), c.message)) << c.fault << "\n" << consoleCaptured();
+        EXPECT_EQ(runState().warningCount, 1) << c.fault;
+        // The sound brush after it is still written, and numbered from 0.
+        const MapCheck check = checkMapText(text);
+        EXPECT_TRUE(check.sound()) << c.fault << "\n" << check.report();
+        ASSERT_EQ(check.brushes.size(), 1u) << c.fault;
+        EXPECT_EQ(check.brushes[0].sector, 8) << c.fault;
+        EXPECT_EQ(check.brushes[0].number, 0) << c.fault;
+    }
+}
+
+// Corners that floor onto one another or onto a straight side would give a
+// side of no length or two sides in one plane; the brush is written without
+// them, and the side that swallows a textured one takes its texture.
+TEST_F(MapFormatTest, CornersMergedByScalingAreLeftOut) {
+    MapData map;
+    const int32_t tile = poolAdd(map.textureNames, "5");
+    setAreas(map, {floorArea(3, {shapeOf({vertex(0, 0), vertex(512, 0),
+                                          vertex(512, 256, textured(tile)), vertex(512, 512),
+                                          vertex(8, 512), vertex(0, 512)})})});
+    const std::string text = write(map, "tex", false);
+    EXPECT_EQ(text, crlf(R"(// entity 0
+{
+"classname" "worldspawn"
+// sector[3], brush[0]
+{
+( 0 -0 -32 ) ( 64 -0 -32 ) ( 0 -64 -32 ) caulk 0 0 0 1 1 0 0 0
+( 0 -0 -40 ) ( 0 -64 -40 ) ( 64 -0 -40 ) caulk 0 0 0 1 1 0 0 0
+( 0 -32 1 ) ( 32 -32 1 ) ( 32 -32 0 ) caulk 0 0 0 1 1 0 0 0
+( 32 -32 1 ) ( 32 -0 1 ) ( 32 -0 0 ) tex/5 1 1 0 1 1 0 0 0
+( 32 -0 1 ) ( 0 -0 1 ) ( 0 -0 0 ) caulk 0 0 0 1 1 0 0 0
+( 0 -0 1 ) ( 0 -32 1 ) ( 0 -32 0 ) caulk 0 0 0 1 1 0 0 0
+}
+}
+)"));
+    EXPECT_EQ(runState().warningCount, 0);
+    EXPECT_TRUE(checkMapText(text).sound());
+}
+
+// --- Where the file goes ---
+
+TEST_F(MapFormatTest, UnwritableDirectoryIsAnErrorNamingTheFile) {
+    MapData map = sampleMap();
+    const std::string target = dir.path("missing/out.map");
+    EXPECT_EQ(mapFormat(target, "tex", map, false), -1);
+    EXPECT_TRUE(hasLine(consoleCaptured(),
+                        "writeQuakeMap:: cannot write " + target + ": No such file or directory"))
+        << consoleCaptured();
+    EXPECT_EQ(runState().indent, 0);
+}
+
+TEST_F(MapFormatTest, ReadOnlyTargetIsReplacedWholeWithReplace) {
+    dir.write("out.map", std::string("old"));
+    ASSERT_EQ(::chmod(dir.path("out.map").c_str(), 0444), 0);
+    runState().settings.runFlags |= FLAG_REPLACE;
+    MapData map = sampleMap();
+    const std::string text = write(map, "tex", false);
+    EXPECT_EQ(text.rfind("// entity 0\r\n", 0), 0u);
+    EXPECT_TRUE(checkMapText(text).sound());
+    // Nothing but the target is left in the directory: no temporary file.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.root())) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"out.map"});
+}
+
+TEST_F(MapFormatTest, AnswerNoKeepsTheOldFile) {
+    dir.write("out.map", std::string("old"));
+    consoleFeedKeys("n");
+    MapData map = sampleMap();
+    EXPECT_EQ(mapFormat(dir.path("out.map"), "tex", map, false), 0);
+    EXPECT_EQ(dir.readText("out.map"), "old");
+    EXPECT_EQ(consoleCaptured().find("mapFormat: Quake"), std::string::npos);
+    EXPECT_EQ(runState().indent, 0);
+}
+
+}  // namespace

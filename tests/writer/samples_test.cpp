@@ -1,0 +1,95 @@
+// The bundled sample levels, converted from start to end through the
+// program's own main sequence.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/run_state.h"
+#include "driver/main_sequence.h"
+#include "driver/run_settings.h"
+#include "map/load_map.h"
+#include "platform/console.h"
+#include "resources/resource_set.h"
+#include "support/brush_checker.h"
+#include "support/floor_coverage.h"
+#include "support/sample_levels.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+struct RunResult {
+    int status = 0;
+    std::string console;
+};
+
+// Runs the program in the current directory with the level's options, the
+// target and the extra options.
+RunResult convert(const SampleLevel& level, const std::string& target,
+            const std::vector<std::string>& extra) {
+    std::vector<std::string> args = {"brushforge"};
+    args.insert(args.end(), level.options.begin(), level.options.end());
+    args.push_back(target);
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    consoleCaptureBegin();
+    RunResult run;
+    run.status = runMain(static_cast<int>(args.size()), argv.data());
+    run.console = consoleCaptured();
+    consoleCaptureEnd();
+    return run;
+}
+
+// The level as the converter sees it once loaded and cleaned.
+MapData loadLevel(const SampleLevel& level) {
+    resetRunState();
+    ResourceSet set;
+    StringPool resources;
+    for (size_t i = 0; i + 1 < level.options.size(); ++i) {
+        if (level.options[i] == "-ResFile") poolAdd(resources, level.options[i + 1]);
+    }
+    MapData map;
+    consoleCaptureBegin();
+    resLoad(set, resources);
+    const int32_t mode = level.files.front().name.ends_with(".map") ? MODE_BUILD : MODE_UNDEFINED;
+    EXPECT_EQ(loadMap(set, level.options.back(), mode, map), 0) << level.name;
+    consoleCaptureEnd();
+    releaseResources(set);
+    return map;
+}
+
+TEST(SampleLevels, ConvertToSoundBrushesCoveringEveryFloor) {
+    for (const SampleLevel& level : sampleLevels()) {
+        SCOPED_TRACE(level.name);
+        TempDir dir(true);
+        for (const SampleFile& file : level.files) dir.write(file.name, file.bytes);
+
+        const RunResult full = convert(level, "full", {"-Replace"});
+        ASSERT_EQ(full.status, 0) << full.console;
+        EXPECT_NE(full.console.find("  0 warning(s), 0 error(s)\n"), std::string::npos)
+            << full.console;
+        const MapCheck all = checkMapFile(dir.path("full.map"));
+        EXPECT_TRUE(all.sound()) << all.report();
+        EXPECT_GT(all.brushes.size(), 0u);
+
+        const RunResult floorsOnly = convert(level, "floors", {"-SkipWall", "-SkipCeiling"});
+        ASSERT_EQ(floorsOnly.status, 0) << floorsOnly.console;
+        const MapCheck floors = checkMapFile(dir.path("floors.map"));
+        EXPECT_TRUE(floors.sound()) << floors.report();
+
+        const MapData map = loadLevel(level);
+        const FloorCoverage c = measureFloorCoverage(map, floors, 16);
+        const double unitArea = 1.0 / 256;  // one map unit squared in output units
+        EXPECT_DOUBLE_EQ(c.sectorArea, level.floorArea * unitArea);
+        EXPECT_NEAR(c.footprintArea, c.sectorArea, 1e-6 * c.sectorArea);
+        EXPECT_GT(c.inside, 1000);
+        EXPECT_EQ(c.coveredOnce, c.inside);
+        EXPECT_EQ(c.coveredTwice, 0);
+        EXPECT_EQ(c.coveredOutside, 0);
+    }
+}
+
+}  // namespace
