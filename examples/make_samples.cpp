@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
             std::printf("%s\n", path.c_str());
         }
         manifest << level.name;
-        for (const std::string& option : level.options) manifest << ' ' << option;
+        for (const std::string& option : level.options)
+            manifest << ' ' << option;
         manifest << '\n';
     }
     if (!manifest.flush()) {

@@ -2,7 +2,8 @@
 
 #include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -17,13 +18,21 @@ FuzzRun::FuzzRun() {
 
 FuzzRun::~FuzzRun() { consoleCaptureEnd(); }
 
+// Under TMPDIR when set (run.sh points it at its own scratch tree); removed
+// again when the process ends normally. The text is never destroyed, so that
+// the exit handler can still read it.
 const std::string& scratchDirectory() {
-    static const std::string directory = [] {
-        std::string path = "/tmp/brushforge-fuzz-" + std::to_string(getpid());
+    static const std::string* directory = [] {
+        std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("brushforge-fuzz-" + std::to_string(getpid()));
         std::filesystem::create_directories(path);
-        return path;
+        std::atexit([] {
+            std::error_code error;
+            std::filesystem::remove_all(scratchDirectory(), error);
+        });
+        return new std::string(path.string());
     }();
-    return directory;
+    return *directory;
 }
 
 std::string scratchPath(const std::string& name) { return scratchDirectory() + "/" + name; }
@@ -52,4 +61,14 @@ std::vector<std::vector<uint8_t>> splitInput(const uint8_t* data, size_t size, s
     }
     parts[count - 1].assign(data + at, data + size);
     return parts;
+}
+
+std::vector<uint8_t> joinParts(const std::vector<std::vector<uint8_t>>& parts) {
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        bytes.push_back(static_cast<uint8_t>(parts[i].size() & 0xFF));
+        bytes.push_back(static_cast<uint8_t>(parts[i].size() >> 8 & 0xFF));
+    }
+    for (const std::vector<uint8_t>& part : parts) bytes.insert(bytes.end(), part.begin(), part.end());
+    return bytes;
 }

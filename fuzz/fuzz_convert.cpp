@@ -1,45 +1,64 @@
-// A whole conversion: load, clean, convert and write, on a fuzzed Build map
-// (first byte even) or a fuzzed Doom map group (first byte odd).
+// A whole conversion as a run makes it: loadMap (load and clean), convertMap
+// and mapFormat into a scratch file. The low two bits of the first byte choose
+// the source held by the rest: 0 a Build or Blood map and 3 a Dark Forces
+// level, each read as a loose file; 1 a Doom and 2 a Hexen map, whose
+// LINEDEFS, SIDEDEFS, VERTEXES and SECTORS lumps come as splitInput parts and
+// go into a WAD under a map marker (Hexen with a BEHAVIOR lump). Bit 2 writes
+// the Quake dialect, otherwise Quake II.
 #include "area/convert.h"
-#include "bridge/doom_group.h"
+#include "driver/run_settings.h"
 #include "fuzz_common.h"
-#include "loops/bridge_clean.h"
-#include "map/build_map.h"
-#include "map/doom_map.h"
+#include "map/load_map.h"
+#include "resources/resource_set.h"
+#include "support/container_builders.h"
 #include "writer/map_format.h"
 
-static MapData loadFuzzedMap(const uint8_t* data, size_t size) {
-    MapData map;
-    if (size == 0) return map;
-    if ((data[0] & 1) == 0) {
-        ByteReader reader = readerOf(data + 1, size - 1, "fuzz.map");
-        BuildMap build;
-        if (loadBuild(reader, build) == 0) map = bridgeBuild(build);
-        releaseBuildMap(build);
-        return map;
+namespace {
+
+constexpr uint8_t kSourceBuild = 0;
+constexpr uint8_t kSourceHexen = 2;
+constexpr uint8_t kSourceJedi = 3;
+
+// Fills the set with the source level; returns its name and sets the mode.
+std::string prepareSource(const uint8_t* data, size_t size, ResourceSet& set, int32_t& mode) {
+    const uint8_t source = data[0] & 3;
+    if (source == kSourceBuild || source == kSourceJedi) {
+        const std::string name = source == kSourceBuild ? "fuzz.map" : "fuzz.lev";
+        writeScratch(name, data + 1, size - 1);
+        addLump(set, scratchPath(name), name, static_cast<uint32_t>(size - 1), 0, 0);
+        mode = source == kSourceBuild ? MODE_BUILD : MODE_JEDI;
+        return name;
     }
     auto parts = splitInput(data + 1, size - 1, 4);
-    uint8_t flags = (data[0] & 2) ? 32 : 0;
-    ByteReader linedefs, sidedefs, vertexes, sectors;
-    setReaderData(linedefs, parts[0], "fuzz/linedefs", flags);
-    setReaderData(sidedefs, parts[1], "fuzz/sidedefs", flags);
-    setReaderData(vertexes, parts[2], "fuzz/vertexes", flags);
-    setReaderData(sectors, parts[3], "fuzz/sectors", flags);
-    DoomMap doom;
-    loadDoom(linedefs, sidedefs, vertexes, sectors, doom);
-    bridgeStuff(doom, map);
-    releaseDoomMap(doom);
-    return map;
+    WadBuilder wad;
+    wad.marker("MAP01");
+    wad.lump("THINGS", {});
+    wad.lump("LINEDEFS", parts[0]);
+    wad.lump("SIDEDEFS", parts[1]);
+    wad.lump("VERTEXES", parts[2]);
+    wad.lump("SECTORS", parts[3]);
+    if (source == kSourceHexen) wad.lump("BEHAVIOR", textBytes(std::string("ACS\0\0\0\0\0", 8)));
+    const std::vector<uint8_t> bytes = wad.bytes();
+    writeScratch("fuzz.wad", bytes.data(), bytes.size());
+    appendContainer(set, scratchPath("fuzz.wad"));
+    mode = MODE_DOOM;
+    return "map01";
 }
 
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
     FuzzRun run;
-    MapData map = loadFuzzedMap(data, size);
-    if (map.numSectors > 0 && map.numWalls > 0) {
-        bridgeClean(map);
+    ResourceSet set;
+    int32_t mode = 0;
+    const std::string source = prepareSource(data, size, set, mode);
+    MapData map;
+    if (loadMap(set, source, mode, map) == 0) {
         convertMap(map, false, false, false);
-        mapFormat(scratchPath("out.map"), "", map, (size > 0 && (data[0] & 4)) != 0);
+        mapFormat(scratchPath("out.map"), "", map, (data[0] & 4) != 0);
     }
     releaseMap(map);
+    releaseResources(set);
     return 0;
 }

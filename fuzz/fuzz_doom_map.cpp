@@ -1,14 +1,16 @@
 // The Doom and Hexen map loader and the reconstruction of its sectors. The
-// input holds the LINEDEFS, SIDEDEFS, VERTEXES and SECTORS lumps.
+// first byte chooses the linedef layout (bit 0: Hexen); the rest holds the
+// LINEDEFS, SIDEDEFS, VERTEXES and SECTORS lumps as splitInput parts.
 #include "bridge/doom_group.h"
 #include "fuzz_common.h"
 #include "map/doom_map.h"
+#include "resources/resource_set.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
     FuzzRun run;
-    auto parts = splitInput(data, size, 4);
-    // The first byte decides between the Doom and the Hexen linedef layout.
-    uint8_t flags = size > 0 && (data[0] & 1) ? 32 : 0;
+    auto parts = splitInput(data + 1, size - 1, 4);
+    const uint8_t flags = (data[0] & 1) ? LUMP_HEXEN_MAP : 0;
     ByteReader linedefs, sidedefs, vertexes, sectors;
     setReaderData(linedefs, parts[0], "fuzz/linedefs", flags);
     setReaderData(sidedefs, parts[1], "fuzz/sidedefs", flags);

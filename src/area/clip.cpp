@@ -17,7 +17,9 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kStraightTolerance = 1e-9;
 constexpr double kMinEdgeLength = 0.0001;
 
-Point2 pointOf(const ShapeVertex& v) { return {v.x, v.y}; }
+Point2 pointOf(const ShapeVertex& v) {
+    return {v.x, v.y};
+}
 
 void emptyShape(Shape& shape) {
     std::vector<ShapeVertex>().swap(shape.vertices);
@@ -56,7 +58,8 @@ bool areaClip(Area& area) {
 }
 
 int32_t clipShape(Shape& shape, Shape& newShape) {
-    if (shape.numVertices < 3) return CLIP_NOTHING;
+    if (shape.numVertices < 3)
+        return CLIP_NOTHING;
     cleanArea(shape);
     const Bounds b = shapeBounds(shape.vertices.data(), shape.numVertices);
     if (b.minX == b.maxX || b.minY == b.maxY) {
@@ -71,17 +74,20 @@ int32_t clipShape(Shape& shape, Shape& newShape) {
             makeSegment(pointOf(shape.vertices[(i + n - 1) % n]), pointOf(shape.vertices[i]));
         const Segment next =
             makeSegment(pointOf(shape.vertices[i]), pointOf(shape.vertices[(i + 1) % n]));
-        if (segmentAngle(previous, next, 360) <= 180) continue;
+        if (segmentAngle(previous, next, 360) <= 180)
+            continue;
         reflexFound = true;
         printMessage(3, " observer: %i", i);
         // The incoming edge turned a quarter towards the inside.
         const Point2 direction{-previous.unit.y, previous.unit.x};
         const int32_t e = visibleWall(list, 0, i, direction);
         printMessage(3, "  visWall: %i", e);
-        if (e == -1) continue;
+        if (e == -1)
+            continue;
         const int32_t m = visiblePoint(list, 0, i, e);
         printMessage(3, "visVertex: %i", m);
-        if (m == -1) continue;
+        if (m == -1)
+            continue;
         Shape piece0, piece1;
         if (splitShape(shape, i, m, piece0, piece1)) {
             shape = std::move(piece0);
@@ -89,7 +95,8 @@ int32_t clipShape(Shape& shape, Shape& newShape) {
             return CLIP_SPLIT;
         }
     }
-    if (!reflexFound) return CLIP_NOTHING;
+    if (!reflexFound)
+        return CLIP_NOTHING;
     emptyShape(shape);
     emptyShape(newShape);
     return CLIP_FAILED;
@@ -99,7 +106,8 @@ bool splitShape(const Shape& shape, int32_t a, int32_t b, Shape& piece0, Shape& 
     emptyShape(piece0);
     emptyShape(piece1);
     const int32_t n = shape.numVertices;
-    if (a < 0 || b < 0 || a >= n || b >= n || a == b) return false;
+    if (a < 0 || b < 0 || a >= n || b >= n || a == b)
+        return false;
     Shape* current = b > a ? &piece1 : &piece0;
     for (int32_t h = 0; h < n; ++h) {
         const int32_t w = (a + h) % n;
@@ -114,8 +122,10 @@ bool splitShape(const Shape& shape, int32_t a, int32_t b, Shape& piece0, Shape& 
 
     const bool ccw0 = isCounterClockwise(piece0);
     const bool ccw1 = isCounterClockwise(piece1);
-    if (ccw0) printMessage(3, "aShape[0] is counter-clockwise");
-    if (ccw1) printMessage(3, "aShape[1] is counter-clockwise");
+    if (ccw0)
+        printMessage(3, "aShape[0] is counter-clockwise");
+    if (ccw1)
+        printMessage(3, "aShape[1] is counter-clockwise");
     if (ccw0 || ccw1) {
         emptyShape(piece0);
         emptyShape(piece1);
@@ -125,7 +135,8 @@ bool splitShape(const Shape& shape, int32_t a, int32_t b, Shape& piece0, Shape& 
 }
 
 bool isCounterClockwise(Shape& shape) {
-    if (!cleanArea(shape)) return false;
+    if (!cleanArea(shape))
+        return false;
     const int32_t n = shape.numVertices;
     double sum = 0;
     Segment previous = makeSegment(pointOf(shape.vertices[n - 1]), pointOf(shape.vertices[0]));
@@ -149,23 +160,28 @@ bool shapeIsConvexClockwise(const Shape& shape) {
 
 bool verticesConvexClockwise(std::span<const ShapeVertex> vertices, double minEdgeLength) {
     const size_t n = vertices.size();
-    if (n < 3) return false;
+    if (n < 3)
+        return false;
     double turning = 0;
     for (size_t i = 0; i < n; ++i) {
         const ShapeVertex& p = vertices[(i + n - 1) % n];
         const ShapeVertex& c = vertices[i];
         const ShapeVertex& q = vertices[(i + 1) % n];
-        if (!std::isfinite(c.x) || !std::isfinite(c.y)) return false;
+        if (!std::isfinite(c.x) || !std::isfinite(c.y))
+            return false;
         const double ax = c.x - p.x, ay = c.y - p.y;
         const double bx = q.x - c.x, by = q.y - c.y;
         const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
-        if (lb < minEdgeLength || lb == 0) return false;
+        if (lb < minEdgeLength || lb == 0)
+            return false;
         // With y down, a clockwise turn on screen has a positive cross product.
         const double cross = ax * by - ay * bx;
         const double dot = ax * bx + ay * by;
         const double straight = kStraightTolerance * la * lb;
-        if (cross < -straight) return false;
-        if (cross <= straight && dot < 0) return false;  // a spike doubling back
+        if (cross < -straight)
+            return false;
+        if (cross <= straight && dot < 0)
+            return false;  // a spike doubling back
         turning += std::atan2(cross, dot);
     }
     // Once around: the turns add up to one full circle, not to two or more.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "area/clip.h"
+#include "area/fallback.h"
 #include "area/sector_area.h"
 #include "area/wall_brushes.h"
 #include "base/dyn_array.h"
@@ -19,10 +19,10 @@ void convertSlabs(MapData& map, int32_t sectorCount, int32_t kind) {
     resizeArray(map.areas, static_cast<int64_t>(first) + sectorCount);
     for (int32_t i = 0; i < sectorCount; ++i) {
         Area& area = map.areas[first + i];
-        if (sector2Area(map, i, area, kind) == 1) {
+        // sector2Area and areaClip, with the area rebuilt by a robust
+        // decomposition where either of them fails.
+        if (convertSlab(map, i, area, kind) == 1) {
             printMessage(0, "Something went wrong with sector[%i]", i);
-        } else {
-            areaClip(area);
         }
     }
     map.numAreas += sectorCount;
@@ -36,8 +36,10 @@ void convertMap(MapData& map, bool skipWalls, bool skipFloors, bool skipCeilings
         std::min<int32_t>(map.numSectors, static_cast<int32_t>(map.sectors.size()));
     // Areas are appended after numAreas; keep the array in step with it.
     resizeArray(map.areas, map.numAreas);
-    if (!skipFloors) convertSlabs(map, sectorCount, AREA_FLOOR);
-    if (!skipCeilings) convertSlabs(map, sectorCount, AREA_CEILING);
+    if (!skipFloors)
+        convertSlabs(map, sectorCount, AREA_FLOOR);
+    if (!skipCeilings)
+        convertSlabs(map, sectorCount, AREA_CEILING);
     if (!skipWalls) {
         const std::vector<int32_t> predecessors = wallPredecessors(map);
         for (int32_t i = 0; i < sectorCount; ++i) {

@@ -17,11 +17,18 @@ namespace {
 constexpr double kSnapDistance = 1e-6;
 // A vertex whose turn is below this (as the sine of the angle) is straight.
 constexpr double kStraightTolerance = 1e-9;
+// What a rebuild may spend on one sector. Real sectors need a few wall
+// heights per wall (under 8 on every Freedoom level); a sector built to need
+// far more, thousands of walls across thousands of slabs, is left alone
+// rather than allowed to exhaust memory and time.
+constexpr size_t kHeightsPerWall = 64;
+constexpr size_t kHeightsBase = 4096;
+constexpr size_t kMaxCrossingTests = size_t(1) << 26;
 
 struct SlabSegment {
     double xa = 0, ya = 0, xb = 0, yb = 0;  // left end first
     int32_t wall = 0;
-    bool rightward = false;  // the wall runs towards larger x
+    bool rightward = false;      // the wall runs towards larger x
     size_t first = 0, last = 0;  // boundary indexes of xa and xb
     std::vector<double> y;       // height at the boundaries first ... last
     double yAt(size_t k) const { return y[k - first]; }
@@ -37,7 +44,7 @@ using Piece = std::vector<ShapeVertex>;
 
 struct Outline {
     std::vector<SlabSegment> segments;
-    std::vector<UprightWall> uprights;
+    std::vector<UprightWall> uprights;        // by increasing x
     std::vector<double> xs;                   // slab boundaries, increasing
     std::vector<std::vector<double>> events;  // wall heights at each boundary, increasing
 };
@@ -53,24 +60,28 @@ __int128 orient(const SlabSegment& s, double px, double py) {
     return static_cast<__int128>(bx - ax) * (y - ay) - static_cast<__int128>(by - ay) * (x - ax);
 }
 
-int sign(__int128 v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+int sign(__int128 v) {
+    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
 
-// Walls cut at every point of the sector, and where two of them cross.
-Outline collectOutline(const MapData& map, int32_t sector) {
-    Outline out;
+// Walls cut at every point of the sector, and where two of them cross. False
+// when the sector needs more than the budget allows.
+bool collectOutline(const MapData& map, int32_t sector, Outline& out) {
     const Sector& s = map.sectors[sector];
     std::vector<double> pointXs;
     for (int64_t w = s.wallPtr; w < int64_t(s.wallPtr) + s.wallNum; ++w) {
-        if (!validWall(map, w) || !validWall(map, map.walls[w].pt2)) continue;
+        if (!validWall(map, w) || !validWall(map, map.walls[w].pt2))
+            continue;
         const Wall& a = map.walls[w];
         const Wall& b = map.walls[a.pt2];
-        if (a.x == b.x && a.y == b.y) continue;
+        if (a.x == b.x && a.y == b.y)
+            continue;
         pointXs.push_back(a.x);
         pointXs.push_back(b.x);
         if (a.x == b.x) {
-            out.uprights.push_back({static_cast<double>(a.x), static_cast<double>(std::min(a.y, b.y)),
-                                    static_cast<double>(std::max(a.y, b.y)), static_cast<int32_t>(w),
-                                    b.y > a.y});
+            out.uprights.push_back(
+                {static_cast<double>(a.x), static_cast<double>(std::min(a.y, b.y)),
+                 static_cast<double>(std::max(a.y, b.y)), static_cast<int32_t>(w), b.y > a.y});
             continue;
         }
         SlabSegment seg;
@@ -88,19 +99,25 @@ Outline collectOutline(const MapData& map, int32_t sector) {
 
     // Crossing walls: the crossing becomes a boundary of its own, so that no
     // two walls cross inside a slab.
+    std::stable_sort(out.segments.begin(), out.segments.end(),
+                     [](const SlabSegment& a, const SlabSegment& b) { return a.xa < b.xa; });
     std::vector<double> crossXs;
+    size_t tests = 0;
     for (size_t i = 0; i < out.segments.size(); ++i) {
         const SlabSegment& p = out.segments[i];
-        for (size_t j = i + 1; j < out.segments.size(); ++j) {
+        for (size_t j = i + 1; j < out.segments.size() && out.segments[j].xa < p.xb; ++j) {
+            if (++tests > kMaxCrossingTests)
+                return false;
             const SlabSegment& q = out.segments[j];
-            if (q.xb <= p.xa || q.xa >= p.xb) continue;
             const __int128 o1 = orient(p, q.xa, q.ya), o2 = orient(p, q.xb, q.yb);
             const __int128 o3 = orient(q, p.xa, p.ya), o4 = orient(q, p.xb, p.yb);
-            if (sign(o1) * sign(o2) >= 0 || sign(o3) * sign(o4) >= 0) continue;
+            if (sign(o1) * sign(o2) >= 0 || sign(o3) * sign(o4) >= 0)
+                continue;
             const double t = static_cast<double>(o3) / static_cast<double>(o3 - o4);
             const double x = p.xa + (p.xb - p.xa) * t;
             auto near = std::lower_bound(pointXs.begin(), pointXs.end(), x - kSnapDistance);
-            if (near != pointXs.end() && *near <= x + kSnapDistance) continue;
+            if (near != pointXs.end() && *near <= x + kSnapDistance)
+                continue;
             crossXs.push_back(x);
         }
     }
@@ -113,14 +130,22 @@ Outline collectOutline(const MapData& map, int32_t sector) {
 
     // Heights of every wall at every boundary it spans, snapped together where
     // they meet, preferring the exact height of a wall point.
+    size_t heightCount = 2 * out.uprights.size();
     for (SlabSegment& seg : out.segments) {
         seg.first = std::lower_bound(out.xs.begin(), out.xs.end(), seg.xa) - out.xs.begin();
         seg.last = std::lower_bound(out.xs.begin(), out.xs.end(), seg.xb) - out.xs.begin();
+        heightCount += seg.last - seg.first + 1;
+    }
+    const size_t walls = out.segments.size() + out.uprights.size();
+    if (heightCount > kHeightsPerWall * walls + kHeightsBase)
+        return false;
+    for (SlabSegment& seg : out.segments) {
         for (size_t k = seg.first; k <= seg.last; ++k) {
             const double x = out.xs[k];
             seg.y.push_back(k == seg.first ? seg.ya
-                            : k == seg.last ? seg.yb
-                                            : seg.ya + (x - seg.xa) * (seg.yb - seg.ya) / (seg.xb - seg.xa));
+                            : k == seg.last
+                                ? seg.yb
+                                : seg.ya + (x - seg.xa) * (seg.yb - seg.ya) / (seg.xb - seg.xa));
         }
     }
     struct Height {
@@ -131,8 +156,8 @@ Outline collectOutline(const MapData& map, int32_t sector) {
     std::vector<std::vector<Height>> heights(out.xs.size());
     for (SlabSegment& seg : out.segments) {
         for (size_t k = seg.first; k <= seg.last; ++k) {
-            heights[k].push_back({seg.y[k - seg.first], k == seg.first || k == seg.last,
-                                  &seg.y[k - seg.first]});
+            heights[k].push_back(
+                {seg.y[k - seg.first], k == seg.first || k == seg.last, &seg.y[k - seg.first]});
         }
     }
     for (UprightWall& u : out.uprights) {
@@ -146,7 +171,8 @@ Outline collectOutline(const MapData& map, int32_t sector) {
         std::sort(h.begin(), h.end(), [](const Height& a, const Height& b) { return a.y < b.y; });
         for (size_t start = 0; start < h.size();) {
             size_t end = start + 1;
-            while (end < h.size() && h[end].y - h[start].y <= kSnapDistance) ++end;
+            while (end < h.size() && h[end].y - h[start].y <= kSnapDistance)
+                ++end;
             double value = h[start].y;
             for (size_t i = start; i < end; ++i) {
                 if (h[i].exact) {
@@ -154,12 +180,15 @@ Outline collectOutline(const MapData& map, int32_t sector) {
                     break;
                 }
             }
-            for (size_t i = start; i < end; ++i) *h[i].slot = value;
+            for (size_t i = start; i < end; ++i)
+                *h[i].slot = value;
             out.events[k].push_back(value);
             start = end;
         }
     }
-    return out;
+    std::sort(out.uprights.begin(), out.uprights.end(),
+              [](const UprightWall& a, const UprightWall& b) { return a.x < b.x; });
+    return true;
 }
 
 // The surface of a piece edge on the upright line x from height y0 to y1: the
@@ -169,26 +198,42 @@ SurfaceTexture uprightSurface(const MapData& map, const Outline& outline, double
     const double lo = std::min(y0, y1), hi = std::max(y0, y1);
     const bool downward = y1 > y0;
     int32_t any = -1;
-    for (const UprightWall& u : outline.uprights) {
-        if (u.x != x || u.y0 > lo || u.y1 < hi) continue;
-        if (u.downward == downward) return wallEdgeSurface(map, u.wall, kind);
-        if (any < 0) any = u.wall;
+    const auto first =
+        std::lower_bound(outline.uprights.begin(), outline.uprights.end(), x,
+                         [](const UprightWall& u, double value) { return u.x < value; });
+    for (auto it = first; it != outline.uprights.end() && it->x == x; ++it) {
+        const UprightWall& u = *it;
+        if (u.y0 > lo || u.y1 < hi)
+            continue;
+        if (u.downward == downward)
+            return wallEdgeSurface(map, u.wall, kind);
+        if (any < 0)
+            any = u.wall;
     }
     return any >= 0 ? wallEdgeSurface(map, any, kind) : hiddenSurface();
 }
 
-// The surface of a piece edge along segment s in slab k: a wall lying there
-// that runs the way of the edge (the one facing the piece), else s's own.
+// The surface of a piece edge along the wall at position m of slab k's
+// sorted walls: a wall lying on the same line there that runs the way of the
+// edge (the one facing the piece), else that wall's own. Walls lying on one
+// another sit next to each other in the sorted order.
 SurfaceTexture slopedSurface(const MapData& map, const Outline& outline,
-                             const std::vector<size_t>& active, size_t s, size_t k,
-                             bool rightward, int32_t kind) {
-    const SlabSegment& seg = outline.segments[s];
-    if (seg.rightward == rightward) return wallEdgeSurface(map, seg.wall, kind);
-    for (size_t other : active) {
-        const SlabSegment& o = outline.segments[other];
-        if (o.rightward == rightward && o.yAt(k) == seg.yAt(k) && o.yAt(k + 1) == seg.yAt(k + 1)) {
+                             const std::vector<size_t>& sorted, size_t m, size_t k, bool rightward,
+                             int32_t kind) {
+    const SlabSegment& seg = outline.segments[sorted[m]];
+    auto coincident = [&](size_t other) {
+        const SlabSegment& o = outline.segments[sorted[other]];
+        return o.yAt(k) == seg.yAt(k) && o.yAt(k + 1) == seg.yAt(k + 1);
+    };
+    size_t from = m, to = m + 1;
+    while (from > 0 && coincident(from - 1))
+        --from;
+    while (to < sorted.size() && coincident(to))
+        ++to;
+    for (size_t i = from; i < to; ++i) {
+        const SlabSegment& o = outline.segments[sorted[i]];
+        if (o.rightward == rightward)
             return wallEdgeSurface(map, o.wall, kind);
-        }
     }
     return wallEdgeSurface(map, seg.wall, kind);
 }
@@ -201,7 +246,9 @@ ShapeVertex vertexAt(double x, double y, const SurfaceTexture& edge) {
     return v;
 }
 
-bool samePoint(const ShapeVertex& a, const ShapeVertex& b) { return a.x == b.x && a.y == b.y; }
+bool samePoint(const ShapeVertex& a, const ShapeVertex& b) {
+    return a.x == b.x && a.y == b.y;
+}
 
 // Drops repeated points and points on the straight line through their
 // neighbours; the edge that remains keeps its surface unless it had none.
@@ -218,19 +265,22 @@ void simplify(Piece& v) {
             const double cross = ax * by - ay * bx;
             const double dot = ax * bx + ay * by;
             const bool repeated = samePoint(c, q);
-            const bool straight = std::fabs(cross) <= kStraightTolerance * std::hypot(ax, ay) *
-                                                          std::hypot(bx, by) &&
-                                  dot > 0;
-            if (!repeated && !straight) continue;
+            const bool straight =
+                std::fabs(cross) <= kStraightTolerance * std::hypot(ax, ay) * std::hypot(bx, by) &&
+                dot > 0;
+            if (!repeated && !straight)
+                continue;
             const SurfaceTexture edge = c.edge;
             v.erase(v.begin() + static_cast<ptrdiff_t>(i));
             ShapeVertex& before = v[(i + v.size() - 1) % v.size()];
-            if (straight && before.edge.texture == -1) before.edge = edge;
+            if (straight && before.edge.texture == -1)
+                before.edge = edge;
             removed = true;
             break;
         }
     }
-    if (v.size() < 3) v.clear();
+    if (v.size() < 3)
+        v.clear();
 }
 
 double signedArea(const Piece& v) {
@@ -247,14 +297,14 @@ double signedArea(const Piece& v) {
 void appendEvents(const Outline& outline, size_t k, double from, double to,
                   std::vector<double>& ys) {
     const std::vector<double>& e = outline.events[k];
+    const auto lo = std::upper_bound(e.begin(), e.end(), std::min(from, to));
+    const auto hi = std::lower_bound(e.begin(), e.end(), std::max(from, to));
+    if (lo >= hi)
+        return;
     if (from < to) {
-        for (double y : e) {
-            if (y > from && y < to) ys.push_back(y);
-        }
+        ys.insert(ys.end(), lo, hi);
     } else {
-        for (auto it = e.rbegin(); it != e.rend(); ++it) {
-            if (*it < from && *it > to) ys.push_back(*it);
-        }
+        ys.insert(ys.end(), std::make_reverse_iterator(hi), std::make_reverse_iterator(lo));
     }
 }
 
@@ -263,18 +313,15 @@ void appendEvents(const Outline& outline, size_t k, double from, double to,
 // are cut at every wall height on the boundary, so that neighbours across it
 // share whole edges.
 void slabPieces(const MapData& map, const Outline& outline, size_t k, int32_t kind,
-                std::vector<Piece>& pieces) {
-    std::vector<size_t> active;
-    for (size_t s = 0; s < outline.segments.size(); ++s) {
-        const SlabSegment& seg = outline.segments[s];
-        if (seg.first <= k && seg.last >= k + 1) active.push_back(s);
-    }
+                std::vector<size_t> active, std::vector<Piece>& pieces) {
     std::sort(active.begin(), active.end(), [&](size_t a, size_t b) {
         const SlabSegment& p = outline.segments[a];
         const SlabSegment& q = outline.segments[b];
         const double mp = p.yAt(k) + p.yAt(k + 1), mq = q.yAt(k) + q.yAt(k + 1);
-        if (mp != mq) return mp < mq;
-        if (p.yAt(k) != q.yAt(k)) return p.yAt(k) < q.yAt(k);
+        if (mp != mq)
+            return mp < mq;
+        if (p.yAt(k) != q.yAt(k))
+            return p.yAt(k) < q.yAt(k);
         return a < b;
     });
     const double xl = outline.xs[k], xr = outline.xs[k + 1];
@@ -282,18 +329,19 @@ void slabPieces(const MapData& map, const Outline& outline, size_t k, int32_t ki
         const SlabSegment& t = outline.segments[active[m]];
         const SlabSegment& b = outline.segments[active[m + 1]];
         const double tl = t.yAt(k), tr = t.yAt(k + 1), bl = b.yAt(k), br = b.yAt(k + 1);
-        if (tl >= bl && tr >= br) continue;  // no room between them
+        if (tl >= bl && tr >= br)
+            continue;  // no room between them
         Piece piece;
-        piece.push_back(vertexAt(xl, tl, slopedSurface(map, outline, active, active[m], k, true, kind)));
+        piece.push_back(vertexAt(xl, tl, slopedSurface(map, outline, active, m, k, true, kind)));
         std::vector<double> right{tr};
         appendEvents(outline, k + 1, tr, br, right);
         right.push_back(br);
         for (size_t i = 0; i + 1 < right.size(); ++i) {
-            piece.push_back(vertexAt(xr, right[i],
-                                     uprightSurface(map, outline, xr, right[i], right[i + 1], kind)));
+            piece.push_back(vertexAt(
+                xr, right[i], uprightSurface(map, outline, xr, right[i], right[i + 1], kind)));
         }
         piece.push_back(
-            vertexAt(xr, br, slopedSurface(map, outline, active, active[m + 1], k, false, kind)));
+            vertexAt(xr, br, slopedSurface(map, outline, active, m + 1, k, false, kind)));
         std::vector<double> left{bl};
         appendEvents(outline, k, bl, tl, left);
         left.push_back(tl);
@@ -302,7 +350,8 @@ void slabPieces(const MapData& map, const Outline& outline, size_t k, int32_t ki
                                      uprightSurface(map, outline, xl, left[i], left[i + 1], kind)));
         }
         simplify(piece);
-        if (piece.size() >= 3 && signedArea(piece) > 0) pieces.push_back(std::move(piece));
+        if (piece.size() >= 3 && signedArea(piece) > 0)
+            pieces.push_back(std::move(piece));
     }
 }
 
@@ -310,14 +359,18 @@ void slabPieces(const MapData& map, const Outline& outline, size_t k, int32_t ki
 Piece unite(const Piece& p, size_t i, const Piece& q, size_t j) {
     const size_t np = p.size(), nq = q.size();
     Piece out;
-    for (size_t h = 0; h < np; ++h) out.push_back(p[(i + 1 + h) % np]);
+    for (size_t h = 0; h < np; ++h)
+        out.push_back(p[(i + 1 + h) % np]);
     out.back().edge = q[(j + 1) % nq].edge;  // u now leads into q
-    for (size_t h = 2; h < nq; ++h) out.push_back(q[(j + h) % nq]);
+    for (size_t h = 2; h < nq; ++h)
+        out.push_back(q[(j + h) % nq]);
     return out;
 }
 
 using EdgeKey = std::array<double, 4>;
-EdgeKey edgeKey(const ShapeVertex& a, const ShapeVertex& b) { return {a.x, a.y, b.x, b.y}; }
+EdgeKey edgeKey(const ShapeVertex& a, const ShapeVertex& b) {
+    return {a.x, a.y, b.x, b.y};
+}
 
 // Merges neighbours that share a whole edge while their union stays convex,
 // a round at a time (each piece merges at most once per round).
@@ -327,22 +380,28 @@ void mergePieces(std::vector<Piece>& pieces) {
         changed = false;
         std::map<EdgeKey, std::pair<size_t, size_t>> edges;
         for (size_t p = 0; p < pieces.size(); ++p) {
-            if (!alive[p]) continue;
+            if (!alive[p])
+                continue;
             const Piece& v = pieces[p];
-            for (size_t i = 0; i < v.size(); ++i) edges[edgeKey(v[i], v[(i + 1) % v.size()])] = {p, i};
+            for (size_t i = 0; i < v.size(); ++i)
+                edges[edgeKey(v[i], v[(i + 1) % v.size()])] = {p, i};
         }
         std::vector<bool> touched(pieces.size(), false);
         for (size_t p = 0; p < pieces.size(); ++p) {
-            if (!alive[p] || touched[p]) continue;
+            if (!alive[p] || touched[p])
+                continue;
             const Piece& v = pieces[p];
             for (size_t i = 0; i < v.size(); ++i) {
                 const auto found = edges.find(edgeKey(v[(i + 1) % v.size()], v[i]));
-                if (found == edges.end()) continue;
+                if (found == edges.end())
+                    continue;
                 const auto [q, j] = found->second;
-                if (q == p || !alive[q] || touched[q]) continue;
+                if (q == p || !alive[q] || touched[q])
+                    continue;
                 Piece merged = unite(v, i, pieces[q], j);
                 simplify(merged);
-                if (!verticesConvexClockwise(merged, 0.0)) continue;
+                if (!verticesConvexClockwise(merged, 0.0))
+                    continue;
                 pieces[p] = std::move(merged);
                 alive[q] = false;
                 touched[p] = touched[q] = true;
@@ -353,48 +412,80 @@ void mergePieces(std::vector<Piece>& pieces) {
     }
     std::vector<Piece> kept;
     for (size_t p = 0; p < pieces.size(); ++p) {
-        if (alive[p]) kept.push_back(std::move(pieces[p]));
+        if (alive[p])
+            kept.push_back(std::move(pieces[p]));
     }
     pieces = std::move(kept);
 }
 
 }  // namespace
 
-std::vector<Shape> decomposeSector(const MapData& map, int32_t sector, int32_t kind) {
+std::vector<Shape> decomposeSector(const MapData& map, int32_t sector, int32_t kind, bool* gaveUp) {
     std::vector<Shape> shapes;
+    if (gaveUp)
+        *gaveUp = false;
     if (sector < 0 || sector >= map.numSectors ||
         sector >= static_cast<int32_t>(map.sectors.size())) {
         return shapes;
     }
-    const Outline outline = collectOutline(map, sector);
+    Outline outline;
+    if (!collectOutline(map, sector, outline)) {
+        if (gaveUp)
+            *gaveUp = true;
+        return shapes;
+    }
+    // Sweep the slabs from left to right with the walls that span each.
+    std::vector<size_t> byStart(outline.segments.size());
+    for (size_t i = 0; i < byStart.size(); ++i)
+        byStart[i] = i;
+    std::sort(byStart.begin(), byStart.end(), [&](size_t a, size_t b) {
+        return outline.segments[a].first < outline.segments[b].first;
+    });
     std::vector<Piece> pieces;
-    for (size_t k = 0; k + 1 < outline.xs.size(); ++k) slabPieces(map, outline, k, kind, pieces);
+    std::vector<size_t> active;
+    size_t next = 0;
+    for (size_t k = 0; k + 1 < outline.xs.size(); ++k) {
+        std::erase_if(active, [&](size_t s) { return outline.segments[s].last <= k; });
+        while (next < byStart.size() && outline.segments[byStart[next]].first == k)
+            active.push_back(byStart[next++]);
+        slabPieces(map, outline, k, kind, active, pieces);
+    }
     mergePieces(pieces);
     for (Piece& piece : pieces) {
         Shape shape;
         shape.vertices = std::move(piece);
         shape.numVertices = static_cast<int32_t>(shape.vertices.size());
-        if (cleanArea(shape) && shapeIsConvexClockwise(shape)) shapes.push_back(std::move(shape));
+        if (cleanArea(shape) && shapeIsConvexClockwise(shape))
+            shapes.push_back(std::move(shape));
     }
     return shapes;
 }
 
 int32_t rebuildArea(const MapData& map, int32_t sector, Area& area, int32_t kind) {
-    area.shapes = decomposeSector(map, sector, kind);
+    bool gaveUp = false;
+    area.shapes = decomposeSector(map, sector, kind, &gaveUp);
     area.numShapes = static_cast<int32_t>(area.shapes.size());
     area.sector = sector;
     setAreaFaces(map, sector, area, kind);
-    printMessage(1, "rebuildArea:: Sector[%i], %s rebuilt as %i convex shape(s)", sector,
-                 kind == AREA_FLOOR ? "floor" : "ceiling", area.numShapes);
+    const char* slab = kind == AREA_FLOOR ? "floor" : "ceiling";
+    if (gaveUp) {
+        printMessage(1, "rebuildArea:: Sector[%i], %s too complex to rebuild (%i walls)", sector,
+                     slab, map.sectors[sector].wallNum);
+    } else {
+        printMessage(1, "rebuildArea:: Sector[%i], %s rebuilt as %i convex shape(s)", sector, slab,
+                     area.numShapes);
+    }
     return area.numShapes;
 }
 
 int32_t convertSlab(const MapData& map, int32_t sector, Area& area, int32_t kind) {
     bool mergeFailed = false;
     if (sector2Area(map, sector, area, kind, &mergeFailed) != 0) {
-        if (!mergeFailed) return 1;
+        if (!mergeFailed)
+            return 1;
         return rebuildArea(map, sector, area, kind) > 0 ? 0 : 1;
     }
-    if (!areaClip(area)) return rebuildArea(map, sector, area, kind) > 0 ? 0 : 1;
+    if (!areaClip(area))
+        return rebuildArea(map, sector, area, kind) > 0 ? 0 : 1;
     return 0;
 }

@@ -14,8 +14,10 @@
 // left out) as convex shapes, clockwise on screen: vertical slabs cut at every
 // wall point, split into trapezoids, and neighbours merged while their union
 // stays convex. An edge on a wall carries the surface sector2Area would give
-// it, an edge inside the region the hidden surface.
-std::vector<Shape> decomposeSector(const MapData& map, int32_t sector, int32_t kind);
+// it, an edge inside the region the hidden surface. A sector that would cost
+// far more than its walls warrant gives no shapes and sets gaveUp.
+std::vector<Shape> decomposeSector(const MapData& map, int32_t sector, int32_t kind,
+                                   bool* gaveUp = nullptr);
 
 // Replaces the area's shapes by decomposeSector's and sets its faces, with a
 // level-1 line; returns the number of shapes.

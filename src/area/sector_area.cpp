@@ -18,7 +18,9 @@ constexpr double kMinAngle = 0.1;
 constexpr double kMaxAngle = 179.9;
 constexpr double kSlabThickness = 2048.0;
 
-Point2 pointOf(const ShapeVertex& v) { return {v.x, v.y}; }
+Point2 pointOf(const ShapeVertex& v) {
+    return {v.x, v.y};
+}
 
 void setVertexCount(Shape& shape) {
     shape.numVertices = static_cast<int32_t>(shape.vertices.size());
@@ -44,12 +46,14 @@ SurfaceTexture planeSurface(const Plane& plane) {
     return s;
 }
 
-// The Part's quotient test: undefined on either side counts as equal.
+// Equal slopes of the point from the edge start, as quotients: a division by
+// zero gives an infinite or undefined quotient, and undefined on either side
+// counts as equal.
 bool quotientsEqual(double qx, double qy) {
     return std::isnan(qx) || std::isnan(qy) || qx == qy;
 }
 
-// Finds the outline edge whose start the hole's vertex 0 lies on. Only edges
+// Finds the outline edge that the hole's vertex 0 lies on. Only edges
 // that run towards larger or equal x and y are found this way.
 int32_t overlappingEdge(const Shape& outline, const ShapeVertex& p) {
     const int32_t n = outline.numVertices;
@@ -71,7 +75,8 @@ bool mergeHole(std::vector<Shape>& loops, int32_t i, int32_t sector) {
     printMessage(3, "Merging loop[%i] to outer loop", i);
     Shape& outline = loops[0];
     const Shape& hole = loops[i];
-    if (hole.numVertices == 0) return true;
+    if (hole.numVertices == 0)
+        return true;
 
     int32_t m = overlappingEdge(outline, hole.vertices[0]);
     if (m >= 0) {
@@ -104,17 +109,20 @@ bool mergeHole(std::vector<Shape>& loops, int32_t i, int32_t sector) {
 }  // namespace
 
 SurfaceTexture wallEdgeSurface(const MapData& map, int32_t wall, int32_t kind) {
-    if (!validWall(map, wall)) return hiddenSurface();
+    if (!validWall(map, wall))
+        return hiddenSurface();
     const Wall& w = map.walls[wall];
     // A link that points nowhere is treated as a solid wall.
-    if (w.nextSector == -1 || !validWall(map, w.nextWall)) return hiddenSurface();
+    if (w.nextSector == -1 || !validWall(map, w.nextWall))
+        return hiddenSurface();
     const Wall& other = map.walls[w.nextWall];
     return kind == AREA_FLOOR ? other.lower : other.upper;
 }
 
 int32_t sector2Area(const MapData& map, int32_t sector, Area& area, int32_t kind,
                     bool* mergeFailed) {
-    if (mergeFailed) *mergeFailed = false;
+    if (mergeFailed)
+        *mergeFailed = false;
     if (sector < 0 || sector >= map.numSectors ||
         sector >= static_cast<int32_t>(map.sectors.size())) {
         return 0;
@@ -126,7 +134,8 @@ int32_t sector2Area(const MapData& map, int32_t sector, Area& area, int32_t kind
     std::vector<Shape> loops(static_cast<size_t>(set.numLoops));
     for (int32_t l = 0; l < set.numLoops; ++l) {
         for (uint32_t wall : set.loops[l].walls) {
-            if (!validWall(map, wall)) continue;
+            if (!validWall(map, wall))
+                continue;
             ShapeVertex v;
             v.x = map.walls[wall].x;
             v.y = map.walls[wall].y;
@@ -136,12 +145,14 @@ int32_t sector2Area(const MapData& map, int32_t sector, Area& area, int32_t kind
         setVertexCount(loops[l]);
     }
     releaseLoopSet(set);
-    if (loops.empty()) loops.resize(1);
+    if (loops.empty())
+        loops.resize(1);
 
     int32_t result = 0;
     for (int32_t i = 1; i < static_cast<int32_t>(loops.size()); ++i) {
         if (!mergeHole(loops, i, sector)) {
-            if (mergeFailed) *mergeFailed = true;
+            if (mergeFailed)
+                *mergeFailed = true;
             result = 1;
             break;
         }
@@ -182,12 +193,15 @@ int32_t visibleWall(std::span<const Shape> loops, int32_t p, int32_t q, Point2 d
             const Point2 a = pointOf(outline.vertices[k]);
             const Point2 c = pointOf(outline.vertices[(k + 1) % n]);
             // Only edges that have the point on their inner side.
-            if ((c.x - a.x) * (pt.y - a.y) - (c.y - a.y) * (pt.x - a.x) <= 0) continue;
+            if ((c.x - a.x) * (pt.y - a.y) - (c.y - a.y) * (pt.x - a.x) <= 0)
+                continue;
             const Segment edge = makeSegment(a, c);
-            if (pointsEqual(edge.unit, direction)) continue;
+            if (pointsEqual(edge.unit, direction))
+                continue;
             Point2 x;
             if (segmentsIntersect(ray, edge, &x)) {
-                const double d = std::sqrt((x.x - pt.x) * (x.x - pt.x) + (x.y - pt.y) * (x.y - pt.y));
+                const double d =
+                    std::sqrt((x.x - pt.x) * (x.x - pt.x) + (x.y - pt.y) * (x.y - pt.y));
                 if (d <= best) {
                     best = d;
                     result = k;
@@ -211,9 +225,11 @@ int32_t visiblePoint(std::span<const Shape> loops, int32_t p, int32_t q, int32_t
         const Point2 pt = pointOf(loops[p].vertices[q]);
         for (int32_t i = 0; i < n && result < 0; ++i) {
             const int32_t c = (e + i) % n;
-            if (p == 0 && (c == q || c == (q + 1) % n || c == (q + n - 1) % n)) continue;
+            if (p == 0 && (c == q || c == (q + 1) % n || c == (q + n - 1) % n))
+                continue;
             const Point2 v = pointOf(outline.vertices[c]);
-            if (!pointInTriangle(v, a, b, pt)) continue;
+            if (!pointInTriangle(v, a, b, pt))
+                continue;
             const Segment s = makeSegment(pt, v);
             bool blocked = false;
             for (const Shape& loop : loops) {
@@ -223,9 +239,11 @@ int32_t visiblePoint(std::span<const Shape> loops, int32_t p, int32_t q, int32_t
                                                      pointOf(loop.vertices[(k + 1) % count]));
                     blocked = segmentsIntersect(s, edge);
                 }
-                if (blocked) break;
+                if (blocked)
+                    break;
             }
-            if (!blocked) result = c;
+            if (!blocked)
+                result = c;
         }
     }
     printMessage(2, "//");
@@ -250,14 +268,16 @@ bool cleanArea(Shape& shape) {
             const double t = angleAt(prev, cur, next, 180);
             const double d = std::sqrt((next.x - cur.x) * (next.x - cur.x) +
                                        (next.y - cur.y) * (next.y - cur.y));
-            if (!(d < kMinEdgeLength || t < kMinAngle || t > kMaxAngle)) continue;
+            if (!(d < kMinEdgeLength || t < kMinAngle || t > kMaxAngle))
+                continue;
             if (i + 1 < n) {
                 // The merged edge starts at the vertex before the gap; it keeps
                 // its own surface unless it has none.
                 const SurfaceTexture saved = v[i].edge;
                 v.erase(v.begin() + static_cast<ptrdiff_t>(i));
                 ShapeVertex& before = v[(i + v.size() - 1) % v.size()];
-                if (before.edge.texture == -1) before.edge = saved;
+                if (before.edge.texture == -1)
+                    before.edge = saved;
             } else {
                 v.pop_back();
             }
@@ -271,7 +291,8 @@ bool cleanArea(Shape& shape) {
     }
     size_t first = 0;
     for (size_t i = 1; i < v.size(); ++i) {
-        if (v[i].y < v[first].y) first = i;
+        if (v[i].y < v[first].y)
+            first = i;
     }
     std::rotate(v.begin(), v.begin() + static_cast<ptrdiff_t>(first), v.end());
     setVertexCount(shape);
@@ -296,9 +317,8 @@ void slabFaces(const MapData& map, int32_t sector, BrushFace& top, BrushFace& bo
 
     const int64_t firstWall = s.wallPtr;
     const int64_t endWall = static_cast<int64_t>(s.wallPtr) + s.wallNum;
-    const bool wallsValid =
-        s.wallNum > 0 && firstWall >= 0 && endWall <= map.numWalls &&
-        endWall <= static_cast<int64_t>(map.walls.size());
+    const bool wallsValid = s.wallNum > 0 && firstWall >= 0 && endWall <= map.numWalls &&
+                            endWall <= static_cast<int64_t>(map.walls.size());
 
     // The extreme height over the sector and every neighbour it touches.
     auto extremeOf = [&](int32_t index) {
@@ -310,7 +330,8 @@ void slabFaces(const MapData& map, int32_t sector, BrushFace& top, BrushFace& bo
     if (wallsValid) {
         for (int64_t w = firstWall; w < endWall; ++w) {
             const int32_t next = map.walls[w].nextSector;
-            if (next < 0 || next >= map.numSectors) continue;
+            if (next < 0 || next >= map.numSectors)
+                continue;
             const int32_t h = extremeOf(next);
             extreme = floor ? std::max(extreme, h) : std::min(extreme, h);
         }
@@ -323,8 +344,10 @@ void slabFaces(const MapData& map, int32_t sector, BrushFace& top, BrushFace& bo
         for (int64_t w = firstWall; w < endWall && !found; ++w) {
             const Point2 t{static_cast<double>(map.walls[w].x),
                            static_cast<double>(map.walls[w].y)};
-            if (pointsEqual(t, pivot.p1) || pointsEqual(t, pivot.p2)) continue;
-            const int64_t degrees = static_cast<int64_t>(std::nearbyint(angleAt(pivot.p1, pivot.p2, t, 360)));
+            if (pointsEqual(t, pivot.p1) || pointsEqual(t, pivot.p2))
+                continue;
+            const int64_t degrees =
+                static_cast<int64_t>(std::nearbyint(angleAt(pivot.p1, pivot.p2, t, 360)));
             if (degrees % 180 != 0) {
                 third = t;
                 found = true;
@@ -342,15 +365,17 @@ void slabFaces(const MapData& map, int32_t sector, BrushFace& top, BrushFace& bo
     farFace.points[2] = Point3{third.x, third.y, farZ};
     nearFace.points[0] = Point3{pivot.p1.x, pivot.p1.y, static_cast<double>(plane.z)};
     nearFace.points[1] = Point3{pivot.p2.x, pivot.p2.y, static_cast<double>(plane.z)};
-    nearFace.points[2] = Point3{third.x, third.y,
-                                static_cast<double>(planeHeightAt(pivot, plane.z, plane.slope, third))};
+    nearFace.points[2] = Point3{
+        third.x, third.y, static_cast<double>(planeHeightAt(pivot, plane.z, plane.slope, third))};
 
     auto turn = [](const BrushFace& f) {
         return angleAt(Point2{f.points[0].x, f.points[0].y}, Point2{f.points[1].x, f.points[1].y},
                        Point2{f.points[2].x, f.points[2].y}, 360);
     };
-    if (turn(top) > 180) std::swap(top.points[1], top.points[2]);
-    if (turn(bottom) < 180) std::swap(bottom.points[1], bottom.points[2]);
+    if (turn(top) > 180)
+        std::swap(top.points[1], top.points[2]);
+    if (turn(bottom) < 180)
+        std::swap(bottom.points[1], bottom.points[2]);
 }
 
 void setAreaFaces(const MapData& map, int32_t sector, Area& area, int32_t kind) {

@@ -48,8 +48,7 @@ bool cleanArea(Shape& shape);
 // The three points of the slab's two faces: the (possibly sloped) floor or
 // ceiling plane, and a flat plane 2048 height units beyond the extreme height
 // of the sector and its neighbours.
-void slabFaces(const MapData& map, int32_t sector, BrushFace& top, BrushFace& bottom,
-               int32_t kind);
+void slabFaces(const MapData& map, int32_t sector, BrushFace& top, BrushFace& bottom, int32_t kind);
 // slabFaces, then the surfaces: the floor's or ceiling's texture mapping on the
 // side seen from the sector, the hidden surface on the other.
 void setAreaFaces(const MapData& map, int32_t sector, Area& area, int32_t kind);

@@ -23,14 +23,16 @@ bool validWall(const MapData& map, int64_t w) {
 
 // pt2 of a wall, or -1 when it leads outside the wall array.
 int32_t nextOf(const MapData& map, int32_t w) {
-    if (!validWall(map, w)) return -1;
+    if (!validWall(map, w))
+        return -1;
     const int32_t next = map.walls[w].pt2;
     return validWall(map, next) ? next : -1;
 }
 
 // nextWall of a wall, or -1 when it has none or it leads outside the wall array.
 int32_t linkOf(const MapData& map, int32_t w) {
-    if (!validWall(map, w)) return -1;
+    if (!validWall(map, w))
+        return -1;
     const int32_t link = map.walls[w].nextWall;
     return validWall(map, link) ? link : -1;
 }
@@ -40,7 +42,9 @@ Point2 pointOf(const MapData& map, int32_t w) {
 }
 
 // Half of an angle in whole degrees, the way the mitre takes it.
-int32_t halfAngle(double degrees) { return static_cast<int32_t>(std::nearbyint(degrees)) / 2; }
+int32_t halfAngle(double degrees) {
+    return static_cast<int32_t>(std::nearbyint(degrees)) / 2;
+}
 
 Point2 offset(const Point2& p, double thickness, double radians) {
     return {p.x - thickness * std::cos(radians), p.y - thickness * std::sin(radians)};
@@ -60,19 +64,21 @@ WallOutline wallOutline(const Point2& a, const Point2& b, const Point2& c, const
                         double thickness) {
     WallOutline out;
     // Direction from C to B in whole degrees, 0 to 359.
-    const int32_t theta =
-        static_cast<int32_t>(std::nearbyint(std::atan2(b.y - c.y, b.x - c.x) * 180.0 / kPi + 360.0)) %
-        360;
+    const int32_t theta = static_cast<int32_t>(std::nearbyint(
+                              std::atan2(b.y - c.y, b.x - c.x) * 180.0 / kPi + 360.0)) %
+                          360;
     // From the wall towards its back, away from the sector.
     const double back = (theta - 90) * kRadiansPerDegree;
 
     const int32_t halfB = halfAngle(angleAt(c, b, a, 360));
     out.o1 = offset(b, thickness, (theta - halfB) * kRadiansPerDegree);
-    if (angleAt(c, b, out.o1, 360) > kMitreLimit) out.o1 = offset(b, thickness, back);
+    if (angleAt(c, b, out.o1, 360) > kMitreLimit)
+        out.o1 = offset(b, thickness, back);
 
     const int32_t halfC = halfAngle(angleAt(b, c, d, 360));
     out.o2 = offset(c, thickness, (theta - halfC) * kRadiansPerDegree);
-    if (angleAt(out.o2, c, b, 360) > kMitreLimit) out.o2 = offset(c, thickness, back);
+    if (angleAt(out.o2, c, b, 360) > kMitreLimit)
+        out.o2 = offset(c, thickness, back);
 
     const double gap = std::hypot(out.o1.x - out.o2.x, out.o1.y - out.o2.y);
     // B, C, O2, O1 runs the other way round from the sector's outline, so every
@@ -95,7 +101,8 @@ std::vector<int32_t> wallPredecessors(const MapData& map) {
     std::vector<int32_t> predecessors(static_cast<size_t>(count), -1);
     for (int32_t w = 0; w < count; ++w) {
         const int32_t next = nextOf(map, w);
-        if (next >= 0 && predecessors[next] < 0) predecessors[next] = w;
+        if (next >= 0 && predecessors[next] < 0)
+            predecessors[next] = w;
     }
     return predecessors;
 }
@@ -110,29 +117,37 @@ int32_t findPrecedingWall(const MapData& map, const std::vector<int32_t>& predec
         return w >= 0 && w < static_cast<int32_t>(predecessors.size()) ? predecessors[w] : -1;
     };
     const int32_t first = predecessorOf(wall);
-    if (first < 0) return -1;  // not in a closed loop: a malformed map
+    if (first < 0)
+        return -1;  // not in a closed loop: a malformed map
     const int32_t firstLink = linkOf(map, first);
-    if (firstLink < 0) return first;
+    if (firstLink < 0)
+        return first;
     int32_t cur = firstLink;
     for (int32_t passes = 1;; ++passes) {
         const int32_t before = predecessorOf(cur);
         if (before >= 0) {
             cur = before;
             const int32_t link = linkOf(map, before);
-            if (link >= 0) cur = link;
+            if (link >= 0)
+                cur = link;
         }
-        if (passes >= map.numWalls) return -1;
-        if (linkOf(map, cur) < 0) return cur;
+        if (passes >= map.numWalls)
+            return -1;
+        if (linkOf(map, cur) < 0)
+            return cur;
     }
 }
 
 int32_t findFollowingWall(const MapData& map, int32_t wall) {
     int32_t r = nextOf(map, wall);
-    if (r < 0) return -1;
+    if (r < 0)
+        return -1;
     for (int32_t passes = 0; linkOf(map, r) >= 0; ++passes) {
-        if (passes >= map.numWalls) return -1;
+        if (passes >= map.numWalls)
+            return -1;
         r = nextOf(map, linkOf(map, r));
-        if (r < 0) return -1;
+        if (r < 0)
+            return -1;
     }
     return r;
 }
@@ -150,7 +165,8 @@ bool wallBrushes(const MapData& map, const std::vector<int32_t>& predecessors, i
     int32_t ceilingLow = 0, ceilingHigh = 0, floorLow = 0, floorHigh = 0;
     sectorHeightRange(map, sector, &ceilingLow, &ceilingHigh, &floorLow, &floorHigh);
     // Heights grow downward: the highest ceiling point must lie above the lowest floor point.
-    if (!(ceilingLow < floorHigh)) return false;
+    if (!(ceilingLow < floorHigh))
+        return false;
 
     const SurfaceTexture hidden = hiddenSurface();
     const Sector& s = map.sectors[sector];
@@ -158,9 +174,11 @@ bool wallBrushes(const MapData& map, const std::vector<int32_t>& predecessors, i
     bool appended = false;
     for (int64_t i = s.wallPtr; i < end; ++i) {
         const int32_t w = static_cast<int32_t>(i);
-        if (!validWall(map, w) || map.walls[w].nextWall != -1) continue;
+        if (!validWall(map, w) || map.walls[w].nextWall != -1)
+            continue;
         const int32_t end1 = nextOf(map, w);
-        if (end1 < 0) continue;
+        if (end1 < 0)
+            continue;
 
         int32_t p = findPrecedingWall(map, predecessors, w);
         if (p < 0) {
@@ -184,7 +202,8 @@ bool wallBrushes(const MapData& map, const std::vector<int32_t>& predecessors, i
         // The side from C to B is the one seen from the sector.
         Shape shape;
         shape.vertices.push_back(vertexAt(outline.o1, hidden));
-        if (outline.kind == 2) shape.vertices.push_back(vertexAt(outline.o2, hidden));
+        if (outline.kind == 2)
+            shape.vertices.push_back(vertexAt(outline.o2, hidden));
         shape.vertices.push_back(vertexAt(c, map.walls[w].upper));
         shape.vertices.push_back(vertexAt(b, hidden));
         shape.numVertices = static_cast<int32_t>(shape.vertices.size());
@@ -192,7 +211,8 @@ bool wallBrushes(const MapData& map, const std::vector<int32_t>& predecessors, i
         ++area.numShapes;
         appended = true;
     }
-    if (!appended) return false;
+    if (!appended)
+        return false;
 
     area.top.points[0] = {16, -16, static_cast<double>(ceilingLow)};
     area.top.points[1] = {16, 0, static_cast<double>(ceilingLow)};

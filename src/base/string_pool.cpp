@@ -1,7 +1,5 @@
 #include "base/string_pool.h"
 
-#include <cstring>
-
 std::string foldCase(std::string_view text) {
     std::string folded(text);
     for (char& c : folded) {

@@ -8,7 +8,17 @@ bool bridgeCloseSector(BridgeList& list, int32_t s) {
                      static_cast<int32_t>(list.size()));
         return false;
     }
-    const uint64_t combinations = Link(list);
+    uint64_t combinations = Link(list);
+    if (combinations == 0) {
+        // Nearly always a line with the sector on both sides that floats free,
+        // or a short line left dangling: without them the rest may close.
+        const int32_t dropped = dropDanglingSegments(list);
+        if (dropped > 0) {
+            printMessage(1, "bridgeStuff:: sector[%i], dropped %i dangling walls, linking again", s,
+                         dropped);
+            combinations = Link(list);
+        }
+    }
     if (combinations == 0) {
         printMessage(0, "bridgeStuff:: skipping sector[%i] (shape not closed)", s);
         return false;

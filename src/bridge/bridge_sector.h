@@ -18,8 +18,8 @@ struct BridgeTextureOrder {
     BridgeTexture BridgeWall::*lower;
 };
 
-// Appends one wall per sorted segment after the map's walls. Each wall starts at its segment's start point and takes the textures of the
-// segment's predecessor, the wall it really is.
+// Appends one wall per sorted segment after the map's walls. Each wall starts at its segment's
+// start point and takes the textures of the segment's predecessor, the wall it really is.
 void appendBridgeWalls(MapData& map, const BridgeList& list, const BridgeTextureOrder& order);
 
 // A texture's placement copied into the map, its name added to the pool.

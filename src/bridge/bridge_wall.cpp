@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <utility>
 
 #include "base/print.h"
 #include "platform/clock.h"
@@ -36,7 +38,8 @@ void freeCandidates(BridgeList& list) {
 
 bool allChosenOnce(const BridgeList& list) {
     for (const BridgeWall& wall : list) {
-        if (!wall.used || wall.next == -1) return false;
+        if (!wall.used || wall.next == -1)
+            return false;
     }
     return true;
 }
@@ -58,7 +61,8 @@ class PredecessorMatching {
     // A predecessor for every open segment, all distinct and none taken.
     bool complete() {
         for (uint32_t w = 0; w < open_.size(); ++w) {
-            if (!augment(w)) return false;
+            if (!augment(w))
+                return false;
         }
         return true;
     }
@@ -66,7 +70,8 @@ class PredecessorMatching {
     // Gives open segment w the predecessor c for good when the segments still
     // active can then all get distinct predecessors; otherwise changes nothing.
     bool tryFix(uint32_t w, uint32_t c) {
-        if (blocked_[c]) return false;
+        if (blocked_[c])
+            return false;
         const uint32_t previous = choice_[w];
         if (previous == c) {
             settle(w, c);
@@ -77,9 +82,11 @@ class PredecessorMatching {
         choice_[w] = c;
         owner_[c] = w;
         settle(w, c);
-        if (rival == kNone) return true;
+        if (rival == kNone)
+            return true;
         choice_[rival] = kNone;
-        if (augment(rival)) return true;
+        if (augment(rival))
+            return true;
         // No way round: put everything back.
         choice_[rival] = c;
         owner_[c] = rival;
@@ -89,6 +96,8 @@ class PredecessorMatching {
         active_[w] = 1;
         return false;
     }
+
+    uint32_t choiceOf(uint32_t w) const { return choice_[w]; }
 
   private:
     void settle(uint32_t w, uint32_t c) {
@@ -106,8 +115,8 @@ class PredecessorMatching {
         ++stamp_;
         struct Step {
             uint32_t w;
-            size_t next;  // the next candidate of w to look at
-            uint32_t via; // the candidate through which w was reached
+            size_t next;   // the next candidate of w to look at
+            uint32_t via;  // the candidate through which w was reached
         };
         std::vector<Step> path{{start, 0, kNone}};
         while (!path.empty()) {
@@ -118,7 +127,8 @@ class PredecessorMatching {
                 continue;
             }
             const uint32_t c = candidates[step.next++];
-            if (blocked_[c] || mark_[c] == stamp_) continue;
+            if (blocked_[c] || mark_[c] == stamp_)
+                continue;
             mark_[c] = stamp_;
             const uint32_t holder = owner_[c];
             if (holder == kNone) {
@@ -132,15 +142,12 @@ class PredecessorMatching {
                 }
                 return true;
             }
-            if (active_[holder]) path.push_back({holder, 0, c});
+            if (active_[holder])
+                path.push_back({holder, 0, c});
         }
         return false;
     }
 
-  public:
-    uint32_t choiceOf(uint32_t w) const { return choice_[w]; }
-
-  private:
     const BridgeList& list_;
     const std::vector<uint32_t>& open_;
     std::vector<uint8_t> blocked_;  // taken by a fixed or a settled segment
@@ -153,21 +160,78 @@ class PredecessorMatching {
 
 }  // namespace
 
-void releaseBridgeList(BridgeList& list) { BridgeList().swap(list); }
+void releaseBridgeList(BridgeList& list) {
+    BridgeList().swap(list);
+}
+
+int32_t dropDanglingSegments(BridgeList& list) {
+    // Segments per start point, per end point, and per exact segment, so that
+    // a segment's own reverses can be taken out of the counts at its ends.
+    using Point = std::pair<int32_t, int32_t>;
+    using Key = std::pair<Point, Point>;
+    std::map<Point, int32_t> starting, ending;
+    std::map<Key, int32_t> exact;
+    auto startOf = [](const BridgeWall& w) { return Point{w.x1, w.y1}; };
+    auto endOf = [](const BridgeWall& w) { return Point{w.x2, w.y2}; };
+    for (const BridgeWall& w : list) {
+        ++starting[startOf(w)];
+        ++ending[endOf(w)];
+        ++exact[{startOf(w), endOf(w)}];
+    }
+    std::vector<uint8_t> dropped(list.size(), 0);
+    int32_t count = 0;
+    for (bool changed = true; changed;) {
+        changed = false;
+        std::vector<size_t> round;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (dropped[i])
+                continue;
+            const BridgeWall& w = list[i];
+            const int32_t reverses = exact[{endOf(w), startOf(w)}];
+            const bool hasPredecessor = ending[startOf(w)] - reverses > 0;
+            const bool hasSuccessor = starting[endOf(w)] - reverses > 0;
+            if (!hasPredecessor || !hasSuccessor)
+                round.push_back(i);
+        }
+        for (size_t i : round) {
+            const BridgeWall& w = list[i];
+            dropped[i] = 1;
+            --starting[startOf(w)];
+            --ending[endOf(w)];
+            --exact[{startOf(w), endOf(w)}];
+            ++count;
+            changed = true;
+        }
+    }
+    if (count == 0)
+        return 0;
+    BridgeList kept;
+    kept.reserve(list.size() - static_cast<size_t>(count));
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (!dropped[i])
+            kept.push_back(std::move(list[i]));
+    }
+    list.swap(kept);
+    return count;
+}
 
 uint64_t Link(BridgeList& list) {
-    if (list.size() < 3) return 0;
+    if (list.size() < 3)
+        return 0;
     const uint32_t count = static_cast<uint32_t>(list.size());
 
     // Exact links: the segments ending where segment i starts, in list order.
     // Sorting by end point finds them without comparing every pair.
     std::vector<uint32_t> byEnd(count);
-    for (uint32_t j = 0; j < count; ++j) byEnd[j] = j;
+    for (uint32_t j = 0; j < count; ++j)
+        byEnd[j] = j;
     auto endLess = [&](uint32_t a, uint32_t b) {
         const BridgeWall& p = list[a];
         const BridgeWall& q = list[b];
-        if (p.x2 != q.x2) return p.x2 < q.x2;
-        if (p.y2 != q.y2) return p.y2 < q.y2;
+        if (p.x2 != q.x2)
+            return p.x2 < q.x2;
+        if (p.y2 != q.y2)
+            return p.y2 < q.y2;
         return a < b;
     };
     std::sort(byEnd.begin(), byEnd.end(), endLess);
@@ -181,8 +245,10 @@ uint64_t Link(BridgeList& list) {
         });
         for (auto it = first; it != byEnd.end(); ++it) {
             const BridgeWall& q = list[*it];
-            if (q.x2 != wall.x1 || q.y2 != wall.y1) break;
-            if (isReverse(q, wall)) continue;
+            if (q.x2 != wall.x1 || q.y2 != wall.y1)
+                break;
+            if (isReverse(q, wall))
+                continue;
             wall.candidates.push_back(*it);
             isCandidate[*it] = 1;
         }
@@ -193,12 +259,14 @@ uint64_t Link(BridgeList& list) {
     // that nothing has taken yet, measured from its own end point.
     for (uint32_t i = 0; i < count; ++i) {
         BridgeWall& wall = list[i];
-        if (wall.numCandidates != 0) continue;
+        if (wall.numCandidates != 0)
+            continue;
         uint32_t best = kNone;
         double bestDistance = kMagnetRange;
         for (uint32_t j = 0; j < count; ++j) {
             const BridgeWall& other = list[j];
-            if (isCandidate[j] || isReverse(other, wall)) continue;
+            if (isCandidate[j] || isReverse(other, wall))
+                continue;
             const double dx = static_cast<double>(wall.x2) - other.x1;
             const double dy = static_cast<double>(wall.y2) - other.y1;
             const double d = std::sqrt(dx * dx + dy * dy);
@@ -233,12 +301,14 @@ uint64_t Link(BridgeList& list) {
 }
 
 bool Solver(BridgeList& list, uint64_t combinations) {
-    if (list.size() < 3 || combinations == 0) return false;
+    if (list.size() < 3 || combinations == 0)
+        return false;
     const uint32_t count = static_cast<uint32_t>(list.size());
 
     if (combinations == 1) {
         for (BridgeWall& wall : list) {
-            if (wall.candidates.empty()) continue;
+            if (wall.candidates.empty())
+                continue;
             wall.next = static_cast<int32_t>(wall.candidates[0]);
             list[wall.candidates[0]].used = 1;
         }
@@ -266,7 +336,8 @@ bool Solver(BridgeList& list, uint64_t combinations) {
             const uint32_t c = wall.candidates[0];
             wall.next = static_cast<int32_t>(c);
             // Two fixed segments with the same predecessor rule out every combination.
-            if (taken[c]) ok = false;
+            if (taken[c])
+                ok = false;
             taken[c] = 1;
         } else if (wall.numCandidates == 0) {
             ok = false;
@@ -294,20 +365,23 @@ bool Solver(BridgeList& list, uint64_t combinations) {
         }
         if (ok) {
             for (size_t w = 0; w < open.size(); ++w) {
-                list[open[w]].next = static_cast<int32_t>(matching.choiceOf(static_cast<uint32_t>(w)));
+                list[open[w]].next =
+                    static_cast<int32_t>(matching.choiceOf(static_cast<uint32_t>(w)));
             }
         }
     }
 
     if (ok) {
         for (BridgeWall& wall : list) {
-            if (wall.next >= 0) list[static_cast<size_t>(wall.next)].used = 1;
+            if (wall.next >= 0)
+                list[static_cast<size_t>(wall.next)].used = 1;
         }
         ok = allChosenOnce(list);
     }
     if (!ok) {
         for (uint32_t i = 0; i < count; ++i) {
-            if (list[i].numCandidates != 1) list[i].next = -1;
+            if (list[i].numCandidates != 1)
+                list[i].next = -1;
         }
     } else if (patience) {
         printMessage(0, "Solver:: solved in %t... thank you for your patience",
@@ -352,8 +426,10 @@ void bridgeSectorWallSort(BridgeList& list) {
             // visited yet, counting on from where this one ended.
             to.next = loopStart;
             loopStart = k + 1;
-            if (cur < 0 || cur >= count) cur = 0;
-            for (int32_t step = 0; step < count && visited(cur); ++step) cur = (cur + 1) % count;
+            if (cur < 0 || cur >= count)
+                cur = 0;
+            for (int32_t step = 0; step < count && visited(cur); ++step)
+                cur = (cur + 1) % count;
         }
     }
     list.swap(sorted);

@@ -35,6 +35,10 @@ void releaseBridgeList(BridgeList& list);
 // The number of combinations of predecessor choices (the product of the
 // candidate counts, saturating at UINT64_MAX); 0 when a segment has none.
 uint64_t Link(BridgeList& list);
+// Drops, until none is left, every segment that no other segment exactly
+// precedes or exactly follows (a segment's reverse does not count). Returns
+// the number dropped; the others keep their order.
+int32_t dropDanglingSegments(BridgeList& list);
 // Sets every segment's next so that each segment is chosen exactly once, taking
 // the first such combination in the counting order of the combination number.
 bool Solver(BridgeList& list, uint64_t combinations);

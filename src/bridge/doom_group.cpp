@@ -22,7 +22,8 @@ int32_t sideSector(const DoomMap& doom, uint16_t side) {
         return -1;
     }
     const int32_t sector = doom.sideDefs[side].sector;
-    if (sector < 0 || sector >= usableCount(doom.numSectors, doom.sectors.size())) return -1;
+    if (sector < 0 || sector >= usableCount(doom.numSectors, doom.sectors.size()))
+        return -1;
     return sector;
 }
 
@@ -113,18 +114,24 @@ Plane doomPlane(MapData& map, const std::string& flat, int16_t height) {
 
 }  // namespace
 
-void bridgeGroupWalls(const DoomMap& doom, int32_t s, BridgeList& list) {
+namespace {
+
+// The segments of sector s from the given linedefs (in linedef order); lines
+// that do not bound s are passed over.
+void groupWalls(const DoomMap& doom, int32_t s, const std::vector<int32_t>& lines,
+                BridgeList& list) {
     printMessage(2, "[[bridgeGroupWalls]]");
     if (s < 0 || s >= usableCount(doom.numSectors, doom.sectors.size())) {
         printMessage(2, "//");
         return;
     }
-    const int32_t numLineDefs = usableCount(doom.numLineDefs, doom.lineDefs.size());
-    for (int32_t i = 0; i < numLineDefs; ++i) {
+    for (int32_t i : lines) {
         const DoomLineDef& line = doom.lineDefs[static_cast<size_t>(i)];
         const LineSides sides = lineSides(doom, line);
-        if (sides.fault != LineFault::none) continue;
-        if (s != sides.front && s != sides.back) continue;
+        if (sides.fault != LineFault::none)
+            continue;
+        if (s != sides.front && s != sides.back)
+            continue;
 
         const DoomSideDef& front = doom.sideDefs[line.rightSide];
         const DoomVertex& start = doom.vertices[line.startVertex];
@@ -139,22 +146,51 @@ void bridgeGroupWalls(const DoomMap& doom, int32_t s, BridgeList& list) {
         segment.textureC = doomTexture(front.lowerTexture);
         segment.next = -1;
         BridgeWall reverse = segment;
-        if (sides.back < 0) std::swap(segment.textureA, segment.textureB);
+        if (sides.back < 0)
+            std::swap(segment.textureA, segment.textureB);
         if (sides.back == s) {
             std::swap(segment.x1, segment.x2);
             std::swap(segment.y1, segment.y2);
         }
         list.push_back(std::move(segment));
         // A line with the sector on both sides bounds it in both directions.
-        if (sides.front == sides.back) list.push_back(std::move(reverse));
+        if (sides.front == sides.back)
+            list.push_back(std::move(reverse));
     }
     printMessage(2, "sector[%i].numWalls = %i", s, static_cast<int32_t>(list.size()));
     for (size_t k = 0; k < list.size(); ++k) {
         const BridgeWall& w = list[k];
-        printMessage(2, ".wall[%i] = (%i, %i)-(%i, %i)", static_cast<int32_t>(k), w.x1, w.y1,
-                     w.x2, w.y2);
+        printMessage(2, ".wall[%i] = (%i, %i)-(%i, %i)", static_cast<int32_t>(k), w.x1, w.y1, w.x2,
+                     w.y2);
     }
     printMessage(2, "//");
+}
+
+// For every sector, the linedefs that face it, in linedef order: grouping
+// then looks at each line only for the one or two sectors it bounds.
+std::vector<std::vector<int32_t>> linesBySector(const DoomMap& doom) {
+    std::vector<std::vector<int32_t>> bySector(
+        static_cast<size_t>(usableCount(doom.numSectors, doom.sectors.size())));
+    const int32_t numLineDefs = usableCount(doom.numLineDefs, doom.lineDefs.size());
+    for (int32_t i = 0; i < numLineDefs; ++i) {
+        const LineSides sides = lineSides(doom, doom.lineDefs[static_cast<size_t>(i)]);
+        if (sides.fault != LineFault::none)
+            continue;
+        bySector[static_cast<size_t>(sides.front)].push_back(i);
+        if (sides.back >= 0 && sides.back != sides.front)
+            bySector[static_cast<size_t>(sides.back)].push_back(i);
+    }
+    return bySector;
+}
+
+}  // namespace
+
+void bridgeGroupWalls(const DoomMap& doom, int32_t s, BridgeList& list) {
+    std::vector<int32_t> every(
+        static_cast<size_t>(usableCount(doom.numLineDefs, doom.lineDefs.size())));
+    for (size_t i = 0; i < every.size(); ++i)
+        every[i] = static_cast<int32_t>(i);
+    groupWalls(doom, s, every, list);
 }
 
 void bridgeStuff(DoomMap& doom, MapData& map) {
@@ -174,12 +210,14 @@ void bridgeStuff(DoomMap& doom, MapData& map) {
 
     const BridgeTextureOrder order{&BridgeWall::textureA, &BridgeWall::textureB,
                                    &BridgeWall::textureC};
+    const std::vector<std::vector<int32_t>> bySector = linesBySector(doom);
     BridgeList list;
-    const int32_t numSectors = usableCount(doom.numSectors, doom.sectors.size());
+    const int32_t numSectors = static_cast<int32_t>(bySector.size());
     for (int32_t s = 0; s < numSectors; ++s) {
         releaseBridgeList(list);
-        bridgeGroupWalls(doom, s, list);
-        if (!bridgeCloseSector(list, s)) continue;
+        groupWalls(doom, s, bySector[static_cast<size_t>(s)], list);
+        if (!bridgeCloseSector(list, s))
+            continue;
 
         const DoomSector& source = doom.sectors[static_cast<size_t>(s)];
         Sector sector;

@@ -15,8 +15,10 @@ constexpr double kHeightScale = 2048.0;
 // Nearest integer, ties to even, held inside the 32-bit range.
 int32_t roundToInt(double value) {
     value = std::nearbyint(value);
-    if (value >= 2147483647.0) return INT32_MAX;
-    if (value <= -2147483648.0) return INT32_MIN;
+    if (value >= 2147483647.0)
+        return INT32_MAX;
+    if (value <= -2147483648.0)
+        return INT32_MIN;
     return static_cast<int32_t>(value);
 }
 
@@ -36,8 +38,7 @@ BridgeTexture jediTexture(const JediLevel& level, const JediSurface& surface) {
     return texture;
 }
 
-Plane jediPlane(MapData& map, const JediLevel& level, float altitude,
-                const JediSurface& surface) {
+Plane jediPlane(MapData& map, const JediLevel& level, float altitude, const JediSurface& surface) {
     Plane plane;
     plane.z = roundToInt(altitude * kHeightScale);
     plane.slope = 0;
@@ -54,14 +55,15 @@ Plane jediPlane(MapData& map, const JediLevel& level, float altitude,
 // vertex the sector does not have is left out.
 void jediGroupWalls(const JediLevel& level, int32_t s, BridgeList& list) {
     const JediSector& sector = level.sectors[static_cast<size_t>(s)];
-    const int32_t numVertices = std::min(sector.numVertices,
-                                         static_cast<int32_t>(sector.vertices.size()));
+    const int32_t numVertices =
+        std::min(sector.numVertices, static_cast<int32_t>(sector.vertices.size()));
     const int32_t numWalls = std::min(sector.numWalls, static_cast<int32_t>(sector.walls.size()));
     for (int32_t w = 0; w < numWalls; ++w) {
         const JediWall& wall = sector.walls[static_cast<size_t>(w)];
         auto outside = [&](int32_t v) { return v < 0 || v >= numVertices; };
         if (outside(wall.right) || outside(wall.left)) {
-            printMessage(0, "bridgeStuff:: skipping wall[%i] of sector[%i] (vertex %i out of range)",
+            printMessage(0,
+                         "bridgeStuff:: skipping wall[%i] of sector[%i] (vertex %i out of range)",
                          w, s, outside(wall.right) ? wall.right : wall.left);
             continue;
         }
@@ -88,12 +90,16 @@ void bridgeStuff(JediLevel& level, MapData& map) {
     // as the middle one and its middle entry as the lower one.
     const BridgeTextureOrder order{&BridgeWall::textureA, &BridgeWall::textureC,
                                    &BridgeWall::textureB};
-    const int32_t numSectors = std::min(level.numSectors, static_cast<int32_t>(level.sectors.size()));
+    const int32_t numSectors =
+        std::min(level.numSectors, static_cast<int32_t>(level.sectors.size()));
+    if (numSectors <= 0)
+        return;
     BridgeList list;
     for (int32_t s = 0; s < numSectors; ++s) {
         releaseBridgeList(list);
         jediGroupWalls(level, s, list);
-        if (!bridgeCloseSector(list, s)) continue;
+        if (!bridgeCloseSector(list, s))
+            continue;
 
         const JediSector& source = level.sectors[static_cast<size_t>(s)];
         Sector sector;

@@ -9,7 +9,8 @@ namespace {
 // Count of whole records in a lump, or 0 when the lump is empty or ends in a
 // partial record.
 int32_t recordCount(const ByteReader& reader, uint32_t recordSize) {
-    if (readerEmpty(reader) || reader.length % recordSize != 0) return 0;
+    if (readerEmpty(reader) || reader.length % recordSize != 0)
+        return 0;
     return static_cast<int32_t>(reader.length / recordSize);
 }
 
@@ -23,7 +24,8 @@ bool readLineDefs(ByteReader& reader, DoomMap& doom) {
     doom.kind = hexen ? 2 : 1;
     const int32_t count =
         recordCount(reader, hexen ? doomLayout::hexenLineDefSize : doomLayout::lineDefSize);
-    if (count == 0) return false;
+    if (count == 0)
+        return false;
     doom.lineDefs.resize(static_cast<size_t>(count));
     for (DoomLineDef& line : doom.lineDefs) {
         readU16(reader, line.startVertex);
@@ -45,7 +47,8 @@ bool readLineDefs(ByteReader& reader, DoomMap& doom) {
 
 bool readSideDefs(ByteReader& reader, DoomMap& doom) {
     const int32_t count = recordCount(reader, doomLayout::sideDefSize);
-    if (count == 0) return false;
+    if (count == 0)
+        return false;
     doom.sideDefs.resize(static_cast<size_t>(count));
     for (DoomSideDef& side : doom.sideDefs) {
         readS16(reader, side.offsetX);
@@ -61,7 +64,8 @@ bool readSideDefs(ByteReader& reader, DoomMap& doom) {
 
 bool readVertices(ByteReader& reader, DoomMap& doom) {
     const int32_t count = recordCount(reader, doomLayout::vertexSize);
-    if (count == 0) return false;
+    if (count == 0)
+        return false;
     doom.vertices.resize(static_cast<size_t>(count));
     for (DoomVertex& vertex : doom.vertices) {
         readS16(reader, vertex.x);
@@ -73,7 +77,8 @@ bool readVertices(ByteReader& reader, DoomMap& doom) {
 
 bool readSectors(ByteReader& reader, DoomMap& doom) {
     const int32_t count = recordCount(reader, doomLayout::sectorSize);
-    if (count == 0) return false;
+    if (count == 0)
+        return false;
     doom.sectors.resize(static_cast<size_t>(count));
     for (DoomSector& sector : doom.sectors) {
         readS16(reader, sector.floorHeight);
@@ -104,7 +109,8 @@ int32_t loadDoom(ByteReader& linedefs, ByteReader& sidedefs, ByteReader& vertexe
         code = 303;
     }
     reportError("loadDoom", code);
-    if (code != 0) releaseDoomMap(doom);
+    if (code != 0)
+        releaseDoomMap(doom);
     return code;
 }
 

@@ -25,8 +25,8 @@ struct DoomLineDef {
     uint16_t startVertex = 0;
     uint16_t endVertex = 0;
     int16_t flags = 0;
-    int16_t special = 0;  // 0 for Hexen maps
-    int16_t tag = 0;      // 0 for Hexen maps
+    int16_t special = 0;             // 0 for Hexen maps
+    int16_t tag = 0;                 // 0 for Hexen maps
     uint16_t rightSide = DOOM_NONE;  // front sidedef
     uint16_t leftSide = DOOM_NONE;   // back sidedef
 };

@@ -23,14 +23,18 @@ constexpr int32_t kNoSector = -1;
 
 std::vector<std::string_view> splitFields(std::string_view text) {
     const size_t comment = text.find('#');
-    if (comment != std::string_view::npos) text = text.substr(0, comment);
+    if (comment != std::string_view::npos)
+        text = text.substr(0, comment);
     std::vector<std::string_view> fields;
     size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+            ++i;
         const size_t start = i;
-        while (i < text.size() && text[i] != ' ' && text[i] != '\t') ++i;
-        if (i > start) fields.push_back(text.substr(start, i - start));
+        while (i < text.size() && text[i] != ' ' && text[i] != '\t')
+            ++i;
+        if (i > start)
+            fields.push_back(text.substr(start, i - start));
     }
     return fields;
 }
@@ -40,12 +44,14 @@ std::vector<std::string_view> splitFields(std::string_view text) {
 double realValue(std::string_view field) {
     std::string digits;
     for (char c : field) {
-        const bool numeric = (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' ||
-                             c == 'e' || c == 'E';
-        if (!numeric) break;
+        const bool numeric =
+            (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E';
+        if (!numeric)
+            break;
         digits.push_back(c);
     }
-    if (digits.empty() || digits[0] == 'e' || digits[0] == 'E') return 0;
+    if (digits.empty() || digits[0] == 'e' || digits[0] == 'E')
+        return 0;
     const double value = std::strtod(digits.c_str(), nullptr);
     return std::isfinite(value) ? value : 0;
 }
@@ -53,16 +59,20 @@ double realValue(std::string_view field) {
 // Stored in single precision, kept finite.
 float floatValue(std::string_view field) {
     const double value = realValue(field);
-    if (value > FLT_MAX) return FLT_MAX;
-    if (value < -FLT_MAX) return -FLT_MAX;
+    if (value > FLT_MAX)
+        return FLT_MAX;
+    if (value < -FLT_MAX)
+        return -FLT_MAX;
     return static_cast<float>(value);
 }
 
 // Rounded to nearest, ties to even, and held inside the 32-bit range.
 int32_t intValue(std::string_view field) {
     const double value = std::nearbyint(realValue(field));
-    if (value >= 2147483647.0) return INT32_MAX;
-    if (value <= -2147483648.0) return INT32_MIN;
+    if (value >= 2147483647.0)
+        return INT32_MAX;
+    if (value <= -2147483648.0)
+        return INT32_MIN;
     return static_cast<int32_t>(value);
 }
 
@@ -80,14 +90,17 @@ struct LevParser {
     int32_t textureCounter = 0;
 
     JediSector* sector() {
-        if (current < 0 || current >= static_cast<int32_t>(level.sectors.size())) return nullptr;
+        if (current < 0 || current >= static_cast<int32_t>(level.sectors.size()))
+            return nullptr;
         return &level.sectors[static_cast<size_t>(current)];
     }
 };
 
 using Fields = std::vector<std::string_view>;
 // Field i, counted from 1; the caller has checked the count.
-std::string_view field(const Fields& fields, size_t i) { return fields[i - 1]; }
+std::string_view field(const Fields& fields, size_t i) {
+    return fields[i - 1];
+}
 
 JediSurface surfaceAt(const Fields& fields, size_t first) {
     JediSurface surface;
@@ -99,7 +112,8 @@ JediSurface surfaceAt(const Fields& fields, size_t first) {
 }
 
 int32_t lineLev(LevParser& p, const Fields& fields) {
-    if (field(fields, 2) != "2.1") return 400;
+    if (field(fields, 2) != "2.1")
+        return 400;
     p.level.version = "2.1";
     p.level.hasVersion = true;
     return 0;
@@ -117,7 +131,8 @@ int32_t lineTextures(LevParser& p, const Fields& fields) {
 }
 
 int32_t lineTexture(LevParser& p, const Fields& fields) {
-    if (p.textureCounter >= p.level.numTextures) return 404;
+    if (p.textureCounter >= p.level.numTextures)
+        return 404;
     std::string_view name = field(fields, 2);
     // The list names files (WALL01.BM); the level refers to the texture.
     name = name.size() > 3 ? name.substr(0, name.size() - 3) : std::string_view();
@@ -128,7 +143,8 @@ int32_t lineTexture(LevParser& p, const Fields& fields) {
 
 int32_t lineNumSectors(LevParser& p, const Fields& fields) {
     const int32_t count = countValue(field(fields, 2));
-    if (static_cast<uint32_t>(count) > p.textLength) return 405;
+    if (static_cast<uint32_t>(count) > p.textLength)
+        return 405;
     // Remade from nothing: the sectors of an earlier count, with their
     // vertices and walls, are gone.
     std::vector<JediSector>(static_cast<size_t>(count)).swap(p.level.sectors);
@@ -139,7 +155,8 @@ int32_t lineNumSectors(LevParser& p, const Fields& fields) {
 int32_t lineSector(LevParser& p, const Fields& fields) {
     p.current = kNoSector;
     const int32_t index = intValue(field(fields, 2));
-    if (index < 0 || index >= p.level.numSectors) return 405;
+    if (index < 0 || index >= p.level.numSectors)
+        return 405;
     p.current = index;
     p.wallCounter = 0;
     p.vertexCounter = 0;
@@ -148,7 +165,8 @@ int32_t lineSector(LevParser& p, const Fields& fields) {
 
 int32_t linePlane(LevParser& p, const Fields& fields, bool floor) {
     JediSector* sector = p.sector();
-    if (!sector) return 0;
+    if (!sector)
+        return 0;
     // The second field is a label; the field count tells the two kinds apart.
     if (fields.size() == 6) {
         (floor ? sector->floorTexture : sector->ceilingTexture) = surfaceAt(fields, 3);
@@ -158,14 +176,20 @@ int32_t linePlane(LevParser& p, const Fields& fields, bool floor) {
     return 0;
 }
 
-int32_t lineFloor(LevParser& p, const Fields& fields) { return linePlane(p, fields, true); }
-int32_t lineCeiling(LevParser& p, const Fields& fields) { return linePlane(p, fields, false); }
+int32_t lineFloor(LevParser& p, const Fields& fields) {
+    return linePlane(p, fields, true);
+}
+int32_t lineCeiling(LevParser& p, const Fields& fields) {
+    return linePlane(p, fields, false);
+}
 
 int32_t lineVertices(LevParser& p, const Fields& fields) {
     JediSector* sector = p.sector();
-    if (!sector) return 0;
+    if (!sector)
+        return 0;
     const int32_t count = countValue(field(fields, 2));
-    if (static_cast<uint32_t>(count) > p.textLength) return 403;
+    if (static_cast<uint32_t>(count) > p.textLength)
+        return 403;
     std::vector<JediVertex>(static_cast<size_t>(count)).swap(sector->vertices);
     sector->numVertices = count;
     return 0;
@@ -173,8 +197,10 @@ int32_t lineVertices(LevParser& p, const Fields& fields) {
 
 int32_t lineVertex(LevParser& p, const Fields& fields) {
     JediSector* sector = p.sector();
-    if (!sector) return 0;
-    if (p.vertexCounter >= sector->numVertices) return 403;
+    if (!sector)
+        return 0;
+    if (p.vertexCounter >= sector->numVertices)
+        return 403;
     JediVertex& vertex = sector->vertices[static_cast<size_t>(p.vertexCounter++)];
     vertex.x = floatValue(field(fields, 2));
     vertex.z = floatValue(field(fields, 4));
@@ -183,9 +209,11 @@ int32_t lineVertex(LevParser& p, const Fields& fields) {
 
 int32_t lineWalls(LevParser& p, const Fields& fields) {
     JediSector* sector = p.sector();
-    if (!sector) return 0;
+    if (!sector)
+        return 0;
     const int32_t count = countValue(field(fields, 2));
-    if (static_cast<uint32_t>(count) > p.textLength) return 403;
+    if (static_cast<uint32_t>(count) > p.textLength)
+        return 403;
     std::vector<JediWall>(static_cast<size_t>(count)).swap(sector->walls);
     sector->numWalls = count;
     return 0;
@@ -193,8 +221,10 @@ int32_t lineWalls(LevParser& p, const Fields& fields) {
 
 int32_t lineWall(LevParser& p, const Fields& fields) {
     JediSector* sector = p.sector();
-    if (!sector) return 0;
-    if (p.wallCounter >= sector->numWalls) return 403;
+    if (!sector)
+        return 0;
+    if (p.wallCounter >= sector->numWalls)
+        return 403;
     JediWall& wall = sector->walls[static_cast<size_t>(p.wallCounter++)];
     wall.left = intValue(field(fields, levWall::left));
     wall.right = intValue(field(fields, levWall::right));
@@ -204,7 +234,9 @@ int32_t lineWall(LevParser& p, const Fields& fields) {
     return 0;
 }
 
-int32_t lineIgnored(LevParser&, const Fields&) { return 0; }
+int32_t lineIgnored(LevParser&, const Fields&) {
+    return 0;
+}
 
 struct LineKind {
     std::string_view name;
@@ -251,7 +283,8 @@ int32_t jediLoad(ByteReader& reader, JediLevel& level) {
         text.clear();
         readLine(reader, text);
         const Fields fields = splitFields(text);
-        if (fields.empty()) continue;
+        if (fields.empty())
+            continue;
         const LineKind* kind = nullptr;
         for (const LineKind& k : kLineKinds) {
             if (k.name == fields[0]) {
@@ -273,7 +306,8 @@ int32_t jediLoad(ByteReader& reader, JediLevel& level) {
         code = kind->handle(parser, fields);
     } while (code == 0 && !atEnd(reader));
     reportError("jediLoad", code, line, expected, found);
-    if (code != 0) releaseJediLevel(level);
+    if (code != 0)
+        releaseJediLevel(level);
     return code;
 }
 

@@ -126,7 +126,13 @@ int32_t loadLump(const ResourceSet& set, const std::string& lumpName, ByteReader
         }
     }
 
-    // A name known only as a container, or an empty lump: success, and nothing to read.
+    // A name known only as a container, or an empty lump: success, and nothing
+    // to read. The reader still carries the name, so that the loader that
+    // finds nothing in it can say which lump it was.
+    if (code == 0 && (lump == nullptr || lump->size == 0)) {
+        const char* stored = lump != nullptr ? poolGetAt(set.names, lump->name) : nullptr;
+        reader.name = stored != nullptr ? stored : requested;
+    }
     if (lump != nullptr && lump->size > 0) {
         const char* container = poolGetAt(set.names, lump->container);
         InputFile file;

@@ -262,6 +262,8 @@ bool composeTexture(const ResourceSet& set, const TextureDirectory& directory,
         ByteReader reader;
         Canvas image;
         loadLump(set, patch, reader);
+        if (reader.name.empty())
+            reader.name = patch;  // a missing patch is named in the message
         loadDoomArt(reader, image, palette);
         drawImage(canvas, definition.originX[i], definition.originY[i], image);
     }

@@ -21,6 +21,9 @@ static int32_t readPalette(const ResourceSet& set, const std::string& name, Pale
     ByteReader reader;
     if (loadLump(set, name, reader) != 0)
         return -1;
+    // An empty lump leaves the reader without a name; the message should still name it.
+    if (reader.name.empty())
+        reader.name = name;
     return loadPalette(palette, reader) == 0 ? 0 : -1;
 }
 

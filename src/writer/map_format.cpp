@@ -1,7 +1,7 @@
 #include "writer/map_format.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -31,7 +31,8 @@ std::string realText(double value) {
 
 std::string textureName(const MapData& map, const SurfaceTexture& surface,
                         const std::string& prefix) {
-    if (surface.texture < 0) return kHiddenTexture;
+    if (surface.texture < 0)
+        return kHiddenTexture;
     const char* name = poolGetAt(map.textureNames, surface.texture);
     return prefix + (name ? name : "");
 }
@@ -74,7 +75,8 @@ double dot(const Corner& a, const Corner& b, const Corner& c) {
 void removeCorner(std::vector<Corner>& corners, size_t i) {
     const size_t n = corners.size();
     Corner& before = corners[(i + n - 1) % n];
-    if (before.edge->texture < 0 && corners[i].edge->texture >= 0) before.edge = corners[i].edge;
+    if (before.edge->texture < 0 && corners[i].edge->texture >= 0)
+        before.edge = corners[i].edge;
     corners.erase(corners.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
@@ -107,7 +109,8 @@ Outline writtenOutline(const Shape& shape, std::vector<Corner>& corners) {
             }
         }
     }
-    if (corners.size() < 3) return Outline::NoVolume;
+    if (corners.size() < 3)
+        return Outline::NoVolume;
     // Output y points up; turned back to y down, a shape that was clockwise on
     // screen is clockwise again.
     std::vector<ShapeVertex> screen(corners.size());
@@ -151,9 +154,11 @@ bool slabHasVolume(const Area& area, const std::vector<Corner>& corners) {
     const FacePlane top = writtenPlane(area.top);
     const FacePlane bottom = writtenPlane(area.bottom);
     // The brush lies behind each plane: the top must face up, the bottom down.
-    if (!(top.nz > 0) || !(bottom.nz < 0)) return false;
+    if (!(top.nz > 0) || !(bottom.nz < 0))
+        return false;
     for (const Corner& c : corners) {
-        if (!(heightOn(top, c.x, c.y) > heightOn(bottom, c.x, c.y))) return false;
+        if (!(heightOn(top, c.x, c.y) > heightOn(bottom, c.x, c.y)))
+            return false;
     }
     return true;
 }
@@ -166,7 +171,8 @@ void writeLine(std::string& text, const std::string& line) {
 }  // namespace
 
 void mapScale(MapData& map, const Point3& origin, double horizontal, double vertical) {
-    if (map.numAreas == 0 || map.areas.empty()) return;
+    if (map.numAreas == 0 || map.areas.empty())
+        return;
     const double fx = horizontal * kHorizontalFactor;
     const double fy = horizontal * -kHorizontalFactor;
     const double fz = vertical * -kVerticalFactor;
@@ -177,8 +183,10 @@ void mapScale(MapData& map, const Point3& origin, double horizontal, double vert
         p.z = (p.z - origin.z) * fz;
     };
     for (Area& area : map.areas) {
-        for (Point3& p : area.top.points) scalePoint(p);
-        for (Point3& p : area.bottom.points) scalePoint(p);
+        for (Point3& p : area.top.points)
+            scalePoint(p);
+        for (Point3& p : area.bottom.points)
+            scalePoint(p);
         for (Shape& shape : area.shapes) {
             for (ShapeVertex& v : shape.vertices) {
                 v.x = (v.x - origin.x) * fx;
@@ -216,19 +224,22 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
         prefix = texturePath + "/";
     }
 
-    const int32_t areaCount = std::min<int32_t>(map.numAreas, static_cast<int32_t>(map.areas.size()));
+    const int32_t areaCount =
+        std::min<int32_t>(map.numAreas, static_cast<int32_t>(map.areas.size()));
     int32_t brush = 0;
     std::vector<Corner> corners;
     for (int32_t a = 0; a < areaCount; ++a) {
         const Area& area = map.areas[a];
-        if (area.numShapes <= 0) continue;
+        if (area.numShapes <= 0)
+            continue;
         const std::string topLine = faceLine(map, area.top, prefix, suffix);
         const std::string bottomLine = faceLine(map, area.bottom, prefix, suffix);
         const int32_t shapeCount =
             std::min<int32_t>(area.numShapes, static_cast<int32_t>(area.shapes.size()));
         for (int32_t s = 0; s < shapeCount; ++s) {
             const Shape& shape = area.shapes[s];
-            if (shape.numVertices <= 0) continue;
+            if (shape.numVertices <= 0)
+                continue;
             const Outline outline = writtenOutline(shape, corners);
             if (outline == Outline::NotConvex) {
                 printMessage(1, "writeQuakeMap:: Sector[%i], Shape[%i] is not convex, skipped",

@@ -24,12 +24,13 @@ double shapeArea(const Shape& s) {
 
 double areaOf(const Area& area) {
     double sum = 0;
-    for (const Shape& s : area.shapes) sum += shapeArea(s);
+    for (const Shape& s : area.shapes)
+        sum += shapeArea(s);
     return sum;
 }
 
 class ConvertMapTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetRunState();
         consoleCaptureBegin();

@@ -28,12 +28,17 @@ const OutlineCase kOutlines[] = {
     // rounding of cos(90 degrees).
     {"straight wall", {-100, 0}, {0, 0}, {100, 0}, {200, 0}, 2, {0, -32}, {100, -32}},
     // A room's 90-degree corners: the back corners lie on the bisectors.
-    {"room corners", {0, 100}, {0, 0}, {100, 0}, {100, 100}, 2, {-kDiagonal, -kDiagonal},
+    {"room corners",
+     {0, 100},
+     {0, 0},
+     {100, 0},
+     {100, 100},
+     2,
+     {-kDiagonal, -kDiagonal},
      {100 + kDiagonal, -kDiagonal}},
     // 30 degrees between the walls at B: the bisector would make a 165-degree
     // corner, past the mitre limit, so B's back corner is the plain offset.
-    {"sharp corner", {86.60254037844386, 50}, {0, 0}, {100, 0}, {200, 0}, 2, {0, -32},
-     {100, -32}},
+    {"sharp corner", {86.60254037844386, 50}, {0, 0}, {100, 0}, {200, 0}, 2, {0, -32}, {100, -32}},
     // A short wall between two reflex corners: the mitred back corners cross,
     // so the brush is a triangle with its apex 32 behind the middle.
     {"short wall", {0, -100}, {0, 0}, {4, 0}, {4, -100}, 1, {2, -32}, {0, 0}},
@@ -53,7 +58,7 @@ TEST(WallOutline, Corners) {
 }
 
 class WallBrushesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetRunState();
         consoleCaptureBegin();
@@ -96,8 +101,10 @@ TEST_F(WallBrushesTest, NeighbourSearchCrossesSharedWalls) {
     EXPECT_EQ(top.vertices[2].x, 512);  // C, carrying the wall's own surface
     EXPECT_EQ(top.vertices[3].x, 0);    // B
     EXPECT_EQ(top.vertices[2].edge.texture, map.walls[0].upper.texture);
-    for (int k : {0, 1, 3}) EXPECT_EQ(top.vertices[k].edge.texture, -1) << k;
-    for (const Shape& s : area.shapes) EXPECT_TRUE(shapeIsConvexClockwise(s));
+    for (int k : {0, 1, 3})
+        EXPECT_EQ(top.vertices[k].edge.texture, -1) << k;
+    for (const Shape& s : area.shapes)
+        EXPECT_TRUE(shapeIsConvexClockwise(s));
 
     // Faces: the highest ceiling and the lowest floor point of the sector.
     EXPECT_EQ(area.sector, 0);

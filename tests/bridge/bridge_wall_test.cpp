@@ -40,18 +40,20 @@ BridgeList square(int32_t x, int32_t y, int32_t size) {
 
 std::vector<std::vector<uint32_t>> candidatesOf(const BridgeList& list) {
     std::vector<std::vector<uint32_t>> out;
-    for (const BridgeWall& w : list) out.push_back(w.candidates);
+    for (const BridgeWall& w : list)
+        out.push_back(w.candidates);
     return out;
 }
 
 std::vector<int32_t> nextOf(const BridgeList& list) {
     std::vector<int32_t> out;
-    for (const BridgeWall& w : list) out.push_back(w.next);
+    for (const BridgeWall& w : list)
+        out.push_back(w.next);
     return out;
 }
 
 class BridgeWallTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetRunState();
         consoleCaptureBegin();
@@ -84,7 +86,10 @@ std::vector<LinkCase> linkCases() {
         BridgeList spike = square(0, 0, 64);
         spike.push_back(segment(0, 0, 32, 32));
         spike.push_back(segment(32, 32, 0, 0));
-        cases.push_back({"segment and its reverse", spike, 0, {{3, 5}, {0}, {1}, {2}, {3}, {}},
+        cases.push_back({"segment and its reverse",
+                         spike,
+                         0,
+                         {{3, 5}, {0}, {1}, {2}, {3}, {}},
                          "Link:: unable to link wall[5] to anything\n"});
     }
     {
@@ -92,7 +97,10 @@ std::vector<LinkCase> linkCases() {
         chain.push_back(segment(0, 0, 64, 0));
         chain.push_back(segment(64, 0, 64, 64));
         chain.push_back(segment(64, 64, 8, 8));
-        cases.push_back({"magnetized gap", chain, 1, {{2}, {0}, {1}},
+        cases.push_back({"magnetized gap",
+                         chain,
+                         1,
+                         {{2}, {0}, {1}},
                          "Link:: magnetized wall[0] to wall[2] (64 units away)\n"});
     }
     for (int32_t length : {65535, 65536}) {
@@ -102,10 +110,16 @@ std::vector<LinkCase> linkCases() {
         chain.push_back(segment(0, 0, length, 0));
         chain.push_back(segment(length, 0, 5, -10));
         if (length == 65535) {
-            cases.push_back({"free segment exactly 65535 away", chain, 1, {{2}, {0}, {1}},
+            cases.push_back({"free segment exactly 65535 away",
+                             chain,
+                             1,
+                             {{2}, {0}, {1}},
                              "Link:: magnetized wall[0] to wall[2] (65535 units away)\n"});
         } else {
-            cases.push_back({"free segment farther than 65535", chain, 0, {{}, {0}, {1}},
+            cases.push_back({"free segment farther than 65535",
+                             chain,
+                             0,
+                             {{}, {0}, {1}},
                              "Link:: unable to link wall[0] to anything\n"});
         }
     }
@@ -115,8 +129,11 @@ std::vector<LinkCase> linkCases() {
         BridgeList bowTie;
         addRing(bowTie, {{0, 0}, {64, 0}, {64, 64}});
         addRing(bowTie, {{0, 0}, {-64, 0}, {-64, -64}});
-        cases.push_back({"four segments meeting at a point", bowTie, 4,
-                         {{2, 5}, {0}, {1}, {2, 5}, {3}, {4}}, ""});
+        cases.push_back({"four segments meeting at a point",
+                         bowTie,
+                         4,
+                         {{2, 5}, {0}, {1}, {2, 5}, {3}, {4}},
+                         ""});
     }
     return cases;
 }
@@ -128,6 +145,45 @@ TEST_F(BridgeWallTest, LinkCases) {
         EXPECT_EQ(Link(c.list), c.combinations) << c.name;
         EXPECT_EQ(candidatesOf(c.list), c.candidates) << c.name;
         EXPECT_EQ(output(), c.messages) << c.name;
+    }
+}
+
+struct DanglingCase {
+    const char* name;
+    BridgeList list;
+    int32_t dropped;
+    size_t left;
+};
+
+TEST_F(BridgeWallTest, DanglingSegmentsAreDroppedUntilNoneIsLeft) {
+    std::vector<DanglingCase> cases;
+    cases.push_back({"closed square", square(0, 0, 64), 0, 4});
+    {
+        BridgeList spike = square(0, 0, 64);
+        spike.push_back(segment(0, 0, 32, 32));
+        spike.push_back(segment(32, 32, 0, 0));
+        cases.push_back({"line hanging from a corner, both ways", spike, 2, 4});
+    }
+    {
+        // Two lines in a row: the inner pair goes first, then the outer one.
+        BridgeList chain = square(0, 0, 64);
+        chain.push_back(segment(0, 0, 16, 16));
+        chain.push_back(segment(16, 16, 0, 0));
+        chain.push_back(segment(16, 16, 32, 16));
+        chain.push_back(segment(32, 16, 16, 16));
+        cases.push_back({"chain hanging from a corner", chain, 4, 4});
+    }
+    {
+        BridgeList free = square(0, 0, 64);
+        free.push_back(segment(16, 16, 48, 16));
+        free.push_back(segment(48, 16, 16, 16));
+        cases.push_back({"free-floating line", free, 2, 4});
+    }
+    for (DanglingCase& c : cases) {
+        EXPECT_EQ(dropDanglingSegments(c.list), c.dropped) << c.name;
+        ASSERT_EQ(c.list.size(), c.left) << c.name;
+        EXPECT_EQ(c.list[1].x1, 64) << c.name;  // the square keeps its order
+        EXPECT_EQ(Link(c.list), 1u) << c.name;
     }
 }
 
@@ -172,10 +228,10 @@ TEST_F(BridgeWallTest, SortPutsEachCycleInConsecutivePositions) {
     const Points a = {{0, 0}, {64, 0}, {64, 64}};
     const Points b = {{200, 0}, {264, 0}, {264, 64}};
     for (size_t i = 0; i < 3; ++i) {
-        list.push_back(segment(a[i].first, a[i].second, a[(i + 1) % 3].first,
-                               a[(i + 1) % 3].second));
-        list.push_back(segment(b[i].first, b[i].second, b[(i + 1) % 3].first,
-                               b[(i + 1) % 3].second));
+        list.push_back(
+            segment(a[i].first, a[i].second, a[(i + 1) % 3].first, a[(i + 1) % 3].second));
+        list.push_back(
+            segment(b[i].first, b[i].second, b[(i + 1) % 3].first, b[(i + 1) % 3].second));
     }
     ASSERT_EQ(Link(list), 1u);
     ASSERT_TRUE(Solver(list, 1));
@@ -183,7 +239,8 @@ TEST_F(BridgeWallTest, SortPutsEachCycleInConsecutivePositions) {
     EXPECT_EQ(nextOf(list), (std::vector<int32_t>{1, 2, 0, 4, 5, 3}));
     // First the cycle through old 0 (old 0, 4, 2), then the one through old 1.
     std::vector<int32_t> xs;
-    for (const BridgeWall& w : list) xs.push_back(w.x1);
+    for (const BridgeWall& w : list)
+        xs.push_back(w.x1);
     EXPECT_EQ(xs, (std::vector<int32_t>{0, 64, 64, 200, 264, 264}));
     EXPECT_EQ(list[1].y1, 64);
     EXPECT_EQ(list[4].y1, 64);
@@ -215,15 +272,16 @@ TEST_F(BridgeWallTest, SolverFailsWhenTwoFixedSegmentsShareAPredecessor) {
     // b and c both start where only a ends; a can follow either of the two
     // segments that come back to its start.
     BridgeList list;
-    list.push_back(segment(0, 0, 64, 0));      // a
-    list.push_back(segment(64, 0, 64, 64));    // b
-    list.push_back(segment(64, 0, 128, 0));    // c
-    list.push_back(segment(64, 64, 0, 0));     // after b
-    list.push_back(segment(128, 0, 0, 0));     // after c
+    list.push_back(segment(0, 0, 64, 0));    // a
+    list.push_back(segment(64, 0, 64, 64));  // b
+    list.push_back(segment(64, 0, 128, 0));  // c
+    list.push_back(segment(64, 64, 0, 0));   // after b
+    list.push_back(segment(128, 0, 0, 0));   // after c
     const uint64_t n = Link(list);
     ASSERT_EQ(n, 2u);
     EXPECT_FALSE(Solver(list, n));
-    for (const BridgeWall& w : list) EXPECT_TRUE(w.candidates.empty());
+    for (const BridgeWall& w : list)
+        EXPECT_TRUE(w.candidates.empty());
 }
 
 TEST_F(BridgeWallTest, PatienceMessagesAboveHalfAMillionCombinations) {
@@ -253,9 +311,11 @@ TEST_F(BridgeWallTest, CombinationsBeyond32BitsAreCountedAndSolved) {
     // 25 squares in a diagonal row, each touching the next at a corner: 24
     // points where four segments meet, 4 combinations each, 2^48 in all.
     BridgeList list;
-    for (int32_t i = 0; i < 25; ++i) addRing(list, {{i * 64, i * 64}, {i * 64 + 64, i * 64},
-                                                    {i * 64 + 64, i * 64 + 64},
-                                                    {i * 64, i * 64 + 64}});
+    for (int32_t i = 0; i < 25; ++i)
+        addRing(list, {{i * 64, i * 64},
+                       {i * 64 + 64, i * 64},
+                       {i * 64 + 64, i * 64 + 64},
+                       {i * 64, i * 64 + 64}});
     const uint64_t n = Link(list);
     ASSERT_EQ(n, uint64_t{1} << 48);
     ASSERT_TRUE(Solver(list, n));
@@ -264,7 +324,8 @@ TEST_F(BridgeWallTest, CombinationsBeyond32BitsAreCountedAndSolved) {
                              0),
               0u);
     std::vector<int> chosen(list.size(), 0);
-    for (const BridgeWall& w : list) ++chosen[static_cast<size_t>(w.next)];
+    for (const BridgeWall& w : list)
+        ++chosen[static_cast<size_t>(w.next)];
     EXPECT_EQ(std::count(chosen.begin(), chosen.end(), 1), static_cast<long>(list.size()));
 }
 
@@ -305,15 +366,18 @@ Outcome enumerate(BridgeList list, uint64_t n) {
             list[c].used = 1;
         }
         for (size_t i = 0; ok && i < count; ++i) {
-            if (!list[i].used || list[i].next == -1) ok = false;
+            if (!list[i].used || list[i].next == -1)
+                ok = false;
         }
         if (ok) {
             outcome.ok = true;
             outcome.next = nextOf(list);
             return outcome;
         }
-        for (size_t i = 0; i < count; ++i) list[i].used = fixed[i];
-        for (size_t w : open) list[w].next = -1;
+        for (size_t i = 0; i < count; ++i)
+            list[i].used = fixed[i];
+        for (size_t w : open)
+            list[w].next = -1;
     }
     return outcome;
 }
@@ -337,16 +401,22 @@ TEST_F(BridgeWallTest, SolverAgreesWithTheFullEnumeration) {
                 } while (!points.empty() && point == points.back());
                 points.push_back(point);
             }
-            if (points.front() == points.back()) points.pop_back();
-            if (points.size() >= 2) addRing(list, points);
+            if (points.front() == points.back())
+                points.pop_back();
+            if (points.size() >= 2)
+                addRing(list, points);
         }
-        if (trial % 5 == 1 && !list.empty()) list.erase(list.begin() + random() % list.size());
-        if (trial % 5 == 2) list.push_back(segment(0, 0, 128, 64));
+        if (trial % 5 == 1 && !list.empty())
+            list.erase(list.begin() + random() % list.size());
+        if (trial % 5 == 2)
+            list.push_back(segment(0, 0, 128, 64));
         std::shuffle(list.begin(), list.end(), random);
 
         const uint64_t n = Link(list);
-        if (n == 0 || n > 100000) continue;
-        if (n > 1) ++branching;
+        if (n == 0 || n > 100000)
+            continue;
+        if (n > 1)
+            ++branching;
         const Outcome expected = enumerate(list, n);
         const bool ok = Solver(list, n);
         ASSERT_EQ(ok, expected.ok) << "trial " << trial;

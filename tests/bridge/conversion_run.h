@@ -23,7 +23,8 @@ inline ConversionRun runConversion(const TempDir& dir, std::vector<std::string> 
     options.insert(options.begin(), "brushforge");
     options.push_back(target);
     std::vector<char*> argv;
-    for (std::string& option : options) argv.push_back(option.data());
+    for (std::string& option : options)
+        argv.push_back(option.data());
     argv.push_back(nullptr);
     ConversionRun run;
     consoleCaptureBegin();
@@ -39,8 +40,10 @@ inline ConversionRun runConversion(const TempDir& dir, std::vector<std::string> 
 inline long reportedNumber(const std::string& output, const std::string& block,
                            const std::string& label) {
     const size_t start = output.find("-- " + block + " --");
-    if (start == std::string::npos) return -1;
+    if (start == std::string::npos)
+        return -1;
     const size_t at = output.find(label, start);
-    if (at == std::string::npos) return -1;
+    if (at == std::string::npos)
+        return -1;
     return std::strtol(output.c_str() + at + label.size(), nullptr, 10);
 }

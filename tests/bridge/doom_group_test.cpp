@@ -13,7 +13,7 @@
 namespace {
 
 class DoomGroupTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetRunState();
         consoleCaptureBegin();
@@ -153,7 +153,7 @@ TEST_F(DoomGroupTest, LineWithTheSectorOnBothSidesGivesItBothDirections) {
     EXPECT_EQ((std::vector<int32_t>{b.x1, b.y1, b.x2, b.y2}),
               (std::vector<int32_t>{768, -768, 256, -256}));
     EXPECT_EQ(b.textureA.name, "startan3");  // not exchanged: the line has a back side
-    EXPECT_EQ(Link(list), 0u);  // neither of the two is the other's candidate
+    EXPECT_EQ(Link(list), 0u);               // neither of the two is the other's candidate
 }
 
 TEST_F(DoomGroupTest, SkippedSectorsAreLeftOutOfTheNumbering) {
@@ -200,12 +200,12 @@ TEST_F(DoomGroupTest, NumbersOutsideTheirArraysSkipTheLine) {
     const int32_t room = builder.sector(0, 128);
     builder.room(kRoom, room);
     const int32_t p = builder.vertex(16, 16);
-    builder.line(static_cast<uint16_t>(p), 40000, 0);   // 1: vertex past the array
-    builder.line(0, 1, 33000);                          // 2: front sidedef past the array
-    builder.line(0, 1, 0, 500);                         // 3: back sidedef past the array
-    const int32_t lost = builder.side(7);               // faces no sector
+    builder.line(static_cast<uint16_t>(p), 40000, 0);  // 1: vertex past the array
+    builder.line(0, 1, 33000);                         // 2: front sidedef past the array
+    builder.line(0, 1, 0, 500);                        // 3: back sidedef past the array
+    const int32_t lost = builder.side(7);              // faces no sector
     builder.line(0, static_cast<uint16_t>(p), static_cast<uint16_t>(lost));  // 8: no front
-    builder.line(2, 3, DoomMapBuilder::kNone, 0);       // no front side: left out silently
+    builder.line(2, 3, DoomMapBuilder::kNone, 0);  // no front side: left out silently
     load(builder);
     bridgeStuff(doom, map);
     EXPECT_EQ(consoleCaptured(),
@@ -215,6 +215,20 @@ TEST_F(DoomGroupTest, NumbersOutsideTheirArraysSkipTheLine) {
               "bridgeStuff:: skipping linedef[6] (sidedef 500 out of range)\n");
     EXPECT_EQ(map.numSectors, 1);
     EXPECT_EQ(map.numWalls, 4);
+}
+
+TEST_F(DoomGroupTest, VertexNumbersAbove32767AreUsed) {
+    DoomMapBuilder builder;
+    const int32_t room = builder.sector(0, 128);
+    for (int32_t i = 0; i < 32768; ++i)
+        builder.vertex(-100, -100);  // unused
+    builder.room(kRoom, room);       // vertices 32768 to 32771
+    load(builder);
+    ASSERT_EQ(doom.lineDefs[0].startVertex, 32768);
+    bridgeStuff(doom, map);
+    EXPECT_EQ(consoleCaptured(), "");
+    ASSERT_EQ(map.numWalls, 4);
+    EXPECT_EQ(map.walls[1].x, 1024);
 }
 
 TEST_F(DoomGroupTest, BackSideFacingNoSectorCountsAsNone) {

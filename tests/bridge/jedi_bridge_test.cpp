@@ -12,7 +12,7 @@
 namespace {
 
 class JediBridgeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetRunState();
         consoleCaptureBegin();
@@ -70,7 +70,8 @@ TEST_F(JediBridgeTest, SquareInAnyOrderBecomesOneLoop) {
     EXPECT_EQ(map.sectors[0].floor.z, 0);
     EXPECT_EQ(texture(map.sectors[0].ceiling.texture), "default");
     std::vector<int32_t> pt2;
-    for (const Wall& w : map.walls) pt2.push_back(w.pt2);
+    for (const Wall& w : map.walls)
+        pt2.push_back(w.pt2);
     EXPECT_EQ(pt2, (std::vector<int32_t>{1, 2, 3, 0}));
     // Each wall ends where the next one starts.
     for (size_t k = 0; k < 4; ++k) {
@@ -83,7 +84,8 @@ TEST_F(JediBridgeTest, SquareInAnyOrderBecomesOneLoop) {
     // bottom as middle, middle as lower.
     bool found = false;
     for (const Wall& w : map.walls) {
-        if (texture(w.upper.texture) != "top") continue;
+        if (texture(w.upper.texture) != "top")
+            continue;
         found = true;
         EXPECT_EQ(texture(w.middle.texture), "bot");
         EXPECT_EQ(texture(w.lower.texture), "mid");
@@ -100,14 +102,15 @@ TEST_F(JediBridgeTest, SquareInAnyOrderBecomesOneLoop) {
 
 TEST_F(JediBridgeTest, VertexCoordinatesScaleAndRound) {
     LevText text;
-    text.header().textures({"A.BM"}).numSectors(1).sector(
-        0, {{1.5, 0}, {2.5, 0}, {2.5, -1}}, 0.0, -16.0);
+    text.header().textures({"A.BM"}).numSectors(1).sector(0, {{1.5, 0}, {2.5, 0}, {2.5, 1}}, 0.0,
+                                                          -16.0);
     convert(text);
     ASSERT_EQ(map.numWalls, 3);
     std::vector<std::pair<int32_t, int32_t>> points;
-    for (const Wall& w : map.walls) points.emplace_back(w.x, w.y);
+    for (const Wall& w : map.walls)
+        points.emplace_back(w.x, w.y);
     std::sort(points.begin(), points.end());
-    EXPECT_EQ(points, (std::vector<std::pair<int32_t, int32_t>>{{192, 0}, {320, 0}, {320, 128}}));
+    EXPECT_EQ(points, (std::vector<std::pair<int32_t, int32_t>>{{192, 0}, {320, -128}, {320, 0}}));
 }
 
 TEST_F(JediBridgeTest, BrokenSectorsAndWalls) {
@@ -115,7 +118,8 @@ TEST_F(JediBridgeTest, BrokenSectorsAndWalls) {
     std::vector<LevWall> badVertex = shuffledSquare();
     badVertex.push_back({9, 0, {}, {}, {}});
     std::vector<LevWall> farTexture = shuffledSquare();
-    for (LevWall& w : farTexture) w.top.texture = 40;
+    for (LevWall& w : farTexture)
+        w.top.texture = 40;
     LevText text;
     text.line("LEV 2.1")  // and no palette
         .textures({"A.BM"})
@@ -138,6 +142,15 @@ TEST_F(JediBridgeTest, LevelWithoutVersionGivesNoVersion) {
     convert(text);
     EXPECT_EQ(map.numSectors, 1);
     EXPECT_FALSE(map.hasVersion);
+}
+
+TEST_F(JediBridgeTest, LevelWithoutSectorsGivesAnEmptyModel) {
+    LevText text;
+    text.header();
+    convert(text);
+    EXPECT_FALSE(map.hasVersion);
+    EXPECT_FALSE(map.hasPalette);
+    EXPECT_EQ(map.numSectors, 0);
 }
 
 }  // namespace

@@ -23,24 +23,30 @@ CheckPoint sub(const CheckPoint& a, const CheckPoint& b) {
 CheckPoint add(const CheckPoint& a, const CheckPoint& b) {
     return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
 }
-CheckPoint scale(const CheckPoint& a, double f) { return {a[0] * f, a[1] * f, a[2] * f}; }
+CheckPoint scale(const CheckPoint& a, double f) {
+    return {a[0] * f, a[1] * f, a[2] * f};
+}
 double dot(const CheckPoint& a, const CheckPoint& b) {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 CheckPoint cross(const CheckPoint& a, const CheckPoint& b) {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
-double length(const CheckPoint& a) { return std::sqrt(dot(a, a)); }
+double length(const CheckPoint& a) {
+    return std::sqrt(dot(a, a));
+}
 
 std::vector<std::string> splitWords(const std::string& line) {
     std::vector<std::string> words;
     std::istringstream in(line);
-    for (std::string w; in >> w;) words.push_back(w);
+    for (std::string w; in >> w;)
+        words.push_back(w);
     return words;
 }
 
 bool parseNumber(const std::string& word, double& value) {
-    if (word.empty()) return false;
+    if (word.empty())
+        return false;
     char* end = nullptr;
     value = std::strtod(word.c_str(), &end);
     return end && *end == '\0' && std::isfinite(value);
@@ -66,9 +72,9 @@ bool parseFace(const std::string& line, CheckedFace& face, int& extraValues, std
     }
     const size_t rest = w.size() - at;
     if (rest != 6 && rest != 9) {
-        error = rest == 5 || rest == 8 ? "face without a texture name"
-                                       : "face line with " + std::to_string(rest) +
-                                             " values after its points";
+        error = rest == 5 || rest == 8
+                    ? "face without a texture name"
+                    : "face line with " + std::to_string(rest) + " values after its points";
         return false;
     }
     face.texture = w[at];
@@ -84,8 +90,8 @@ bool parseFace(const std::string& line, CheckedFace& face, int& extraValues, std
 }
 
 // Keeps the part of the polygon behind the plane (normal . p <= distance).
-std::vector<CheckPoint> clipBehind(const std::vector<CheckPoint>& polygon,
-                                   const CheckPoint& normal, double distance) {
+std::vector<CheckPoint> clipBehind(const std::vector<CheckPoint>& polygon, const CheckPoint& normal,
+                                   double distance) {
     std::vector<CheckPoint> out;
     const size_t n = polygon.size();
     for (size_t i = 0; i < n; ++i) {
@@ -93,7 +99,8 @@ std::vector<CheckPoint> clipBehind(const std::vector<CheckPoint>& polygon,
         const CheckPoint& b = polygon[(i + 1) % n];
         const double da = dot(normal, a) - distance;
         const double db = dot(normal, b) - distance;
-        if (da <= kOnPlane) out.push_back(a);
+        if (da <= kOnPlane)
+            out.push_back(a);
         if ((da < -kOnPlane && db > kOnPlane) || (da > kOnPlane && db < -kOnPlane)) {
             out.push_back(add(a, scale(sub(b, a), da / (da - db))));
         }
@@ -113,7 +120,8 @@ double polygonArea(const std::vector<CheckPoint>& polygon, const CheckPoint& nor
 // nearest the origin.
 std::vector<CheckPoint> baseWinding(const CheckPoint& normal, double distance) {
     CheckPoint axis = {0, 0, 1};
-    if (std::fabs(normal[2]) > std::fabs(normal[0]) && std::fabs(normal[2]) > std::fabs(normal[1])) {
+    if (std::fabs(normal[2]) > std::fabs(normal[0]) &&
+        std::fabs(normal[2]) > std::fabs(normal[1])) {
         axis = {1, 0, 0};
     }
     CheckPoint u = cross(normal, axis);
@@ -133,15 +141,18 @@ double cross2(const std::array<double, 2>& o, const std::array<double, 2>& a,
 std::vector<std::array<double, 2>> convexHull(std::vector<std::array<double, 2>> points) {
     std::sort(points.begin(), points.end());
     points.erase(std::unique(points.begin(), points.end()), points.end());
-    if (points.size() < 3) return points;
+    if (points.size() < 3)
+        return points;
     std::vector<std::array<double, 2>> hull(2 * points.size());
     size_t k = 0;
     for (size_t i = 0; i < points.size(); ++i) {
-        while (k >= 2 && cross2(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
+        while (k >= 2 && cross2(hull[k - 2], hull[k - 1], points[i]) <= 0)
+            --k;
         hull[k++] = points[i];
     }
     for (size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
-        while (k >= lower && cross2(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
+        while (k >= lower && cross2(hull[k - 2], hull[k - 1], points[i]) <= 0)
+            --k;
         hull[k++] = points[i];
     }
     hull.resize(k - 1);
@@ -157,7 +168,8 @@ std::string solveBrush(CheckedBrush& brush) {
         CheckedFace& f = brush.faces[i];
         const CheckPoint n = cross(sub(f.points[0], f.points[1]), sub(f.points[2], f.points[1]));
         const double len = length(n);
-        if (!(len > 0)) return "face " + std::to_string(i) + " has no plane (its points are on a line)";
+        if (!(len > 0))
+            return "face " + std::to_string(i) + " has no plane (its points are on a line)";
         f.normal = scale(n, 1 / len);
         f.distance = dot(f.normal, f.points[1]);
     }
@@ -165,7 +177,8 @@ std::string solveBrush(CheckedBrush& brush) {
         for (size_t j = i + 1; j < brush.faces.size(); ++j) {
             const CheckedFace& a = brush.faces[i];
             const CheckedFace& b = brush.faces[j];
-            if (dot(a.normal, b.normal) > 1 - 1e-12 && std::fabs(a.distance - b.distance) < kOnPlane) {
+            if (dot(a.normal, b.normal) > 1 - 1e-12 &&
+                std::fabs(a.distance - b.distance) < kOnPlane) {
                 return "faces " + std::to_string(i) + " and " + std::to_string(j) +
                        " share one plane";
             }
@@ -177,19 +190,23 @@ std::string solveBrush(CheckedBrush& brush) {
         CheckedFace& f = brush.faces[i];
         std::vector<CheckPoint> w = baseWinding(f.normal, f.distance);
         for (size_t j = 0; j < brush.faces.size() && !w.empty(); ++j) {
-            if (j != i) w = clipBehind(w, brush.faces[j].normal, brush.faces[j].distance);
+            if (j != i)
+                w = clipBehind(w, brush.faces[j].normal, brush.faces[j].distance);
         }
         f.winding = w;
         f.area = w.size() >= 3 ? polygonArea(w, f.normal) : 0;
-        if (f.area < kMinArea) return "face " + std::to_string(i) + " does not contribute";
+        if (f.area < kMinArea)
+            return "face " + std::to_string(i) + " does not contribute";
         for (const CheckPoint& p : w) {
             if (std::fabs(p[0]) > kOpenLimit || std::fabs(p[1]) > kOpenLimit ||
                 std::fabs(p[2]) > kOpenLimit) {
                 return "brush is not closed (face " + std::to_string(i) + " reaches out)";
             }
             corners.push_back({p[0], p[1]});
-            if (first || p[2] < brush.minZ) brush.minZ = p[2];
-            if (first || p[2] > brush.maxZ) brush.maxZ = p[2];
+            if (first || p[2] < brush.minZ)
+                brush.minZ = p[2];
+            if (first || p[2] > brush.maxZ)
+                brush.maxZ = p[2];
             first = false;
         }
         brush.volume += f.distance * f.area / 3;
@@ -200,7 +217,8 @@ std::string solveBrush(CheckedBrush& brush) {
         const auto& b = brush.footprint[(i + 1) % brush.footprint.size()];
         brush.footprintArea += (a[0] * b[1] - b[0] * a[1]) / 2;
     }
-    if (!(brush.volume > kMinVolume)) return "brush has no volume";
+    if (!(brush.volume > kMinVolume))
+        return "brush has no volume";
     return "";
 }
 
@@ -208,7 +226,8 @@ std::string solveBrush(CheckedBrush& brush) {
 
 std::string MapCheck::report(size_t limit) const {
     std::string out;
-    for (size_t i = 0; i < problems.size() && i < limit; ++i) out += problems[i] + "\n";
+    for (size_t i = 0; i < problems.size() && i < limit; ++i)
+        out += problems[i] + "\n";
     if (problems.size() > limit) {
         out += "... and " + std::to_string(problems.size() - limit) + " more\n";
     }
@@ -217,7 +236,8 @@ std::string MapCheck::report(size_t limit) const {
 
 double MapCheck::footprintArea() const {
     double sum = 0;
-    for (const CheckedBrush& b : brushes) sum += b.footprintArea;
+    for (const CheckedBrush& b : brushes)
+        sum += b.footprintArea;
     return sum;
 }
 
@@ -233,9 +253,11 @@ MapCheck checkMapText(const std::string& text) {
     };
     for (std::string line; std::getline(in, line);) {
         ++lineNumber;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         const std::vector<std::string> words = splitWords(line);
-        if (words.empty()) continue;
+        if (words.empty())
+            continue;
         if (words[0].rfind("//", 0) == 0) {
             int s = -1, b = -1;
             if (std::sscanf(line.c_str(), " // sector[%d], brush[%d]", &s, &b) == 2) {
@@ -269,7 +291,8 @@ MapCheck checkMapText(const std::string& text) {
             }
             if (depth == 2) {
                 CheckedBrush& brush = check.brushes.back();
-                if (brush.problem.empty()) brush.problem = solveBrush(brush);
+                if (brush.problem.empty())
+                    brush.problem = solveBrush(brush);
                 if (!brush.problem.empty()) {
                     problem(brush.line, "brush[" + std::to_string(brush.number) + "] of sector[" +
                                             std::to_string(brush.sector) + "]: " + brush.problem);
@@ -302,7 +325,8 @@ MapCheck checkMapText(const std::string& text) {
             std::string error;
             if (!parseFace(line, face, extra, error)) {
                 problem(lineNumber, error);
-                if (brush.problem.empty()) brush.problem = error;
+                if (brush.problem.empty())
+                    brush.problem = error;
                 continue;
             }
             if (extraSeen >= 0 && extra != extraSeen) {
@@ -314,7 +338,8 @@ MapCheck checkMapText(const std::string& text) {
         }
         problem(lineNumber, "text outside any entity");
     }
-    if (depth != 0) problem(lineNumber, "file ends inside an entity or brush");
+    if (depth != 0)
+        problem(lineNumber, "file ends inside an entity or brush");
     check.quake2 = extraSeen == 3;
     return check;
 }
@@ -333,9 +358,11 @@ MapCheck checkMapFile(const std::string& path) {
 
 bool footprintContains(const CheckedBrush& brush, double x, double y) {
     const auto& f = brush.footprint;
-    if (f.size() < 3) return false;
+    if (f.size() < 3)
+        return false;
     for (size_t i = 0; i < f.size(); ++i) {
-        if (cross2(f[i], f[(i + 1) % f.size()], {x, y}) < -1e-9) return false;
+        if (cross2(f[i], f[(i + 1) % f.size()], {x, y}) < -1e-9)
+            return false;
     }
     return true;
 }

@@ -21,8 +21,8 @@ using CheckPoint = std::array<double, 3>;
 struct CheckedFace {
     CheckPoint points[3] = {};
     std::string texture;
-    CheckPoint normal = {};  // unit normal, pointing away from the brush
-    double distance = 0;     // normal . p for points p on the plane
+    CheckPoint normal = {};           // unit normal, pointing away from the brush
+    double distance = 0;              // normal . p for points p on the plane
     std::vector<CheckPoint> winding;  // the face's polygon on the solid
     double area = 0;
 };
@@ -49,7 +49,7 @@ struct CheckedEntity {
 struct MapCheck {
     std::vector<CheckedEntity> entities;
     std::vector<CheckedBrush> brushes;
-    bool quake2 = false;             // face lines carry contents, flags and value
+    bool quake2 = false;                // face lines carry contents, flags and value
     std::vector<std::string> problems;  // "line N: ..." for syntax faults and unsound brushes
 
     bool sound() const { return problems.empty(); }

@@ -17,17 +17,18 @@ int32_t DoomMapBuilder::side(int32_t sector, const std::string& upper, const std
     return static_cast<int32_t>(sides_.size()) - 1;
 }
 
-DoomMapBuilder& DoomMapBuilder::line(uint16_t startVertex, uint16_t endVertex,
-                                     uint16_t rightSide, uint16_t leftSide) {
+DoomMapBuilder& DoomMapBuilder::line(uint16_t startVertex, uint16_t endVertex, uint16_t rightSide,
+                                     uint16_t leftSide) {
     lines_.push_back({startVertex, endVertex, rightSide, leftSide});
     return *this;
 }
 
-int32_t DoomMapBuilder::room(const std::vector<std::pair<int16_t, int16_t>>& points,
-                             int32_t sector, const std::string& middle) {
+int32_t DoomMapBuilder::room(const std::vector<std::pair<int16_t, int16_t>>& points, int32_t sector,
+                             const std::string& middle) {
     const int32_t first = numLineDefs();
     const int32_t base = static_cast<int32_t>(vertices_.size());
-    for (const auto& [x, y] : points) vertex(x, y);
+    for (const auto& [x, y] : points)
+        vertex(x, y);
     const int32_t n = static_cast<int32_t>(points.size());
     for (int32_t i = 0; i < n; ++i) {
         line(static_cast<uint16_t>(base + i), static_cast<uint16_t>(base + (i + 1) % n),
@@ -40,8 +41,7 @@ DoomMapBuilder& DoomMapBuilder::twoSided(uint16_t startVertex, uint16_t endVerte
                                          int32_t back) {
     const int32_t right = side(front, "STARTAN3", "-", "STEP1");
     const int32_t left = side(back, "STARTAN3", "-", "STEP1");
-    return line(startVertex, endVertex, static_cast<uint16_t>(right),
-                static_cast<uint16_t>(left));
+    return line(startVertex, endVertex, static_cast<uint16_t>(right), static_cast<uint16_t>(left));
 }
 
 std::vector<uint8_t> DoomMapBuilder::lineDefs(bool hexen) const {
@@ -52,7 +52,8 @@ std::vector<uint8_t> DoomMapBuilder::lineDefs(bool hexen) const {
         appendS16(bytes, l.left == kNone ? 1 : 4);  // impassable / two-sided
         if (hexen) {
             // An action with arguments, which the converter must not read.
-            for (uint8_t b : {80, 1, 2, 3, 4, 5}) appendU8(bytes, b);
+            for (uint8_t b : {80, 1, 2, 3, 4, 5})
+                appendU8(bytes, b);
         } else {
             appendS16(bytes, 0);  // special
             appendS16(bytes, 0);  // tag
@@ -106,6 +107,7 @@ WadBuilder& DoomMapBuilder::addTo(WadBuilder& wad, const std::string& mapName, b
     wad.lump("SIDEDEFS", sideDefs());
     wad.lump("VERTEXES", vertexes());
     wad.lump("SECTORS", sectors());
-    if (hexen) wad.lump("BEHAVIOR", textBytes(std::string("ACS\0\0\0\0\0", 8)));
+    if (hexen)
+        wad.lump("BEHAVIOR", textBytes(std::string("ACS\0\0\0\0\0", 8)));
     return wad;
 }

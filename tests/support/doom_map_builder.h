@@ -20,7 +20,7 @@
 #include "support/container_builders.h"
 
 class DoomMapBuilder {
-public:
+  public:
     static constexpr uint16_t kNone = 0xFFFF;
 
     int32_t vertex(int16_t x, int16_t y);
@@ -37,8 +37,7 @@ public:
     int32_t room(const std::vector<std::pair<int16_t, int16_t>>& points, int32_t sector,
                  const std::string& middle = "STARTAN3");
     // A two-sided line between two vertices (existing ones, by index).
-    DoomMapBuilder& twoSided(uint16_t startVertex, uint16_t endVertex, int32_t front,
-                             int32_t back);
+    DoomMapBuilder& twoSided(uint16_t startVertex, uint16_t endVertex, int32_t front, int32_t back);
 
     std::vector<uint8_t> lineDefs(bool hexen = false) const;
     std::vector<uint8_t> sideDefs() const;
@@ -50,7 +49,7 @@ public:
 
     int32_t numLineDefs() const { return static_cast<int32_t>(lines_.size()); }
 
-private:
+  private:
     struct Line {
         uint16_t start, end, right, left;
     };

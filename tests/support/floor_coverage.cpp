@@ -16,12 +16,14 @@ bool validWall(const MapData& map, int64_t w) {
 bool insideSector(const MapData& map, const Sector& s, double x, double y) {
     bool inside = false;
     for (int64_t w = s.wallPtr; w < static_cast<int64_t>(s.wallPtr) + s.wallNum; ++w) {
-        if (!validWall(map, w) || !validWall(map, map.walls[w].pt2)) continue;
+        if (!validWall(map, w) || !validWall(map, map.walls[w].pt2))
+            continue;
         const Wall& a = map.walls[w];
         const Wall& b = map.walls[a.pt2];
         if ((a.y < y) != (b.y < y)) {
             const double cx = a.x + (y - a.y) / (b.y - a.y) * (b.x - a.x);
-            if (cx < x) inside = !inside;
+            if (cx < x)
+                inside = !inside;
         }
     }
     return inside;
@@ -30,7 +32,8 @@ bool insideSector(const MapData& map, const Sector& s, double x, double y) {
 double sectorArea(const MapData& map, const Sector& s) {
     double twice = 0;
     for (int64_t w = s.wallPtr; w < static_cast<int64_t>(s.wallPtr) + s.wallNum; ++w) {
-        if (!validWall(map, w) || !validWall(map, map.walls[w].pt2)) continue;
+        if (!validWall(map, w) || !validWall(map, map.walls[w].pt2))
+            continue;
         const Wall& a = map.walls[w];
         const Wall& b = map.walls[a.pt2];
         twice += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
@@ -47,8 +50,10 @@ struct Box {
 FloorCoverage measureFloorCoverage(const MapData& map, const MapCheck& floors, double step) {
     FloorCoverage c;
     const double unitArea = kOutputPerMapUnit * kOutputPerMapUnit;
-    const int32_t sectorCount = std::min<int32_t>(map.numSectors, static_cast<int32_t>(map.sectors.size()));
-    for (int32_t s = 0; s < sectorCount; ++s) c.sectorArea += sectorArea(map, map.sectors[s]) * unitArea;
+    const int32_t sectorCount =
+        std::min<int32_t>(map.numSectors, static_cast<int32_t>(map.sectors.size()));
+    for (int32_t s = 0; s < sectorCount; ++s)
+        c.sectorArea += sectorArea(map, map.sectors[s]) * unitArea;
     c.footprintArea = floors.footprintArea();
 
     std::vector<Box> boxes;
@@ -62,7 +67,23 @@ FloorCoverage measureFloorCoverage(const MapData& map, const MapCheck& floors, d
         }
         boxes.push_back(box);
     }
-    if (map.walls.empty() || !(step > 0)) return c;
+    if (map.walls.empty() || !(step > 0))
+        return c;
+    std::vector<Box> sectorBoxes;
+    for (int32_t s = 0; s < sectorCount; ++s) {
+        const Sector& sector = map.sectors[s];
+        Box box{1e300, 1e300, -1e300, -1e300};
+        for (int64_t w = sector.wallPtr; w < static_cast<int64_t>(sector.wallPtr) + sector.wallNum;
+             ++w) {
+            if (!validWall(map, w))
+                continue;
+            box.minX = std::min<double>(box.minX, map.walls[w].x);
+            box.minY = std::min<double>(box.minY, map.walls[w].y);
+            box.maxX = std::max<double>(box.maxX, map.walls[w].x);
+            box.maxY = std::max<double>(box.maxY, map.walls[w].y);
+        }
+        sectorBoxes.push_back(box);
+    }
     double minX = map.walls[0].x, maxX = minX, minY = map.walls[0].y, maxY = minY;
     for (const Wall& w : map.walls) {
         minX = std::min<double>(minX, w.x);
@@ -74,6 +95,9 @@ FloorCoverage measureFloorCoverage(const MapData& map, const MapCheck& floors, d
         for (double x = minX + step * 0.5813; x < maxX; x += step) {
             bool inSector = false;
             for (int32_t s = 0; s < sectorCount && !inSector; ++s) {
+                const Box& box = sectorBoxes[s];
+                if (x < box.minX || x > box.maxX || y < box.minY || y > box.maxY)
+                    continue;
                 inSector = insideSector(map, map.sectors[s], x, y);
             }
             const double ox = x * kOutputPerMapUnit, oy = -y * kOutputPerMapUnit;
@@ -83,15 +107,19 @@ FloorCoverage measureFloorCoverage(const MapData& map, const MapCheck& floors, d
                     oy > boxes[b].maxY) {
                     continue;
                 }
-                if (footprintContains(floors.brushes[b], ox, oy)) ++covered;
+                if (footprintContains(floors.brushes[b], ox, oy))
+                    ++covered;
             }
             if (inSector) {
                 ++c.inside;
-                if (covered == 1) ++c.coveredOnce;
-                if (covered >= 2) ++c.coveredTwice;
+                if (covered == 1)
+                    ++c.coveredOnce;
+                if (covered >= 2)
+                    ++c.coveredTwice;
             } else {
                 ++c.outside;
-                if (covered > 0) ++c.coveredOutside;
+                if (covered > 0)
+                    ++c.coveredOutside;
             }
         }
     }

@@ -19,9 +19,9 @@ struct FloorCoverage {
     // all its walls), and how many brushes stand over each of them.
     int64_t inside = 0;
     int64_t coveredOnce = 0;
-    int64_t coveredTwice = 0;     // two or more brushes overlap there
+    int64_t coveredTwice = 0;  // two or more brushes overlap there
     int64_t outside = 0;
-    int64_t coveredOutside = 0;   // a brush where no sector has a floor
+    int64_t coveredOutside = 0;  // a brush where no sector has a floor
 
     double coveredFraction() const {
         return inside == 0 ? 1.0 : static_cast<double>(coveredOnce + coveredTwice) / inside;

@@ -39,7 +39,9 @@ LevText& LevText::textures(const std::vector<std::string>& names) {
     return *this;
 }
 
-LevText& LevText::numSectors(int32_t count) { return line("NUMSECTORS " + std::to_string(count)); }
+LevText& LevText::numSectors(int32_t count) {
+    return line("NUMSECTORS " + std::to_string(count));
+}
 
 LevText& LevText::sector(int32_t index, const std::vector<std::pair<double, double>>& vertices,
                          double floorAltitude, double ceilingAltitude, std::vector<LevWall> walls) {
@@ -54,18 +56,20 @@ LevText& LevText::sector(int32_t index, const std::vector<std::pair<double, doub
     line(" FLAGS 0 0 0");
     line(" LAYER 0");
     line(" VERTICES " + std::to_string(vertices.size()));
-    for (const auto& [x, z] : vertices) line("  X: " + number(x) + " Z: " + number(z));
+    for (const auto& [x, z] : vertices)
+        line("  X: " + number(x) + " Z: " + number(z));
     if (walls.empty()) {
         const int32_t n = static_cast<int32_t>(vertices.size());
         for (int32_t i = 0; i < n; ++i) {
             LevWall wall;
-            wall.left = i;
-            wall.right = (i + 1) % n;
+            wall.left = (i + 1) % n;
+            wall.right = i;
             walls.push_back(wall);
         }
     }
     line(" WALLS " + std::to_string(walls.size()));
-    for (const LevWall& wall : walls) line("  " + wallLine(wall));
+    for (const LevWall& wall : walls)
+        line("  " + wallLine(wall));
     return *this;
 }
 
@@ -78,7 +82,8 @@ std::string LevText::wallLine(const LevWall& w) {
 
 std::string LevText::text() const {
     std::string out;
-    for (const std::string& l : lines_) out += l + "\r\n";
+    for (const std::string& l : lines_)
+        out += l + "\r\n";
     return out;
 }
 

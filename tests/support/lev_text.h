@@ -6,7 +6,7 @@
 //                          .header("SECBASE.PAL")
 //                          .textures({"DEFAULT.BM", "WALL01.BM"})
 //                          .numSectors(1)
-//                          .sector(0, {{0, 0}, {8, 0}, {8, -8}, {0, -8}})
+//                          .sector(0, {{0, 0}, {8, 0}, {8, 8}, {0, 8}})
 //                          .text();
 
 #include <cstdint>
@@ -26,16 +26,18 @@ struct LevWall {
 };
 
 class LevText {
-public:
+  public:
     // Any line, as it stands.
     LevText& line(const std::string& text);
     // "LEV 2.1", the level name, palette, music and parallax lines.
     LevText& header(const std::string& palette = "SECBASE.PAL");
     LevText& textures(const std::vector<std::string>& names);
     LevText& numSectors(int32_t count);
-    // A sector with its planes and vertices (X, Z); walls given, or by default
-    // one wall per vertex with left vertex i and right vertex i + 1, as the
-    // game lists a ring of vertices clockwise seen from above (z north).
+    // A sector with its planes and vertices (X, Z). Without walls given, one
+    // wall per vertex with right vertex i and left vertex i + 1: the outline
+    // of a ring listed counter-clockwise seen from above (z north). (The
+    // game's files list rings clockwise with left vertex i and right i + 1,
+    // which is the same outline.)
     LevText& sector(int32_t index, const std::vector<std::pair<double, double>>& vertices,
                     double floorAltitude = 0.0, double ceilingAltitude = -16.0,
                     std::vector<LevWall> walls = {});
@@ -47,6 +49,6 @@ public:
     // Zero-based number of the next line to be added (line numbers count from 1).
     int32_t lineCount() const { return static_cast<int32_t>(lines_.size()); }
 
-private:
+  private:
     std::vector<std::string> lines_;
 };

@@ -20,8 +20,14 @@ SampleLevel buildRoomsSample() {
     // Walls are split wherever a neighbour's wall begins, so that shared walls
     // match point for point. Outlines run clockwise on screen (y down), the
     // pillar the other way.
-    map.sector({{{0, 0}, {4096, 0}, {4096, 1024}, {4096, 3072}, {4096, 4096}, {3072, 4096},
-                 {1024, 4096}, {0, 4096}},
+    map.sector({{{0, 0},
+                 {4096, 0},
+                 {4096, 1024},
+                 {4096, 3072},
+                 {4096, 4096},
+                 {3072, 4096},
+                 {1024, 4096},
+                 {0, 4096}},
                 holeLoop(1536, 1536, 1024)},
                kBuildFloor, kBuildCeiling);
     map.lastSector().floorTile = 11;
@@ -46,16 +52,18 @@ SampleLevel buildRoomsSample() {
     map.lastSector().floorTile = 41;
     map.lastSector().ceilingTile = 42;
 
-    for (size_t i = 0; i < map.walls().size(); ++i) map.wallAt(i).tile = 5;
+    for (size_t i = 0; i < map.walls().size(); ++i)
+        map.wallAt(i).tile = 5;
     map.start(512, 512, kBuildFloor - 8192, 0, 0);
 
     SampleLevel level;
     level.name = "rooms";
     level.files.push_back({"rooms.map", map.bytes()});
     level.options = {"-Level", "rooms.map"};
-    level.floorArea = 4096.0 * 4096 - 1024.0 * 1024 + 1024.0 * 2048 + 4096.0 * 4096 +
-                      2048.0 * 1024;
+    level.floorArea = 4096.0 * 4096 - 1024.0 * 1024 + 1024.0 * 2048 + 4096.0 * 4096 + 2048.0 * 1024;
     return level;
 }
 
-std::vector<SampleLevel> sampleLevels() { return {buildRoomsSample()}; }
+std::vector<SampleLevel> sampleLevels() {
+    return {buildRoomsSample()};
+}

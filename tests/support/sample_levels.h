@@ -14,8 +14,8 @@ struct SampleFile {
 };
 
 struct SampleLevel {
-    std::string name;                // also the name of the converted .map
-    std::vector<SampleFile> files;   // written side by side into one directory
+    std::string name;               // also the name of the converted .map
+    std::vector<SampleFile> files;  // written side by side into one directory
     // Arguments of the conversion, run in that directory; they end with
     // "-Level" and the source, so the target name follows them.
     std::vector<std::string> options;

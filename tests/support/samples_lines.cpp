@@ -63,9 +63,8 @@ SampleLevel jediRoomsSample() {
     // Dark Forces' z points north; rings run clockwise seen from above, each
     // wall from its left vertex to its right one. The room's outline is split
     // where the alcove's opening begins; the pillar is a second ring of walls.
-    std::vector<std::pair<double, double>> room = {{0, 0},   {0, 32},  {32, 32}, {32, 24},
-                                                   {32, 8},  {32, 0},  {12, 12}, {20, 12},
-                                                   {20, 20}, {12, 20}};
+    std::vector<std::pair<double, double>> room = {{0, 0},  {0, 32},  {32, 32}, {32, 24}, {32, 8},
+                                                   {32, 0}, {12, 12}, {20, 12}, {20, 20}, {12, 20}};
     std::vector<LevWall> roomWalls;
     auto ring = [](std::vector<LevWall>& walls, int32_t first, int32_t count, int32_t texture) {
         for (int32_t i = 0; i < count; ++i) {

@@ -236,7 +236,7 @@ TEST_F(DoomTexturesTest, PatchesThatCannotBeDrawn) {
     };
     const Case cases[] = {
         {"lost", true,
-         "loadLump:: gone no found\nloadDoomArt::  is not a supported Doom texture\n"},
+         "loadLump:: gone no found\nloadDoomArt:: gone is not a supported Doom texture\n"},
         {"badindex", true, "composeTexture:: badindex uses patch 7, PNAMES holds 2\n"},
         {"huge", false, "composeTexture:: huge is 5000x5000, larger than 4096x4096, skipped\n"},
     };

@@ -38,7 +38,9 @@ class TextureTest : public ::testing::Test {
 };
 
 // The pixel of index i in the grey palette.
-inline uint32_t grey(uint32_t i) { return 0xFF000000u + i * 0x010101u; }
+inline uint32_t grey(uint32_t i) {
+    return 0xFF000000u + i * 0x010101u;
+}
 
 // The canvas as rows of palette indices of the grey palette; -1 for undrawn pixels.
 inline std::vector<std::vector<int>> greyRows(const Canvas& canvas) {

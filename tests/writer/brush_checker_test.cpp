@@ -25,7 +25,8 @@ std::string mapWith(const std::string& faces) {
 
 std::string lines(std::initializer_list<std::string> faces) {
     std::string out;
-    for (const std::string& f : faces) out += f + "\r\n";
+    for (const std::string& f : faces)
+        out += f + "\r\n";
     return out;
 }
 
@@ -66,15 +67,16 @@ TEST(BrushChecker, NamesEveryUnsoundBrush) {
          lines({kTop, kBottom, kSides[0], kSides[1], kSides[2], kSides[3],
                 "( 0 -0 1 ) ( 0 -0 1 ) ( 0 -0 0 ) caulk 0 0 0 1 1"}),
          "has no plane"},
-        {"plane twice", lines({kTop, kBottom, kSides[0], kSides[1], kSides[2], kSides[3], kSides[1]}),
+        {"plane twice",
+         lines({kTop, kBottom, kSides[0], kSides[1], kSides[2], kSides[3], kSides[1]}),
          "share one plane"},
         {"plane that touches nothing",
          lines({kTop, kBottom, kSides[0], kSides[1], kSides[2], kSides[3],
                 "( 100 -64 1 ) ( 100 -0 1 ) ( 100 -0 0 ) caulk 0 0 0 1 1"}),
          "face 6 does not contribute"},
         {"no height",
-         lines({kTop, "( 0 -0 -0 ) ( 0 -64 -0 ) ( 64 -0 -0 ) caulk 0 0 0 1 1", kSides[0],
-                kSides[1], kSides[2], kSides[3]}),
+         lines({kTop, "( 0 -0 -0 ) ( 0 -64 -0 ) ( 64 -0 -0 ) caulk 0 0 0 1 1", kSides[0], kSides[1],
+                kSides[2], kSides[3]}),
          "does not contribute"},
         {"texture name missing",
          lines({kTop, kBottom, kSides[0], "( 64 -64 1 ) ( 64 -0 1 ) ( 64 -0 0 )  1 1 0 1 1",

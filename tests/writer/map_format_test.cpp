@@ -88,7 +88,8 @@ void setAreas(MapData& map, std::vector<Area> areas) {
 std::string crlf(const std::string& text) {
     std::string out;
     for (char c : text) {
-        if (c == '\n') out += '\r';
+        if (c == '\n')
+            out += '\r';
         out += c;
     }
     return out;
@@ -100,19 +101,21 @@ std::vector<std::string> lines(const std::string& text) {
     for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
         out.push_back(text.substr(start, end - start));
     }
-    if (start < text.size()) out.push_back(text.substr(start));
+    if (start < text.size())
+        out.push_back(text.substr(start));
     return out;
 }
 
 bool hasLine(const std::string& text, const std::string& line) {
     for (const std::string& l : lines(text)) {
-        if (l == line) return true;
+        if (l == line)
+            return true;
     }
     return false;
 }
 
 class MapFormatTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetRunState();
         consoleCaptureBegin();
@@ -222,8 +225,9 @@ TEST_F(MapFormatTest, QuakeOneWholeFileWithEmptyTexturePath) {
 TEST_F(MapFormatTest, ConsoleLinesOfAWrite) {
     MapData map = sampleMap();
     write(map, "tex", true);
-    EXPECT_EQ(consoleCaptured(), "\n-- writeQuakeMap --\n  mapFormat: Quake I\n"
-                                 " mapScale: 0.0625, -0.0625, -0.00390625\n");
+    EXPECT_EQ(consoleCaptured(),
+              "\n-- writeQuakeMap --\n  mapFormat: Quake I\n"
+              " mapScale: 0.0625, -0.0625, -0.00390625\n");
     EXPECT_EQ(runState().indent, 0);
     EXPECT_EQ(runState().warningCount, 0);
 }
@@ -268,24 +272,36 @@ const char* const kNotConvex = "  writeQuakeMap:: Sector[7], Shape[0] is not con
 const UnsoundCase kUnsound[] = {
     {"two distinct points", {vertex(0, 0), vertex(256, 0), vertex(0, 0)}, false, kNoVolume},
     {"points on one line", {vertex(0, 0), vertex(256, 0), vertex(512, 0)}, false, kNoVolume},
-    {"on one line only once scaled", {vertex(0, 0), vertex(512, 0), vertex(1024, -8)}, false,
+    {"on one line only once scaled",
+     {vertex(0, 0), vertex(512, 0), vertex(1024, -8)},
+     false,
      kNoVolume},
-    {"thinner than a unit once scaled", {vertex(0, 0), vertex(4, 0), vertex(4, 4), vertex(0, 4)},
-     false, kNoVolume},
-    {"counter-clockwise", {vertex(0, 0), vertex(0, 512), vertex(512, 512), vertex(512, 0)}, false,
+    {"thinner than a unit once scaled",
+     {vertex(0, 0), vertex(4, 0), vertex(4, 4), vertex(0, 4)},
+     false,
+     kNoVolume},
+    {"counter-clockwise",
+     {vertex(0, 0), vertex(0, 512), vertex(512, 512), vertex(512, 0)},
+     false,
      kNotConvex},
     {"reflex corner",
      {vertex(0, 0), vertex(512, 0), vertex(512, 256), vertex(256, 256), vertex(256, 512),
       vertex(0, 512)},
-     false, kNotConvex},
+     false,
+     kNotConvex},
     {"winds twice",
-     {vertex(0, 0), vertex(512, 0), vertex(512, 512), vertex(0, 512), vertex(0, 0),
-      vertex(512, 0), vertex(512, 512), vertex(0, 512)},
-     false, kNotConvex},
-    {"spike folding back", {vertex(0, 0), vertex(512, 0), vertex(256, 0), vertex(256, 512)},
-     false, kNotConvex},
-    {"no height once scaled", {vertex(0, 0), vertex(512, 0), vertex(512, 512), vertex(0, 512)},
-     true, kNoVolume},
+     {vertex(0, 0), vertex(512, 0), vertex(512, 512), vertex(0, 512), vertex(0, 0), vertex(512, 0),
+      vertex(512, 512), vertex(0, 512)},
+     false,
+     kNotConvex},
+    {"spike folding back",
+     {vertex(0, 0), vertex(512, 0), vertex(256, 0), vertex(256, 512)},
+     false,
+     kNotConvex},
+    {"no height once scaled",
+     {vertex(0, 0), vertex(512, 0), vertex(512, 512), vertex(0, 512)},
+     true,
+     kNoVolume},
 };
 
 TEST_F(MapFormatTest, UnsoundShapesAreCountedNotWritten) {
@@ -300,8 +316,8 @@ TEST_F(MapFormatTest, UnsoundShapesAreCountedNotWritten) {
         // 8064 and 8192 height units are 31.5 and 32 output units apart: both floor to -32.
         areas.push_back(c.wall ? wallArea(7, {shapeOf(c.vertices)}, 8064, 8192)
                                : floorArea(7, {shapeOf(c.vertices)}));
-        areas.push_back(floorArea(8, {shapeOf({vertex(0, 0), vertex(512, 0), vertex(512, 512),
-                                               vertex(0, 512)})}));
+        areas.push_back(floorArea(
+            8, {shapeOf({vertex(0, 0), vertex(512, 0), vertex(512, 512), vertex(0, 512)})}));
         setAreas(map, std::move(areas));
         const std::string text = write(map, "tex", false);
         EXPECT_TRUE(hasLine(consoleCaptured(), c.message)) << c.fault << "\n" << consoleCaptured();
@@ -321,9 +337,9 @@ TEST_F(MapFormatTest, UnsoundShapesAreCountedNotWritten) {
 TEST_F(MapFormatTest, CornersMergedByScalingAreLeftOut) {
     MapData map;
     const int32_t tile = poolAdd(map.textureNames, "5");
-    setAreas(map, {floorArea(3, {shapeOf({vertex(0, 0), vertex(512, 0),
-                                          vertex(512, 256, textured(tile)), vertex(512, 512),
-                                          vertex(8, 512), vertex(0, 512)})})});
+    setAreas(map,
+             {floorArea(3, {shapeOf({vertex(0, 0), vertex(512, 0), vertex(512, 256, textured(tile)),
+                                     vertex(512, 512), vertex(8, 512), vertex(0, 512)})})});
     const std::string text = write(map, "tex", false);
     EXPECT_EQ(text, crlf(R"(// entity 0
 {

@@ -27,13 +27,14 @@ struct RunResult {
 // Runs the program in the current directory with the level's options, the
 // target and the extra options.
 RunResult convert(const SampleLevel& level, const std::string& target,
-            const std::vector<std::string>& extra) {
+                  const std::vector<std::string>& extra) {
     std::vector<std::string> args = {"brushforge"};
     args.insert(args.end(), level.options.begin(), level.options.end());
     args.push_back(target);
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
+    for (std::string& a : args)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     consoleCaptureBegin();
     RunResult run;
@@ -49,7 +50,8 @@ MapData loadLevel(const SampleLevel& level) {
     ResourceSet set;
     StringPool resources;
     for (size_t i = 0; i + 1 < level.options.size(); ++i) {
-        if (level.options[i] == "-ResFile") poolAdd(resources, level.options[i + 1]);
+        if (level.options[i] == "-ResFile")
+            poolAdd(resources, level.options[i + 1]);
     }
     MapData map;
     consoleCaptureBegin();
@@ -65,7 +67,8 @@ TEST(SampleLevels, ConvertToSoundBrushesCoveringEveryFloor) {
     for (const SampleLevel& level : sampleLevels()) {
         SCOPED_TRACE(level.name);
         TempDir dir(true);
-        for (const SampleFile& file : level.files) dir.write(file.name, file.bytes);
+        for (const SampleFile& file : level.files)
+            dir.write(file.name, file.bytes);
 
         const RunResult full = convert(level, "full", {"-Replace"});
         ASSERT_EQ(full.status, 0) << full.console;
@@ -74,6 +77,17 @@ TEST(SampleLevels, ConvertToSoundBrushesCoveringEveryFloor) {
         const MapCheck all = checkMapFile(dir.path("full.map"));
         EXPECT_TRUE(all.sound()) << all.report();
         EXPECT_GT(all.brushes.size(), 0u);
+
+        // A texture option is what names the texture path; the export itself
+        // finds no art and the run goes on.
+        const RunResult quake1 = convert(level, "quake1", {"-Quake1", "-textureTGA", "tex"});
+        ASSERT_EQ(quake1.status, 0) << quake1.console;
+        const MapCheck q1 = checkMapFile(dir.path("quake1.map"));
+        EXPECT_TRUE(q1.sound()) << q1.report();
+        EXPECT_FALSE(q1.quake2);
+        ASSERT_EQ(q1.entities.size(), 1u);
+        EXPECT_EQ(q1.entities[0].keys.at("wad"), "tex.wad");
+        EXPECT_EQ(q1.brushes.size(), all.brushes.size());
 
         const RunResult floorsOnly = convert(level, "floors", {"-SkipWall", "-SkipCeiling"});
         ASSERT_EQ(floorsOnly.status, 0) << floorsOnly.console;

@@ -1,0 +1,190 @@
+#include "area/clip.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "area/sector_area.h"
+#include "base/run_state.h"
+#include "platform/console.h"
+#include "support/map_fixtures.h"
+
+namespace {
+
+class ClipTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetRunState();
+        consoleCaptureBegin();
+    }
+    void TearDown() override {
+        consoleCaptureEnd();
+        resetRunState();
+    }
+};
+
+using Points = std::vector<std::pair<double, double>>;
+
+// Each vertex's edge texture is its index, so that tests can follow edges.
+Shape shapeOf(const Points& points) {
+    Shape s;
+    for (const auto& [x, y] : points) {
+        ShapeVertex v;
+        v.x = x;
+        v.y = y;
+        v.edge = hiddenSurface();
+        v.edge.texture = static_cast<int32_t>(s.vertices.size());
+        s.vertices.push_back(v);
+    }
+    s.numVertices = static_cast<int32_t>(s.vertices.size());
+    return s;
+}
+
+Points pointsOf(const Shape& shape) {
+    Points out;
+    for (const ShapeVertex& v : shape.vertices)
+        out.push_back({v.x, v.y});
+    return out;
+}
+
+std::vector<int32_t> texturesOf(const Shape& shape) {
+    std::vector<int32_t> out;
+    for (const ShapeVertex& v : shape.vertices)
+        out.push_back(v.edge.texture);
+    return out;
+}
+
+double areaOf(const Shape& s) {
+    double sum = 0;
+    for (int32_t i = 0; i < s.numVertices; ++i) {
+        const ShapeVertex& a = s.vertices[i];
+        const ShapeVertex& b = s.vertices[(i + 1) % s.numVertices];
+        sum += a.x * b.y - b.x * a.y;
+    }
+    return sum / 2;
+}
+
+// The lines of the captured text that contain the given word.
+std::vector<std::string> linesWith(const std::string& text, const std::string& word) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(word) != std::string::npos)
+            out.push_back(line.substr(line.find(word)));
+    }
+    return out;
+}
+
+const Points kEll = {{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 20}, {0, 20}};
+
+TEST_F(ClipTest, LShapedHexagonSplitsAtItsReflexVertex) {
+    runState().settings.verbosity = 4;
+    Area area;
+    area.sector = 5;
+    area.shapes.push_back(shapeOf(kEll));
+    area.numShapes = 1;
+    EXPECT_TRUE(areaClip(area));
+    EXPECT_EQ(linesWith(consoleCaptured(), "areaClip::"),
+              (std::vector<std::string>{
+                  "areaClip:: Sector[5], Shape[0] successfully clipped",
+                  "areaClip:: Sector[5], Shape[0] cannot be clipped any further",
+                  "areaClip:: Sector[5], Shape[1] cannot be clipped any further",
+              }));
+    ASSERT_EQ(area.numShapes, 2);
+    EXPECT_EQ(pointsOf(area.shapes[0]), (Points{{0, 0}, {20, 0}, {20, 10}, {10, 10}}));
+    EXPECT_EQ(pointsOf(area.shapes[1]), (Points{{0, 0}, {10, 10}, {10, 20}, {0, 20}}));
+    // The diagonal carries the edge of the vertex it leaves: (10,10) -> (0,0)
+    // is vertex 3's, (0,0) -> (10,10) vertex 0's.
+    EXPECT_EQ(texturesOf(area.shapes[0]), (std::vector<int32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(texturesOf(area.shapes[1]), (std::vector<int32_t>{0, 3, 4, 5}));
+}
+
+TEST_F(ClipTest, ConvexAndFlatShapesAreNotSplit) {
+    Shape quad = shapeOf({{0, 0}, {30, 5}, {25, 20}, {5, 15}});
+    Shape other;
+    EXPECT_EQ(clipShape(quad, other), CLIP_NOTHING);
+    EXPECT_EQ(quad.numVertices, 4);
+    EXPECT_EQ(other.numVertices, 0);
+
+    // All on one line: the shape has no area and is emptied.
+    Shape flat = shapeOf({{0, 0}, {10, 10}, {20, 20}, {5, 5}});
+    EXPECT_EQ(clipShape(flat, other), CLIP_NOTHING);
+    EXPECT_EQ(flat.numVertices, 0);
+    EXPECT_TRUE(flat.vertices.empty());
+}
+
+TEST_F(ClipTest, ShapeWithoutUsableSplitEndsTheClipping) {
+    // A square walked the wrong way: every vertex is reflex, none sees a wall.
+    Area area;
+    area.sector = 2;
+    area.shapes = {shapeOf({{0, 0}, {0, 10}, {10, 10}, {10, 0}}), shapeOf(kEll)};
+    area.numShapes = 2;
+    EXPECT_FALSE(areaClip(area));
+    EXPECT_EQ(consoleCaptured(), "areaClip:: Sector[2], Shape[0] failed to clip\n");
+    EXPECT_EQ(runState().errorCount, 1);
+    EXPECT_EQ(area.numShapes, 2);
+    EXPECT_EQ(area.shapes[0].numVertices, 0);
+    EXPECT_EQ(pointsOf(area.shapes[1]), kEll);  // left as it was
+}
+
+TEST_F(ClipTest, SplitIsRefusedWhenAPieceTurnsTheOtherWay) {
+    runState().settings.verbosity = 3;
+    const Shape ell = shapeOf(kEll);
+    Shape piece0, piece1;
+    // (20,10)-(10,20) runs outside the shape: piece 0 (20,10), (10,10),
+    // (10,20) is counter-clockwise.
+    EXPECT_FALSE(splitShape(ell, 2, 4, piece0, piece1));
+    EXPECT_EQ(consoleCaptured(), "aShape[0] is counter-clockwise\n");
+    EXPECT_EQ(piece0.numVertices, 0);
+    EXPECT_EQ(piece1.numVertices, 0);
+
+    EXPECT_TRUE(splitShape(ell, 1, 3, piece0, piece1));
+    EXPECT_EQ(pointsOf(piece0), (Points{{20, 0}, {20, 10}, {10, 10}}));
+    EXPECT_EQ(pointsOf(piece1), (Points{{20, 0}, {10, 10}, {10, 20}, {0, 20}, {0, 0}}));
+}
+
+TEST_F(ClipTest, WindingTests) {
+    struct Case {
+        const char* what;
+        Points points;
+        bool counterClockwise, convexClockwise;
+    };
+    const Case cases[] = {
+        {"clockwise square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, false, true},
+        {"counter-clockwise square", {{0, 0}, {0, 10}, {10, 10}, {10, 0}}, true, false},
+        {"L shape", kEll, false, false},
+        {"a point on a straight edge", {{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}}, false, true},
+        {"a repeated point", {{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}}, false, false},
+        {"a pentagram, twice around", {{0, -10}, {6, 8}, {-9, -3}, {9, -3}, {-6, 8}}, false, false},
+        {"two points", {{0, 0}, {10, 0}}, false, false},
+    };
+    for (const Case& c : cases) {
+        Shape s = shapeOf(c.points);
+        EXPECT_EQ(shapeIsConvexClockwise(s), c.convexClockwise) << c.what;
+        EXPECT_EQ(isCounterClockwise(s), c.counterClockwise) << c.what;
+    }
+}
+
+TEST_F(ClipTest, PillarRoomBecomesConvexPiecesCoveringTheFloor) {
+    MapData map = MapFixture()
+                      .sector({{{64, 0}, {64, 64}, {0, 64}, {0, 0}},
+                               {{48, 16}, {16, 16}, {16, 48}, {48, 48}}})
+                      .slopes(0, 0)
+                      .take();
+    Area area;
+    ASSERT_EQ(sector2Area(map, 0, area, AREA_FLOOR), 0);
+    EXPECT_TRUE(areaClip(area));
+    double covered = 0;
+    for (const Shape& s : area.shapes) {
+        EXPECT_TRUE(shapeIsConvexClockwise(s));
+        covered += areaOf(s);
+    }
+    EXPECT_EQ(covered, 64 * 64 - 32 * 32);
+    EXPECT_EQ(consoleCaptured(), "");
+}
+
+}  // namespace

@@ -1,0 +1,301 @@
+#include "area/fallback.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "area/clip.h"
+#include "area/sector_area.h"
+#include "base/run_state.h"
+#include "map/load_map.h"
+#include "platform/console.h"
+#include "support/map_fixtures.h"
+
+namespace {
+
+class FallbackTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetRunState();
+        consoleCaptureBegin();
+    }
+    void TearDown() override {
+        consoleCaptureEnd();
+        resetRunState();
+    }
+};
+
+// A loop as bridgeClean leaves it: started at its vertex of largest x, the
+// smallest y among those.
+FixtureLoop cleanedOrder(FixtureLoop loop) {
+    size_t b = 0;
+    for (size_t k = 1; k < loop.size(); ++k) {
+        if (loop[k].first > loop[b].first ||
+            (loop[k].first == loop[b].first && loop[k].second < loop[b].second)) {
+            b = k;
+        }
+    }
+    std::rotate(loop.begin(), loop.begin() + static_cast<ptrdiff_t>(b), loop.end());
+    return loop;
+}
+
+FixtureLoop rectHole(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    return cleanedOrder(reversedLoop({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}));
+}
+
+double areaOf(const Shape& s) {
+    double sum = 0;
+    for (int32_t i = 0; i < s.numVertices; ++i) {
+        const ShapeVertex& a = s.vertices[i];
+        const ShapeVertex& b = s.vertices[(i + 1) % s.numVertices];
+        sum += a.x * b.y - b.x * a.y;
+    }
+    return sum / 2;
+}
+
+struct Room {
+    const char* name;
+    std::vector<FixtureLoop> loops;
+    double floorArea;  // inside the outline and outside the holes (even-odd)
+    bool rebuilt;      // the ordinary conversion fails on it
+};
+
+const FixtureLoop kSquare = cleanedOrder(squareLoop(0, 0, 64));
+
+const std::vector<Room> kRooms = {
+    {"HoleCornerOnOutlineVertex",
+     {cleanedOrder({{0, 0}, {40, 0}, {64, 0}, {64, 64}, {0, 64}}),
+      cleanedOrder(holeLoop(24, 0, 16))},
+     64 * 64 - 16 * 16,
+     false},
+    {"FigureEight",
+     {cleanedOrder({{0, 0}, {32, 16}, {64, 0}, {64, 32}, {32, 16}, {0, 32}})},
+     1024,
+     true},
+    {"HoleTouchingOutline", {kSquare, {{16, 32}, {8, 24}, {0, 32}, {8, 40}}}, 64 * 64 - 128, true},
+    {"HolesTouchingEachOther",
+     {kSquare, rectHole(24, 24, 48, 40), rectHole(8, 8, 32, 24)},
+     64 * 64 - 2 * 24 * 16,
+     true},
+    // The part of the hole outside the outline counts once: as floor.
+    {"HolePokingThroughOutline", {kSquare, cleanedOrder(holeLoop(48, 16, 32))}, 64 * 64, true},
+};
+
+TEST_F(FallbackTest, EveryRoomIsCoveredByConvexClockwiseShapes) {
+    for (const Room& room : kRooms) {
+        resetRunState();
+        runState().settings.verbosity = 1;
+        consoleCaptureEnd();
+        consoleCaptureBegin();
+        MapData map = MapFixture().sector(room.loops).slopes(0, 0).take();
+        Area area;
+        ASSERT_EQ(convertSlab(map, 0, area, AREA_FLOOR), 0) << room.name;
+        double covered = 0;
+        for (const Shape& s : area.shapes) {
+            if (s.numVertices == 0)
+                continue;
+            EXPECT_TRUE(shapeIsConvexClockwise(s)) << room.name;
+            covered += areaOf(s);
+        }
+        EXPECT_NEAR(covered, room.floorArea, 1e-9) << room.name;
+        const std::string out = consoleCaptured();
+        const bool rebuilt =
+            out.find("rebuildArea:: Sector[0], floor rebuilt as ") != std::string::npos;
+        EXPECT_EQ(rebuilt, room.rebuilt) << room.name << "\n" << out;
+        // The failure is still reported and counted as the ordinary step does.
+        EXPECT_EQ(runState().errorCount, room.rebuilt ? 1 : 0) << room.name;
+    }
+}
+
+TEST_F(FallbackTest, RebuildReportsTheFailureThenTheRebuild) {
+    MapData map = MapFixture().sector(kRooms[1].loops).slopes(0, 0).take();
+    runState().settings.verbosity = 1;
+    Area area;
+    ASSERT_EQ(convertSlab(map, 0, area, AREA_CEILING), 0);
+    EXPECT_EQ(consoleCaptured(),
+              "areaClip:: Sector[0], Shape[0] failed to clip\n"
+              "rebuildArea:: Sector[0], ceiling rebuilt as 2 convex shape(s)\n");
+    EXPECT_EQ(area.numShapes, 2);
+}
+
+bool sameSurface(const SurfaceTexture& a, const SurfaceTexture& b) {
+    return a.scale[0] == b.scale[0] && a.scale[1] == b.scale[1] && a.offset[0] == b.offset[0] &&
+           a.offset[1] == b.offset[1] && a.rotation == b.rotation && a.texture == b.texture;
+}
+
+bool sameFace(const BrushFace& a, const BrushFace& b) {
+    for (int p = 0; p < 3; ++p) {
+        if (a.points[p].x != b.points[p].x || a.points[p].y != b.points[p].y ||
+            a.points[p].z != b.points[p].z) {
+            return false;
+        }
+    }
+    return sameSurface(a.surface, b.surface);
+}
+
+void expectSameArea(const Area& a, const Area& b, const char* name) {
+    EXPECT_EQ(a.sector, b.sector) << name;
+    EXPECT_TRUE(sameFace(a.top, b.top)) << name;
+    EXPECT_TRUE(sameFace(a.bottom, b.bottom)) << name;
+    ASSERT_EQ(a.numShapes, b.numShapes) << name;
+    ASSERT_EQ(a.shapes.size(), b.shapes.size()) << name;
+    for (size_t i = 0; i < a.shapes.size(); ++i) {
+        const Shape& s = a.shapes[i];
+        const Shape& t = b.shapes[i];
+        ASSERT_EQ(s.numVertices, t.numVertices) << name << " shape " << i;
+        ASSERT_EQ(s.vertices.size(), t.vertices.size()) << name << " shape " << i;
+        for (size_t k = 0; k < s.vertices.size(); ++k) {
+            const ShapeVertex& v = s.vertices[k];
+            const ShapeVertex& w = t.vertices[k];
+            EXPECT_TRUE(v.x == w.x && v.y == w.y && sameSurface(v.edge, w.edge))
+                << name << " shape " << i << " vertex " << k;
+        }
+    }
+}
+
+TEST_F(FallbackTest, SectorsTheOrdinaryStepsConvertKeepTheirShapes) {
+    const std::vector<Room> rooms = {
+        {"Pillar", {kSquare, cleanedOrder(holeLoop(16, 16, 32))}, 0, false},
+        kRooms[0],
+    };
+    for (const Room& room : rooms) {
+        MapData map = MapFixture().sector(room.loops).slopes(0, 0).take();
+        for (int32_t kind : {AREA_FLOOR, AREA_CEILING}) {
+            Area ordinary, withFallback;
+            ASSERT_EQ(sector2Area(map, 0, ordinary, kind), 0);
+            ASSERT_TRUE(areaClip(ordinary));
+            ASSERT_EQ(convertSlab(map, 0, withFallback, kind), 0);
+            expectSameArea(ordinary, withFallback, room.name);
+        }
+    }
+}
+
+bool onSegment(double px, double py, const Wall& a, const Wall& b) {
+    const double cross = (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
+    const double dot = (px - a.x) * (b.x - a.x) + (py - a.y) * (b.y - a.y);
+    const double len2 = double(b.x - a.x) * (b.x - a.x) + double(b.y - a.y) * (b.y - a.y);
+    return std::fabs(cross) < 1e-9 && dot >= -1e-9 && dot <= len2 + 1e-9;
+}
+
+TEST_F(FallbackTest, RebuiltEdgesTakeTheirWallsSurfaces) {
+    for (const Room& room : {kRooms[1], kRooms[2]}) {
+        // Sector 1 repeats sector 0's walls; every wall of sector 0 looks
+        // onto its twin, whose steps carry textures of their own.
+        MapData map =
+            MapFixture().sector(room.loops).slopes(0, 0).sector(room.loops).slopes(0, 0).take();
+        const int32_t n = map.sectors[0].wallNum;
+        for (int32_t w = 0; w < n; ++w) {
+            map.walls[w].nextWall = n + w;
+            map.walls[w].nextSector = 1;
+            map.walls[n + w].lower.texture = poolAdd(map.textureNames, "low" + std::to_string(w));
+            map.walls[n + w].upper.texture = poolAdd(map.textureNames, "up" + std::to_string(w));
+        }
+        for (int32_t kind : {AREA_FLOOR, AREA_CEILING}) {
+            Area area;
+            ASSERT_EQ(convertSlab(map, 0, area, kind), 0) << room.name;
+            ASSERT_GT(area.numShapes, 1) << room.name;
+            for (const Shape& s : area.shapes) {
+                for (int32_t i = 0; i < s.numVertices; ++i) {
+                    const ShapeVertex& u = s.vertices[i];
+                    const ShapeVertex& v = s.vertices[(i + 1) % s.numVertices];
+                    int32_t expected = -1;  // inside the region
+                    for (int32_t w = 0; w < n; ++w) {
+                        const Wall& a = map.walls[w];
+                        const Wall& b = map.walls[a.pt2];
+                        if (onSegment(u.x, u.y, a, b) && onSegment(v.x, v.y, a, b)) {
+                            const Wall& twin = map.walls[n + w];
+                            expected = kind == AREA_FLOOR ? twin.lower.texture : twin.upper.texture;
+                        }
+                    }
+                    EXPECT_EQ(u.edge.texture, expected)
+                        << room.name << " kind " << kind << " edge (" << u.x << "," << u.y << ")-("
+                        << v.x << "," << v.y << ")";
+                }
+            }
+            // The faces are the ordinary ones of the slab.
+            Area faces;
+            setAreaFaces(map, 0, faces, kind);
+            EXPECT_TRUE(sameFace(area.top, faces.top)) << room.name;
+            EXPECT_TRUE(sameFace(area.bottom, faces.bottom)) << room.name;
+        }
+    }
+}
+
+TEST_F(FallbackTest, SectorTooComplexIsNotRebuilt) {
+    // A comb of 200 teeth over 200 bars that each span the whole room: every
+    // bar crosses every slab, far beyond what the walls warrant.
+    FixtureLoop outline;
+    for (int32_t t = 0; t < 200; ++t) {
+        outline.push_back({16 * t, 0});
+        outline.push_back({16 * t + 8, -8});
+    }
+    outline.push_back({3200, 0});
+    outline.push_back({3200, 1000});
+    outline.push_back({0, 1000});
+    std::vector<FixtureLoop> loops{cleanedOrder(outline)};
+    for (int32_t k = 0; k < 200; ++k)
+        loops.push_back(rectHole(4, 10 + 4 * k, 3196, 12 + 4 * k));
+    MapData map = MapFixture().sector(loops).slopes(0, 0).take();
+    runState().settings.verbosity = 1;
+    Area area;
+    EXPECT_EQ(rebuildArea(map, 0, area, AREA_FLOOR), 0);
+    EXPECT_EQ(consoleCaptured(),
+              "rebuildArea:: Sector[0], floor too complex to rebuild (1203 walls)\n");
+    EXPECT_TRUE(area.shapes.empty());
+}
+
+// Every Freedoom level: the floor shapes of each map cover its sectors'
+// floor area and are all convex and clockwise.
+TEST_F(FallbackTest, FreedoomFloorsAreCoveredByConvexShapes) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> wads = [] {
+        std::vector<std::string> one, two;
+        for (int e = 1; e <= 4; ++e) {
+            for (int m = 1; m <= 9; ++m)
+                one.push_back("E" + std::to_string(e) + "M" + std::to_string(m));
+        }
+        for (int m = 1; m <= 32; ++m) {
+            char name[8];
+            std::snprintf(name, sizeof name, "MAP%02d", m);
+            two.push_back(name);
+        }
+        return std::vector<std::pair<std::string, std::vector<std::string>>>{
+            {"/usr/share/games/doom/freedoom1.wad", one},
+            {"/usr/share/games/doom/freedoom2.wad", two}};
+    }();
+    if (!std::filesystem::exists(wads[0].first) || !std::filesystem::exists(wads[1].first)) {
+        GTEST_SKIP() << "freedoom is not installed";
+    }
+    for (const auto& [wad, levels] : wads) {
+        ResourceSet set;
+        ASSERT_EQ(appendContainer(set, wad), 0);
+        for (const std::string& level : levels) {
+            MapData map;
+            ASSERT_EQ(loadMap(set, level, MODE_DOOM, map), 0) << level;
+            double floor = 0, covered = 0;
+            for (int32_t s = 0; s < map.numSectors; ++s) {
+                const Sector& sector = map.sectors[s];
+                for (int32_t w = sector.wallPtr; w < sector.wallPtr + sector.wallNum; ++w) {
+                    const Wall& a = map.walls[w];
+                    const Wall& b = map.walls[a.pt2];
+                    floor += (double(a.x) * b.y - double(b.x) * a.y) / 2;
+                }
+                Area area;
+                convertSlab(map, s, area, AREA_FLOOR);
+                for (const Shape& shape : area.shapes) {
+                    if (shape.numVertices == 0)
+                        continue;
+                    EXPECT_TRUE(shapeIsConvexClockwise(shape)) << level << " sector " << s;
+                    covered += areaOf(shape);
+                }
+            }
+            EXPECT_GE(covered, 0.99 * floor) << level;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,360 @@
+#include "area/sector_area.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/run_state.h"
+#include "platform/console.h"
+#include "support/map_fixtures.h"
+
+namespace {
+
+class SectorAreaTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetRunState();
+        consoleCaptureBegin();
+    }
+    void TearDown() override {
+        consoleCaptureEnd();
+        resetRunState();
+    }
+};
+
+// A loop as bridgeClean leaves it: started at its vertex of largest x, the
+// smallest y among those.
+FixtureLoop cleanedOrder(FixtureLoop loop) {
+    size_t b = 0;
+    for (size_t k = 1; k < loop.size(); ++k) {
+        if (loop[k].first > loop[b].first ||
+            (loop[k].first == loop[b].first && loop[k].second < loop[b].second)) {
+            b = k;
+        }
+    }
+    std::rotate(loop.begin(), loop.begin() + static_cast<ptrdiff_t>(b), loop.end());
+    return loop;
+}
+
+using Points = std::vector<std::pair<double, double>>;
+Points pointsOf(const Shape& shape) {
+    Points out;
+    for (const ShapeVertex& v : shape.vertices)
+        out.push_back({v.x, v.y});
+    return out;
+}
+
+// Links wall `from` to wall `to` of another sector, as linkWalls would.
+void link(MapData& map, int32_t from, int32_t to, int32_t toSector) {
+    map.walls[from].nextWall = to;
+    map.walls[from].nextSector = toSector;
+}
+
+TEST_F(SectorAreaTest, SquareRoomIsOneShapeStartingAtSmallestY) {
+    MapData map =
+        MapFixture().sector({cleanedOrder(squareLoop(0, 0, 64))}, 512, -1024).slopes(0, 0).take();
+    Area area;
+    EXPECT_EQ(sector2Area(map, 0, area, AREA_FLOOR), 0);
+    ASSERT_EQ(area.numShapes, 1);
+    EXPECT_EQ(pointsOf(area.shapes[0]), (Points{{64, 0}, {64, 64}, {0, 64}, {0, 0}}));
+    EXPECT_EQ(area.shapes[0].numVertices, 4);
+    EXPECT_EQ(area.sector, 0);
+    EXPECT_EQ(area.top.surface.texture, map.sectors[0].floor.texture);
+    EXPECT_EQ(area.bottom.surface.texture, -1);
+    EXPECT_EQ(consoleCaptured(), "");
+}
+
+TEST_F(SectorAreaTest, PillarIsBridgedFromItsRightmostVertex) {
+    // Room 0 with a pillar; its right wall is shared with room 1.
+    MapData map =
+        MapFixture()
+            .sector({cleanedOrder(squareLoop(0, 0, 64)), cleanedOrder(holeLoop(16, 16, 32))})
+            .slopes(0, 0)
+            .sector({cleanedOrder(squareLoop(64, 0, 64))})
+            .slopes(0, 0)
+            .take();
+    const int32_t right = findWall(map, 0, 64, 0);
+    const int32_t shared = findWall(map, 1, 64, 64);
+    link(map, right, shared, 1);
+    link(map, shared, right, 0);
+    map.walls[shared].lower.texture = poolAdd(map.textureNames, "step");
+    map.walls[shared].upper.texture = poolAdd(map.textureNames, "lintel");
+
+    runState().settings.verbosity = 3;
+    Area floor;
+    ASSERT_EQ(sector2Area(map, 0, floor, AREA_FLOOR), 0);
+    const std::string trace = consoleCaptured();
+    EXPECT_NE(trace.find("Merging loop[1] to outer loop\n"), std::string::npos);
+    EXPECT_NE(trace.find("Connecting innerloop[1] to outerloop starting at 0\n"),
+              std::string::npos);
+    EXPECT_NE(trace.find("     outloop: 4 vertices\n"), std::string::npos);
+    EXPECT_NE(trace.find("Insert      : 4 vertices\n"), std::string::npos);
+
+    // 4 + 4 + 2 vertices: the bridge runs out along (64,0)-(48,16) and back.
+    ASSERT_EQ(floor.numShapes, 1);
+    const Shape& s = floor.shapes[0];
+    EXPECT_EQ(pointsOf(s), (Points{{64, 0},
+                                   {48, 16},
+                                   {16, 16},
+                                   {16, 48},
+                                   {48, 48},
+                                   {48, 16},
+                                   {64, 0},
+                                   {64, 64},
+                                   {0, 64},
+                                   {0, 0}}));
+    // The bridge out keeps the right wall's surface (the neighbour's lower
+    // step for a floor), the bridge back the hole vertex's (a solid wall).
+    const int32_t step = map.walls[shared].lower.texture;
+    EXPECT_EQ(s.vertices[0].edge.texture, step);
+    EXPECT_EQ(s.vertices[5].edge.texture, -1);
+    EXPECT_EQ(s.vertices[6].edge.texture, step);
+    EXPECT_EQ(s.vertices[7].edge.texture, -1);
+
+    Area ceiling;
+    ASSERT_EQ(sector2Area(map, 0, ceiling, AREA_CEILING), 0);
+    EXPECT_EQ(ceiling.shapes[0].vertices[6].edge.texture, map.walls[shared].upper.texture);
+    EXPECT_EQ(ceiling.top.surface.texture, -1);
+    EXPECT_EQ(ceiling.bottom.surface.texture, map.sectors[0].ceiling.texture);
+}
+
+TEST_F(SectorAreaTest, HoleOnAnOutlineEdgeIsBridgedAtTheEdgeStart) {
+    // The hole's vertex 0, (56,0), lies on the top wall (0,0)-(64,0).
+    MapData touching =
+        MapFixture()
+            .sector({cleanedOrder(squareLoop(0, 0, 64)), cleanedOrder(holeLoop(40, 0, 16))})
+            .slopes(0, 0)
+            .take();
+    runState().settings.verbosity = 1;
+    Area area;
+    ASSERT_EQ(sector2Area(touching, 0, area, AREA_FLOOR), 0);
+    EXPECT_EQ(consoleCaptured(), "Loop[1] in sector[0] overlaps with outerLoop\n");
+    EXPECT_EQ(pointsOf(area.shapes[0]),
+              (Points{{64, 0}, {64, 64}, {0, 64}, {0, 0}, {40, 0}, {40, 16}, {56, 16}, {56, 0}}));
+
+    // On an edge running towards smaller x the test does not see it: the
+    // hole goes through the visibility search instead.
+    consoleCaptureEnd();
+    consoleCaptureBegin();
+    MapData bottom =
+        MapFixture()
+            .sector({cleanedOrder(squareLoop(0, 0, 64)), {{40, 64}, {24, 48}, {24, 64}}})
+            .slopes(0, 0)
+            .take();
+    Area other;
+    EXPECT_EQ(sector2Area(bottom, 0, other, AREA_FLOOR), 0);
+    EXPECT_EQ(consoleCaptured(), "");
+}
+
+TEST_F(SectorAreaTest, HoleNoOutlineVertexSeesFailsToMerge) {
+    // The hole pokes out through the right wall: its vertex 0 lies outside.
+    MapData map =
+        MapFixture()
+            .sector({cleanedOrder(squareLoop(0, 0, 64)), cleanedOrder(holeLoop(48, 16, 32))})
+            .slopes(0, 0)
+            .take();
+    Area area;
+    bool mergeFailed = false;
+    EXPECT_EQ(sector2Area(map, 0, area, AREA_FLOOR, &mergeFailed), 1);
+    EXPECT_TRUE(mergeFailed);
+    EXPECT_EQ(consoleCaptured(), "Failed to merge innerLoop[1] in sector[0]\n");
+    EXPECT_EQ(runState().errorCount, 1);
+    EXPECT_EQ(runState().warningCount, 0);
+    EXPECT_EQ(area.numShapes, 0);
+    EXPECT_TRUE(area.shapes.empty());
+}
+
+TEST_F(SectorAreaTest, SectorOnOneLineIsTooSmall) {
+    MapData map = MapFixture().sector({{{0, 0}, {10, 0}, {20, 0}}}).slopes(0, 0).take();
+    Area area;
+    bool mergeFailed = true;
+    EXPECT_EQ(sector2Area(map, 0, area, AREA_FLOOR, &mergeFailed), 1);
+    EXPECT_FALSE(mergeFailed);
+    EXPECT_EQ(consoleCaptured(), "Sector[0] is too small to process\n");
+    EXPECT_EQ(runState().warningCount, 1);
+    EXPECT_EQ(runState().errorCount, 0);
+    EXPECT_EQ(area.numShapes, 0);
+}
+
+TEST_F(SectorAreaTest, SectorOutsideTheMapDoesNothing) {
+    MapData map = MapFixture().sector({squareLoop(0, 0, 64)}).take();
+    Area area;
+    area.sector = 7;
+    EXPECT_EQ(sector2Area(map, 1, area, AREA_FLOOR), 0);
+    EXPECT_EQ(sector2Area(map, -1, area, AREA_FLOOR), 0);
+    EXPECT_EQ(area.numShapes, 0);
+    EXPECT_EQ(area.sector, 7);
+    EXPECT_EQ(consoleCaptured(), "");
+}
+
+Shape shapeOf(const std::vector<std::pair<double, double>>& points) {
+    Shape s;
+    for (const auto& [x, y] : points) {
+        ShapeVertex v;
+        v.x = x;
+        v.y = y;
+        v.edge = hiddenSurface();
+        s.vertices.push_back(v);
+    }
+    s.numVertices = static_cast<int32_t>(s.vertices.size());
+    return s;
+}
+
+struct RayCase {
+    const char* what;
+    Points outline;
+    Point2 from, direction;
+    int32_t expected;
+};
+const RayCase kRays[] = {
+    {"nearest edge", {{64, 0}, {64, 64}, {0, 64}, {0, 0}}, {48, 16}, {1, 0}, 0},
+    {"through a vertex: the later edge wins",
+     {{100, 0}, {100, 40}, {100, 100}, {0, 100}, {0, 0}},
+     {60, 40},
+     {1, 0},
+     1},
+    {"edges facing away are passed through",
+     {{100, 0}, {100, 100}, {0, 100}, {0, 0}},
+     {-20, 50},
+     {1, 0},
+     0},
+    {"nothing ahead", {{64, 0}, {64, 64}, {0, 64}, {0, 0}}, {80, 16}, {1, 0}, -1},
+};
+
+TEST_F(SectorAreaTest, VisibleWallFindsTheFirstEdgeFacingTheRay) {
+    for (const RayCase& c : kRays) {
+        std::vector<Shape> loops{shapeOf(c.outline), shapeOf({{c.from.x, c.from.y}})};
+        EXPECT_EQ(visibleWall(loops, 1, 0, c.direction), c.expected) << c.what;
+    }
+}
+
+TEST_F(SectorAreaTest, VisiblePointSkipsBlockedCandidates) {
+    const Shape outline = shapeOf({{64, 0}, {64, 64}, {0, 64}, {0, 0}});
+    const Shape hole = shapeOf({{48, 16}, {16, 16}, {16, 48}, {48, 48}});
+    // A small hole across the sight line from (48,16) to (64,0).
+    const Shape blocker = shapeOf({{58, 6}, {54, 6}, {54, 10}, {58, 10}});
+    EXPECT_EQ(visiblePoint(std::vector<Shape>{outline, hole}, 1, 0, 0), 0);
+    EXPECT_EQ(visiblePoint(std::vector<Shape>{outline, hole, blocker}, 1, 0, 0), 1);
+    EXPECT_EQ(visiblePoint(std::vector<Shape>{outline, hole}, 1, 0, -1), -1);
+
+    // On the outline itself the vertex and its neighbours are never chosen.
+    const Shape ell = shapeOf({{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 20}, {0, 20}});
+    EXPECT_EQ(visiblePoint(std::vector<Shape>{ell}, 0, 3, 0), 0);
+    EXPECT_EQ(visiblePoint(std::vector<Shape>{ell}, 0, 3, 2), -1);
+}
+
+struct CleanVertex {
+    double x, y;
+    int32_t texture;
+};
+struct CleanCase {
+    const char* what;
+    std::vector<CleanVertex> in, out;
+};
+const CleanCase kCleans[] = {
+    {"a point in a straight edge passes its surface to an untextured predecessor",
+     {{0, 0, -1}, {5, 0, 7}, {10, 0, -1}, {10, 10, -1}, {0, 10, -1}},
+     {{0, 0, 7}, {10, 0, -1}, {10, 10, -1}, {0, 10, -1}}},
+    {"a textured predecessor keeps its own surface",
+     {{0, 0, 3}, {5, 0, 7}, {10, 0, -1}, {10, 10, -1}, {0, 10, -1}},
+     {{0, 0, 3}, {10, 0, -1}, {10, 10, -1}, {0, 10, -1}}},
+    {"a removed last vertex passes nothing on",
+     {{0, 0, -1}, {10, 0, -1}, {10, 10, -1}, {0, 10, -1}, {0, 5, 7}},
+     {{0, 0, -1}, {10, 0, -1}, {10, 10, -1}, {0, 10, -1}}},
+    {"a removed first vertex passes its surface round to the last",
+     {{5, 0, 7}, {10, 0, -1}, {10, 10, -1}, {0, 10, -1}, {0, 0, -1}},
+     {{10, 0, -1}, {10, 10, -1}, {0, 10, -1}, {0, 0, 7}}},
+    {"repeated points and a spike go",
+     {{0, 0, -1},
+      {10, 0, -1},
+      {10, 0, -1},
+      {10, 10, -1},
+      {5, 10, -1},
+      {5, 15, -1},
+      {5, 10, -1},
+      {0, 10, -1}},
+     {{0, 0, -1}, {10, 0, -1}, {10, 10, -1}, {0, 10, -1}}},
+    {"starts at the earliest vertex of smallest y",
+     {{10, 10, 1}, {0, 10, 2}, {0, 0, 3}, {10, 0, 4}},
+     {{0, 0, 3}, {10, 0, 4}, {10, 10, 1}, {0, 10, 2}}},
+    {"three points on a line leave nothing", {{0, 0, -1}, {5, 0, -1}, {10, 0, -1}}, {}},
+};
+
+TEST_F(SectorAreaTest, CleanAreaRemovesWhatAddsNothing) {
+    for (const CleanCase& c : kCleans) {
+        Shape s;
+        for (const CleanVertex& v : c.in) {
+            ShapeVertex sv;
+            sv.x = v.x;
+            sv.y = v.y;
+            sv.edge.texture = v.texture;
+            s.vertices.push_back(sv);
+        }
+        s.numVertices = static_cast<int32_t>(s.vertices.size());
+        EXPECT_EQ(cleanArea(s), !c.out.empty()) << c.what;
+        std::vector<CleanVertex> got;
+        for (const ShapeVertex& v : s.vertices)
+            got.push_back({v.x, v.y, v.edge.texture});
+        ASSERT_EQ(got.size(), c.out.size()) << c.what;
+        EXPECT_EQ(s.numVertices, static_cast<int32_t>(c.out.size())) << c.what;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].x, c.out[i].x) << c.what << " vertex " << i;
+            EXPECT_EQ(got[i].y, c.out[i].y) << c.what << " vertex " << i;
+            EXPECT_EQ(got[i].texture, c.out[i].texture) << c.what << " vertex " << i;
+        }
+    }
+}
+
+using Face = std::vector<std::vector<double>>;
+Face faceOf(const BrushFace& f) {
+    Face out;
+    for (const Point3& p : f.points)
+        out.push_back({p.x, p.y, p.z});
+    return out;
+}
+
+TEST_F(SectorAreaTest, SlabFacesCloseTheSlabBeyondTheNeighbours) {
+    // Room 0 (floor 512, ceiling -1024) next to room 1, whose floor is lower
+    // (1024) and ceiling higher (-2048): the far faces go 2048 beyond those.
+    MapData map = MapFixture()
+                      .sector({cleanedOrder(squareLoop(0, 0, 64))}, 512, -1024)
+                      .slopes(0, 0)
+                      .sector({cleanedOrder(squareLoop(64, 0, 64))}, 1024, -2048)
+                      .slopes(0, 0)
+                      .take();
+    link(map, findWall(map, 0, 64, 0), findWall(map, 1, 64, 64), 1);
+
+    BrushFace top, bottom;
+    slabFaces(map, 0, top, bottom, AREA_FLOOR);
+    // Pivot (64,64)-(64,0); the third point is the first one off that line.
+    EXPECT_EQ(faceOf(top), (Face{{64, 64, 512}, {0, 64, 512}, {64, 0, 512}}));
+    EXPECT_EQ(faceOf(bottom), (Face{{64, 64, 3072}, {64, 0, 3072}, {0, 64, 3072}}));
+
+    slabFaces(map, 0, top, bottom, AREA_CEILING);
+    EXPECT_EQ(faceOf(top), (Face{{64, 64, -4096}, {0, 64, -4096}, {64, 0, -4096}}));
+    EXPECT_EQ(faceOf(bottom), (Face{{64, 64, -1024}, {64, 0, -1024}, {0, 64, -1024}}));
+}
+
+TEST_F(SectorAreaTest, SlopedFloorTiltsTheNearFaceOnly) {
+    // Slope 256 falls one height unit per map unit away from the pivot line
+    // x = 64: the far side, x = 0, lies at 512 + 64.
+    MapData map =
+        MapFixture().sector({cleanedOrder(squareLoop(0, 0, 64))}, 512, -1024).slopes(256, 0).take();
+    BrushFace top, bottom;
+    slabFaces(map, 0, top, bottom, AREA_FLOOR);
+    EXPECT_EQ(faceOf(top), (Face{{64, 64, 512}, {0, 64, 576}, {64, 0, 512}}));
+    EXPECT_EQ(faceOf(bottom), (Face{{64, 64, 2624}, {64, 0, 2624}, {0, 64, 2624}}));
+}
+
+TEST_F(SectorAreaTest, SlabFacesOfASectorOnOneLineUseTheLastPoint) {
+    MapData map = MapFixture().sector({{{0, 0}, {10, 0}, {20, 0}}}, 0, -256).slopes(0, 0).take();
+    BrushFace top, bottom;
+    slabFaces(map, 0, top, bottom, AREA_FLOOR);
+    EXPECT_EQ(faceOf(top), (Face{{10, 0, 0}, {0, 0, 0}, {20, 0, 0}}));
+    EXPECT_EQ(faceOf(bottom), (Face{{10, 0, 2048}, {20, 0, 2048}, {0, 0, 2048}}));
+}
+
+}  // namespace
