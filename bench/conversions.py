@@ -20,14 +20,32 @@ WADS = {
 WAD_DIR = "/usr/share/games/doom"
 
 
+GNU_TIME = "/usr/bin/time"
+
+
 def run_once(argv, cwd):
-    """Runs argv, returning (seconds, peak resident KiB, exit status)."""
-    start = time.perf_counter()
-    proc = subprocess.Popen(argv, cwd=cwd, stdin=subprocess.DEVNULL,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(proc.pid, 0)
-    elapsed = time.perf_counter() - start
-    return elapsed, usage.ru_maxrss, os.waitstatus_to_exitcode(status)
+    """Runs argv, returning (seconds, peak resident KiB, exit status).
+
+    A child's peak resident size counts what it held before exec too, so a
+    child forked from this interpreter would report the interpreter's size.
+    GNU time (Debian package "time") is a small program of its own and
+    reports the converter's peak alone; without it the figure is an upper
+    bound."""
+    with tempfile.NamedTemporaryFile("r") as report:
+        command = argv
+        if os.path.exists(GNU_TIME):
+            command = [GNU_TIME, "-q", "-f", "%M", "-o", report.name] + argv
+        start = time.perf_counter()
+        proc = subprocess.Popen(command, cwd=cwd, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(proc.pid, 0)
+        elapsed = time.perf_counter() - start
+        peak = usage.ru_maxrss
+        if command is not argv:
+            text = report.read().strip().splitlines()
+            if text and text[-1].isdigit():
+                peak = int(text[-1])
+    return elapsed, peak, os.waitstatus_to_exitcode(status)
 
 
 def measure(argv, cwd, runs):
@@ -62,28 +80,30 @@ def main():
             if wanted and name not in wanted:
                 continue
             base = ["-ResFile", path, "-Level", name, name.lower(), "-Replace"]
-            cases.append((f"{wad[:-4]} {name}", base))
-            cases.append((f"{wad[:-4]} {name} +WAD3", base + ["-textureWAD3", "tex"]))
+            cases.append((f"{wad[:-4]} {name}", base, None))
+            cases.append((f"{wad[:-4]} {name} +WAD3", base + ["-textureWAD3", "tex"], None))
 
+    # The bundled samples, as examples/run.sh converts them: from inside the
+    # levels folder, since loose level files are looked up in the current
+    # directory.
     samples = os.path.abspath("examples/levels")
-    if os.path.isdir(samples):
-        for entry in sorted(os.listdir(samples)):
-            full = os.path.join(samples, entry)
-            stem, ext = os.path.splitext(entry)
-            if ext.lower() == ".map":
-                cases.append((f"sample {entry}", ["-Level", full, stem, "-Replace"]))
-            elif ext.lower() == ".wad":
-                cases.append((f"sample {entry}", ["-ResFile", full, "-Level", "MAP01", stem,
-                                                   "-Replace"]))
-            elif ext.lower() == ".gob":
-                cases.append((f"sample {entry}", ["-ResFile", full, "-Level", stem + ".lev",
-                                                   stem, "-Replace"]))
+    listing = os.path.join(samples, "samples.txt")
+    if os.path.exists(listing):
+        with open(listing) as lines:
+            for line in lines:
+                words = line.split()
+                if words:
+                    cases.append((f"sample {words[0]}", words[1:] + ["@target", "-Replace"],
+                                  samples))
+    else:
+        print("no sample levels: run examples/run.sh first")
 
     print(f"{'case':<28} {'median s':>9} {'peak MiB':>9} {'exit':>5}")
     worst_time, worst_peak, failures = 0.0, 0.0, 0
     with tempfile.TemporaryDirectory() as work:
-        for label, argv in cases:
-            seconds, peak_kib, codes = measure([program] + argv, work, args.runs)
+        for label, argv, cwd in cases:
+            argv = [os.path.join(work, label.split()[-1]) if a == "@target" else a for a in argv]
+            seconds, peak_kib, codes = measure([program] + argv, cwd or work, args.runs)
             peak_mib = peak_kib / 1024.0
             code_text = ",".join(str(c) for c in sorted(codes))
             print(f"{label:<28} {seconds:>9.3f} {peak_mib:>9.1f} {code_text:>5}")

@@ -383,6 +383,27 @@ std::string lineError(const std::string& text, const std::string& prefix, const 
     return "jediLoad:: LINE[" + std::to_string(lineNumber(text, prefix)) + "], " + what;
 }
 
+using LevLines = std::function<std::vector<std::string>(const std::string&)>;
+
+// One LEV row: the level text made from the sound room by edit.
+Row levRow(const std::string& damage, std::function<std::string(const std::string&)> edit,
+           LevLines lines, int status) {
+    const std::string lev = edit(levRoom().text());
+    return {damage, [=](const TempDir& d) { d.write("room.lev", lev); }, {"-Level", "room.lev"},
+            lines(lev), status};
+}
+
+std::vector<std::string> none(const std::string&) {
+    return {};
+}
+
+// The error line jediLoad gives for the first line that starts with prefix.
+LevLines levError(const char* prefix, const char* what) {
+    return [=](const std::string& lev) {
+        return std::vector<std::string>{lineError(lev, prefix, what)};
+    };
+}
+
 // ---------------------------------------------------------------- truncations
 
 struct Cut {
@@ -786,33 +807,22 @@ std::vector<Row> countRows() {
          {"-Level", "room.lev"},
          {"loadSource: room.lev", "numSectors: 0"},
          255},
-        {"LEV sector with 2000000000 vertices",
-         [](const TempDir& d) {
-             std::string lev = levRoom().text();
-             lev.replace(lev.find("VERTICES 4"), 10, "VERTICES 2000000000");
-             d.write("room.lev", lev);
-         },
-         {"-Level", "room.lev"},
-         {},
-         255},
-        {"LEV sector with 2000000000 walls",
-         [](const TempDir& d) {
-             std::string lev = levRoom().text();
-             lev.replace(lev.find("WALLS 4"), 7, "WALLS 2000000000");
-             d.write("room.lev", lev);
-         },
-         {"-Level", "room.lev"},
-         {},
-         255},
-        {"LEV with 2000000000 textures",
-         [](const TempDir& d) {
-             std::string lev = levRoom().text();
-             lev.replace(lev.find("TEXTURES 1"), 10, "TEXTURES 2000000000");
-             d.write("room.lev", lev);
-         },
-         {"-Level", "room.lev"},
-         {},
-         0},
+        levRow("LEV sector with 2000000000 vertices",
+               [](std::string lev) {
+                   return lev.replace(lev.find("VERTICES 4"), 10, "VERTICES 2000000000");
+               },
+               levError("VERTICES", "vertex out of range"), 255),
+        levRow("LEV sector with 2000000000 walls",
+               [](std::string lev) {
+                   return lev.replace(lev.find("WALLS 4"), 7, "WALLS 2000000000");
+               },
+               levError("WALLS", "vertex out of range"), 255),
+        // The count of textures only limits the list.
+        levRow("LEV with 2000000000 textures",
+               [](std::string lev) {
+                   return lev.replace(lev.find("TEXTURES 1"), 10, "TEXTURES 2000000000");
+               },
+               none, 0),
     };
 }
 
@@ -1099,7 +1109,9 @@ std::vector<Row> geometryRows() {
         buildGeometry("every pt2 0", squareWithPt2(0, 0, 0, 0),
                       {"numWalls: 7 (-1)", "Sector[0] is too small to process"}),
 
-        // Outlines without area, or crossing themselves.
+        // Outlines without area, or crossing themselves. A bow tie winds both
+        // ways; the mean of its angles takes it for a hole, and a sector of
+        // holes only is dropped.
         buildGeometry("self-intersecting sector (a bow tie)",
                       loopOf({{0, 0}, {512, 512}, {512, 0}, {0, 512}}),
                       {"loopOrderingList:: something went terribly wrong", "numSectors: 1 (-1)"}),
@@ -1123,8 +1135,6 @@ std::vector<Row> geometryRows() {
                       loopOf({{0, 0}, {256, 0}, {256, -256}, {256, 0}, {512, 0}, {512, 512},
                               {0, 512}}),
                       {"numSectors: 2", "0 warning(s), 0 error(s)"}),
-        // A self-intersecting outline winds either way; the mean of its
-        // angles takes it for a hole, and a sector of holes only is dropped.
         buildGeometry("counter-clockwise outline only", loopOf(holeLoop(0, 0, 512)),
                       {"loopOrderingList:: something went terribly wrong", "numSectors: 1 (-1)"}),
         buildGeometry("hole as large as its sector",
@@ -1322,26 +1332,9 @@ TEST(BadInput, DamagedDoomLumps) {
     checkRows(doomLumpRows());
 }
 
-// One LEV row: the level text made from the sound room by edit.
-Row levRow(const std::string& damage, std::function<std::string(const std::string&)> edit,
-           std::function<std::vector<std::string>(const std::string&)> lines, int status) {
-    const std::string lev = edit(levRoom().text());
-    return {damage, [=](const TempDir& d) { d.write("room.lev", lev); }, {"-Level", "room.lev"},
-            lines(lev), status};
-}
-
-std::vector<std::string> none(const std::string&) {
-    return {};
-}
-
 std::vector<Row> levSectionRows() {
     auto without = [](const char* prefix) {
         return [=](const std::string& lev) { return withoutLines(lev, prefix); };
-    };
-    auto error = [](const char* prefix, const char* what) {
-        return [=](const std::string& lev) {
-            return std::vector<std::string>{lineError(lev, prefix, what)};
-        };
     };
     const std::vector<std::string> noWalls = {
         "bridgeStuff:: skipping sector[0] (only has 0 walls)"};
@@ -1358,13 +1351,13 @@ std::vector<Row> levSectionRows() {
                        "jediLoad:: only maps version 2.1 are supported"};
                },
                255),
-        levRow("no TEXTURES line", without("TEXTURES"), error("TEXTURE:", "texture out of range"),
+        levRow("no TEXTURES line", without("TEXTURES"), levError("TEXTURE:", "texture out of range"),
                255),
-        levRow("no NUMSECTORS line", without("NUMSECTORS"), error("SECTOR ", "sector out of range"),
+        levRow("no NUMSECTORS line", without("NUMSECTORS"), levError("SECTOR ", "sector out of range"),
                255),
         levRow("no SECTOR line", without("SECTOR "), [=](const std::string&) { return noWalls; },
                255),
-        levRow("no VERTICES line", without("VERTICES"), error("X:", "vertex out of range"), 255),
+        levRow("no VERTICES line", without("VERTICES"), levError("X:", "vertex out of range"), 255),
         // Every vertex stays at (0, 0): walls of no length close nothing.
         levRow("no X: lines", without("X:"),
                [](const std::string&) {
@@ -1372,7 +1365,7 @@ std::vector<Row> levSectionRows() {
                        "bridgeStuff:: skipping sector[0] (shape not closed)"};
                },
                255),
-        levRow("no WALLS line", without("WALLS"), error("WALL ", "vertex out of range"), 255),
+        levRow("no WALLS line", without("WALLS"), levError("WALL ", "vertex out of range"), 255),
         // WALLS 4 made four walls from vertex 0 to vertex 0.
         levRow("no WALL lines", without("WALL "),
                [](const std::string&) {
@@ -1391,7 +1384,7 @@ std::vector<Row> levSectionRows() {
                255),
         levRow("unknown line",
                [](std::string lev) { return lev.insert(lineStart(lev, "MUSIC"), "wall 1\r\n"); },
-               error("wall", "argument unknown"), 255),
+               levError("wall", "argument unknown"), 255),
         levRow("FLOOR line of 5 fields",
                [](std::string lev) {
                    return lev.replace(lev.find("FLOOR TEXTURE 0 0.00 0.00 0"), 27,
