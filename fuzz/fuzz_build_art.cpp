@@ -1,4 +1,6 @@
-// Build ART tiles. The input's first bytes name the tiles asked for.
+// Build ART tiles. The first splitInput part names the tiles asked for (16-bit
+// signed numbers, as the map's tile fields hold them), ordered and without
+// repeats as the texture export asks for them; the second is the art file.
 #include <algorithm>
 
 #include "fuzz_common.h"
@@ -9,9 +11,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto parts = splitInput(data, size, 2);
     std::vector<int32_t> requested;
     for (size_t i = 0; i + 1 < parts[0].size(); i += 2) {
-        requested.push_back(parts[0][i] | parts[0][i + 1] << 8);
+        requested.push_back(static_cast<int16_t>(parts[0][i] | parts[0][i + 1] << 8));
     }
-    std::sort(requested.begin(), requested.end());
+    std::sort(requested.begin(), requested.end(), [](int32_t a, int32_t b) {
+        return static_cast<uint32_t>(a) < static_cast<uint32_t>(b);
+    });
+    requested.erase(std::unique(requested.begin(), requested.end()), requested.end());
     Palette palette;
     palette.colors.assign(256, 0xFF000000u);
     palette.numColors = 256;

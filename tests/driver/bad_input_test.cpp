@@ -21,6 +21,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "driver/main_sequence.h"
 #include "platform/console.h"
 #include "support/brush_checker.h"
@@ -93,7 +97,12 @@ Outcome runIsolated(std::vector<std::string> args, rlim_t fileSizeLimit = 0) {
         bool sent = writeAll(channel[1], &status, sizeof status) &&
                     writeAll(channel[1], output.data(), output.size());
         ::close(channel[1]);
-        ::_exit(sent ? 0 : 1);
+        bool leaked = false;
+#ifdef __SANITIZE_ADDRESS__
+        // _exit skips the leak check that an ordinary exit would make.
+        leaked = __lsan_do_recoverable_leak_check() != 0;
+#endif
+        ::_exit(sent && !leaked ? 0 : 1);
     }
     ::close(channel[1]);
     std::string received;
@@ -344,12 +353,6 @@ Bytes gobOf(const std::string& lev) {
 }
 
 const std::vector<std::string> kJediArgs = {"-ResFile", "dark.gob", "-Level", "room.lev"};
-
-// The lines of a text up to (not including) the first that starts with prefix.
-std::string linesBefore(const std::string& text, const std::string& prefix) {
-    size_t at = text.find("\r\n" + prefix);
-    return at == std::string::npos ? text : text.substr(0, at + 2);
-}
 
 // The text without its lines that start with prefix (after indentation).
 std::string withoutLines(const std::string& text, const std::string& prefix) {
@@ -1079,8 +1082,17 @@ Row doomGeometry(const std::string& damage, std::function<void(DoomMapBuilder&)>
 using LevPoints = std::vector<std::pair<double, double>>;
 
 // A damaged sector 0 and a sound sector 1 far east of it.
+// walls as (left, right) vertex pairs; none gives the ring of the points.
 Row levGeometry(const std::string& damage, const LevPoints& points,
-                std::vector<LevWall> walls, std::vector<std::string> lines) {
+                const std::vector<std::pair<int32_t, int32_t>>& pairs,
+                std::vector<std::string> lines) {
+    std::vector<LevWall> walls;
+    for (const auto& [left, right] : pairs) {
+        LevWall wall;
+        wall.left = left;
+        wall.right = right;
+        walls.push_back(wall);
+    }
     const std::string lev = LevText()
                                 .header()
                                 .textures({"WALL.BM"})

@@ -1,6 +1,7 @@
 #include "support/sample_levels.h"
 
 #include "support/build_map_builder.h"
+#include "support/samples_lines.h"
 
 namespace {
 
@@ -65,5 +66,5 @@ SampleLevel buildRoomsSample() {
 }
 
 std::vector<SampleLevel> sampleLevels() {
-    return {buildRoomsSample()};
+    return {buildRoomsSample(), doomRoomsSample(), jediRoomsSample()};
 }

@@ -9,6 +9,7 @@
 #include "base/run_state.h"
 #include "driver/main_sequence.h"
 #include "driver/run_settings.h"
+#include "driver/working_mode.h"
 #include "map/load_map.h"
 #include "platform/console.h"
 #include "resources/resource_set.h"
@@ -56,7 +57,7 @@ MapData loadLevel(const SampleLevel& level) {
     MapData map;
     consoleCaptureBegin();
     resLoad(set, resources);
-    const int32_t mode = level.files.front().name.ends_with(".map") ? MODE_BUILD : MODE_UNDEFINED;
+    const int32_t mode = detectWorkingMode(level.options.back(), resources);
     EXPECT_EQ(loadMap(set, level.options.back(), mode, map), 0) << level.name;
     consoleCaptureEnd();
     releaseResources(set);
