@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -71,4 +73,64 @@ std::vector<uint8_t> joinParts(const std::vector<std::vector<uint8_t>>& parts) {
     }
     for (const std::vector<uint8_t>& part : parts) bytes.insert(bytes.end(), part.begin(), part.end());
     return bytes;
+}
+
+namespace {
+
+[[noreturn]] void broken(const char* what, int64_t index) {
+    std::fprintf(stderr, "broken promise: %s (%lld)\n", what, static_cast<long long>(index));
+    std::abort();
+}
+
+bool finitePoint(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
+
+}  // namespace
+
+void checkRebuiltMap(const MapData& map) {
+    if (map.numSectors != static_cast<int64_t>(map.sectors.size())) broken("numSectors", map.numSectors);
+    if (map.numWalls != static_cast<int64_t>(map.walls.size())) broken("numWalls", map.numWalls);
+    std::vector<uint8_t> targeted(map.walls.size(), 0);
+    int64_t next = 0;
+    for (int32_t i = 0; i < map.numSectors; ++i) {
+        const Sector& sector = map.sectors[i];
+        if (sector.wallPtr != next) broken("sector runs are consecutive", i);
+        if (sector.wallNum < 3) broken("sector has three walls", i);
+        next = int64_t(sector.wallPtr) + sector.wallNum;
+        if (next > map.numWalls) broken("sector run inside the walls", i);
+        for (int64_t w = sector.wallPtr; w < next; ++w) {
+            const int32_t pt2 = map.walls[w].pt2;
+            if (pt2 < sector.wallPtr || pt2 >= next) broken("pt2 inside its sector", w);
+            if (targeted[pt2]++ != 0) broken("pt2 closes loops", pt2);
+        }
+    }
+    if (next != map.numWalls) broken("every wall belongs to a sector", next);
+    for (int32_t w = 0; w < map.numWalls; ++w) {
+        const Wall& wall = map.walls[w];
+        if (wall.nextWall < -1 || wall.nextWall >= map.numWalls) broken("nextWall", w);
+        if (wall.nextSector < -1 || wall.nextSector >= map.numSectors) broken("nextSector", w);
+    }
+}
+
+void checkConvertedMap(const MapData& map) {
+    if (map.numAreas != static_cast<int64_t>(map.areas.size())) broken("numAreas", map.numAreas);
+    for (int32_t a = 0; a < map.numAreas; ++a) {
+        const Area& area = map.areas[a];
+        if (area.sector < 0 || area.sector >= map.numSectors) broken("area names a sector", a);
+        if (area.numShapes != static_cast<int64_t>(area.shapes.size())) broken("numShapes", a);
+        for (const Shape& shape : area.shapes) {
+            if (shape.numVertices != static_cast<int64_t>(shape.vertices.size())) {
+                broken("numVertices", a);
+            }
+            for (const ShapeVertex& vertex : shape.vertices) {
+                if (!finitePoint(vertex.x, vertex.y)) broken("shape point is finite", a);
+            }
+        }
+        for (const BrushFace* face : {&area.top, &area.bottom}) {
+            for (const Point3& point : face->points) {
+                if (!finitePoint(point.x, point.y) || !std::isfinite(point.z)) {
+                    broken("plane point is finite", a);
+                }
+            }
+        }
+    }
 }

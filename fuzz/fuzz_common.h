@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/byte_reader.h"
+#include "map/map_data.h"
 
 // Resets the run state and swallows console output for one input.
 struct FuzzRun {
@@ -27,3 +28,13 @@ ByteReader readerOf(const uint8_t* data, size_t size, const std::string& name = 
 std::vector<std::vector<uint8_t>> splitInput(const uint8_t* data, size_t size, size_t count);
 // The inverse, for seeds: every part but the last must be below 65,536 bytes.
 std::vector<uint8_t> joinParts(const std::vector<std::vector<uint8_t>>& parts);
+
+// What every rebuilt map promises, checked so that a wrong result stops the
+// fuzzer as a crash would (the message names the broken promise). Sectors own
+// consecutive runs of walls from wall 0 on, each of at least three walls whose
+// pt2 links stay inside the run and close every loop (each wall is the pt2 of
+// exactly one wall); links to neighbours name existing walls and sectors.
+void checkRebuiltMap(const MapData& map);
+// The converted areas: counts agree with the arrays, every area names a
+// sector, and every point of every shape and plane is a finite number.
+void checkConvertedMap(const MapData& map);

@@ -55,7 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string source = prepareSource(data, size, set, mode);
     MapData map;
     if (loadMap(set, source, mode, map) == 0) {
+        checkRebuiltMap(map);
         convertMap(map, false, false, false);
+        checkConvertedMap(map);
         mapFormat(scratchPath("out.map"), "", map, (data[0] & 4) != 0);
     }
     releaseMap(map);

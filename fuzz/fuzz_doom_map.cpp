@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     loadDoom(linedefs, sidedefs, vertexes, sectors, doom);
     MapData map;
     bridgeStuff(doom, map);
+    checkRebuiltMap(map);
     releaseDoomMap(doom);
     releaseMap(map);
     return 0;

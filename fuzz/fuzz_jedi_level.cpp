@@ -10,6 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     jediLoad(reader, level);
     MapData map;
     bridgeStuff(level, map);
+    checkRebuiltMap(map);
     releaseJediLevel(level);
     releaseMap(map);
     return 0;

@@ -244,6 +244,17 @@ std::vector<Seed> seeds() {
     add("fuzz_jedi_art", "image", BmBuilder(4, 4).pixels(countingPixels(16)).bytes());
     add("fuzz_jedi_art", "wide", BmBuilder(16, 2).pixels(countingPixels(32)).bytes());
 
+    // Texture export: a format byte, then images (width, height, indices).
+    for (uint8_t kind = 0; kind < 5; ++kind) {
+        Bytes images{kind, 16, 16};
+        appendBytes(images, countingPixels(256));
+        appendBytes(images, {3, 5});
+        Bytes odd = countingPixels(15);
+        odd[4] = 255;
+        appendBytes(images, odd);
+        add("fuzz_texture_export", "kind" + std::to_string(kind), images);
+    }
+
     // Whole conversions: a mode byte (low bits: 0 Build, 1 Doom, 2 Hexen,
     // 3 Dark Forces; bit 2 Quake), then the level or the four Doom parts.
     add("fuzz_convert", "build", prefixed(0, sampleFile(buildRoomsSample())));

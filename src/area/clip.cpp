@@ -12,19 +12,6 @@
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-// A turn this far the wrong way (as the sine of the angle) is still taken as
-// straight: coordinates cut from sloped edges carry rounding of this order.
-constexpr double kStraightTolerance = 1e-9;
-constexpr double kMinEdgeLength = 0.0001;
-
-Point2 pointOf(const ShapeVertex& v) {
-    return {v.x, v.y};
-}
-
-void emptyShape(Shape& shape) {
-    std::vector<ShapeVertex>().swap(shape.vertices);
-    shape.numVertices = 0;
-}
 
 }  // namespace
 
@@ -155,7 +142,7 @@ bool shapeIsConvexClockwise(const Shape& shape) {
     }
     return verticesConvexClockwise(
         std::span<const ShapeVertex>(shape.vertices.data(), static_cast<size_t>(shape.numVertices)),
-        kMinEdgeLength);
+        AREA_MIN_EDGE);
 }
 
 bool verticesConvexClockwise(std::span<const ShapeVertex> vertices, double minEdgeLength) {
@@ -177,7 +164,7 @@ bool verticesConvexClockwise(std::span<const ShapeVertex> vertices, double minEd
         // With y down, a clockwise turn on screen has a positive cross product.
         const double cross = ax * by - ay * bx;
         const double dot = ax * bx + ay * by;
-        const double straight = kStraightTolerance * la * lb;
+        const double straight = CLIP_STRAIGHT_TOLERANCE * la * lb;
         if (cross < -straight)
             return false;
         if (cross <= straight && dot < 0)

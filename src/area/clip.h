@@ -14,6 +14,10 @@
 // they were.
 bool areaClip(Area& area);
 
+// A turn this far the wrong way (as the sine of the angle) is still taken as
+// straight: coordinates cut from sloped edges carry rounding of this order.
+constexpr double CLIP_STRAIGHT_TOLERANCE = 1e-9;
+
 constexpr int32_t CLIP_NOTHING = 0;  // convex, degenerate or empty
 constexpr int32_t CLIP_SPLIT = -1;   // shape holds one piece, newShape the other
 constexpr int32_t CLIP_FAILED = -2;  // reflex vertices but no usable split; both emptied

@@ -15,8 +15,6 @@ namespace {
 // Heights of walls at one slab boundary that lie closer than this (map units)
 // are one point: a vertex lying on another wall, or walls crossing there.
 constexpr double kSnapDistance = 1e-6;
-// A vertex whose turn is below this (as the sine of the angle) is straight.
-constexpr double kStraightTolerance = 1e-9;
 // What a rebuild may spend on one sector. Real sectors need a few wall
 // heights per wall (under 8 on every Freedoom level); a sector built to need
 // far more, thousands of walls across thousands of slabs, is left alone
@@ -49,10 +47,6 @@ struct Outline {
     std::vector<std::vector<double>> events;  // wall heights at each boundary, increasing
 };
 
-bool validWall(const MapData& map, int64_t wall) {
-    return wall >= 0 && wall < map.numWalls && wall < static_cast<int64_t>(map.walls.size());
-}
-
 __int128 orient(const SlabSegment& s, double px, double py) {
     const auto ax = static_cast<int64_t>(s.xa), ay = static_cast<int64_t>(s.ya);
     const auto bx = static_cast<int64_t>(s.xb), by = static_cast<int64_t>(s.yb);
@@ -70,7 +64,7 @@ bool collectOutline(const MapData& map, int32_t sector, Outline& out) {
     const Sector& s = map.sectors[sector];
     std::vector<double> pointXs;
     for (int64_t w = s.wallPtr; w < int64_t(s.wallPtr) + s.wallNum; ++w) {
-        if (!validWall(map, w) || !validWall(map, map.walls[w].pt2))
+        if (!mapHasWall(map, w) || !mapHasWall(map, map.walls[w].pt2))
             continue;
         const Wall& a = map.walls[w];
         const Wall& b = map.walls[a.pt2];
@@ -265,9 +259,8 @@ void simplify(Piece& v) {
             const double cross = ax * by - ay * bx;
             const double dot = ax * bx + ay * by;
             const bool repeated = samePoint(c, q);
-            const bool straight =
-                std::fabs(cross) <= kStraightTolerance * std::hypot(ax, ay) * std::hypot(bx, by) &&
-                dot > 0;
+            const double lengths = std::hypot(ax, ay) * std::hypot(bx, by);
+            const bool straight = std::fabs(cross) <= CLIP_STRAIGHT_TOLERANCE * lengths && dot > 0;
             if (!repeated && !straight)
                 continue;
             const SurfaceTexture edge = c.edge;
@@ -463,18 +456,22 @@ std::vector<Shape> decomposeSector(const MapData& map, int32_t sector, int32_t k
 
 int32_t rebuildArea(const MapData& map, int32_t sector, Area& area, int32_t kind) {
     bool gaveUp = false;
-    area.shapes = decomposeSector(map, sector, kind, &gaveUp);
-    area.numShapes = static_cast<int32_t>(area.shapes.size());
-    area.sector = sector;
-    setAreaFaces(map, sector, area, kind);
+    std::vector<Shape> shapes = decomposeSector(map, sector, kind, &gaveUp);
     const char* slab = kind == AREA_FLOOR ? "floor" : "ceiling";
     if (gaveUp) {
         printMessage(1, "rebuildArea:: Sector[%i], %s too complex to rebuild (%i walls)", sector,
                      slab, map.sectors[sector].wallNum);
     } else {
         printMessage(1, "rebuildArea:: Sector[%i], %s rebuilt as %i convex shape(s)", sector, slab,
-                     area.numShapes);
+                     static_cast<int32_t>(shapes.size()));
     }
+    // Nothing rebuilt: what the ordinary steps kept is still better than nothing.
+    if (shapes.empty())
+        return 0;
+    area.shapes = std::move(shapes);
+    area.numShapes = static_cast<int32_t>(area.shapes.size());
+    area.sector = sector;
+    setAreaFaces(map, sector, area, kind);
     return area.numShapes;
 }
 
@@ -485,7 +482,9 @@ int32_t convertSlab(const MapData& map, int32_t sector, Area& area, int32_t kind
             return 1;
         return rebuildArea(map, sector, area, kind) > 0 ? 0 : 1;
     }
+    // The area is there, with the pieces clipped before the failure; a
+    // rebuild replaces them only when it gives shapes of its own.
     if (!areaClip(area))
-        return rebuildArea(map, sector, area, kind) > 0 ? 0 : 1;
+        rebuildArea(map, sector, area, kind);
     return 0;
 }

@@ -20,7 +20,8 @@ std::vector<Shape> decomposeSector(const MapData& map, int32_t sector, int32_t k
                                    bool* gaveUp = nullptr);
 
 // Replaces the area's shapes by decomposeSector's and sets its faces, with a
-// level-1 line; returns the number of shapes.
+// level-1 line; returns the number of shapes. When the rebuild gives no
+// shapes the area is left as it was and the result is 0.
 int32_t rebuildArea(const MapData& map, int32_t sector, Area& area, int32_t kind);
 
 // The floor (kind 0) or ceiling (kind 1) slab of one sector as convex shapes:

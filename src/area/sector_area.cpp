@@ -11,28 +11,14 @@
 
 namespace {
 
-// Below this a vertex adds nothing to a shape: a shorter edge, or an angle
-// this close to straight (either way round).
-constexpr double kMinEdgeLength = 0.0001;
+// A vertex adds nothing to a shape when its edge is shorter than
+// AREA_MIN_EDGE or its angle this close to straight (either way round).
 constexpr double kMinAngle = 0.1;
 constexpr double kMaxAngle = 179.9;
 constexpr double kSlabThickness = 2048.0;
 
-Point2 pointOf(const ShapeVertex& v) {
-    return {v.x, v.y};
-}
-
 void setVertexCount(Shape& shape) {
     shape.numVertices = static_cast<int32_t>(shape.vertices.size());
-}
-
-void emptyShape(Shape& shape) {
-    std::vector<ShapeVertex>().swap(shape.vertices);
-    shape.numVertices = 0;
-}
-
-bool validWall(const MapData& map, int64_t wall) {
-    return wall >= 0 && wall < map.numWalls && wall < static_cast<int64_t>(map.walls.size());
 }
 
 SurfaceTexture planeSurface(const Plane& plane) {
@@ -108,12 +94,21 @@ bool mergeHole(std::vector<Shape>& loops, int32_t i, int32_t sector) {
 
 }  // namespace
 
+void emptyShape(Shape& shape) {
+    std::vector<ShapeVertex>().swap(shape.vertices);
+    shape.numVertices = 0;
+}
+
+bool mapHasWall(const MapData& map, int64_t wall) {
+    return wall >= 0 && wall < map.numWalls && wall < static_cast<int64_t>(map.walls.size());
+}
+
 SurfaceTexture wallEdgeSurface(const MapData& map, int32_t wall, int32_t kind) {
-    if (!validWall(map, wall))
+    if (!mapHasWall(map, wall))
         return hiddenSurface();
     const Wall& w = map.walls[wall];
     // A link that points nowhere is treated as a solid wall.
-    if (w.nextSector == -1 || !validWall(map, w.nextWall))
+    if (w.nextSector == -1 || !mapHasWall(map, w.nextWall))
         return hiddenSurface();
     const Wall& other = map.walls[w.nextWall];
     return kind == AREA_FLOOR ? other.lower : other.upper;
@@ -134,7 +129,7 @@ int32_t sector2Area(const MapData& map, int32_t sector, Area& area, int32_t kind
     std::vector<Shape> loops(static_cast<size_t>(set.numLoops));
     for (int32_t l = 0; l < set.numLoops; ++l) {
         for (uint32_t wall : set.loops[l].walls) {
-            if (!validWall(map, wall))
+            if (!mapHasWall(map, wall))
                 continue;
             ShapeVertex v;
             v.x = map.walls[wall].x;
@@ -268,7 +263,7 @@ bool cleanArea(Shape& shape) {
             const double t = angleAt(prev, cur, next, 180);
             const double d = std::sqrt((next.x - cur.x) * (next.x - cur.x) +
                                        (next.y - cur.y) * (next.y - cur.y));
-            if (!(d < kMinEdgeLength || t < kMinAngle || t > kMaxAngle))
+            if (!(d < AREA_MIN_EDGE || t < kMinAngle || t > kMaxAngle))
                 continue;
             if (i + 1 < n) {
                 // The merged edge starts at the vertex before the gap; it keeps

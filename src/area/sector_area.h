@@ -11,6 +11,8 @@
 
 constexpr int32_t AREA_FLOOR = 0;
 constexpr int32_t AREA_CEILING = 1;
+// A shorter edge adds nothing to a shape.
+constexpr double AREA_MIN_EDGE = 0.0001;
 
 // The brush side nobody sees: the writer gives texture -1 its hidden-face name.
 inline SurfaceTexture hiddenSurface() {
@@ -19,6 +21,15 @@ inline SurfaceTexture hiddenSurface() {
     s.texture = -1;
     return s;
 }
+
+// Helpers every step of the decomposition shares.
+inline Point2 pointOf(const ShapeVertex& v) {
+    return {v.x, v.y};
+}
+// Frees the shape's vertices: an empty shape, which every later step skips.
+void emptyShape(Shape& shape);
+// True when the index names one of the map's walls.
+bool mapHasWall(const MapData& map, int64_t wall);
 
 // The side of a floor (kind 0) or ceiling (kind 1) slab that stands on a wall:
 // hidden behind a solid wall, else the neighbour's lower (floor) or upper

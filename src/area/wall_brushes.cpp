@@ -17,24 +17,20 @@ constexpr double kMitreLimit = 140.0;
 // Back corners closer than this make no quadrilateral.
 constexpr double kMinCornerDistance = 0.0001;
 
-bool validWall(const MapData& map, int64_t w) {
-    return w >= 0 && w < map.numWalls && w < static_cast<int64_t>(map.walls.size());
-}
-
 // pt2 of a wall, or -1 when it leads outside the wall array.
 int32_t nextOf(const MapData& map, int32_t w) {
-    if (!validWall(map, w))
+    if (!mapHasWall(map, w))
         return -1;
     const int32_t next = map.walls[w].pt2;
-    return validWall(map, next) ? next : -1;
+    return mapHasWall(map, next) ? next : -1;
 }
 
 // nextWall of a wall, or -1 when it has none or it leads outside the wall array.
 int32_t linkOf(const MapData& map, int32_t w) {
-    if (!validWall(map, w))
+    if (!mapHasWall(map, w))
         return -1;
     const int32_t link = map.walls[w].nextWall;
-    return validWall(map, link) ? link : -1;
+    return mapHasWall(map, link) ? link : -1;
 }
 
 Point2 pointOf(const MapData& map, int32_t w) {
@@ -97,7 +93,7 @@ WallOutline wallOutline(const Point2& a, const Point2& b, const Point2& c, const
 }
 
 std::vector<int32_t> wallPredecessors(const MapData& map) {
-    const int32_t count = validWall(map, map.numWalls - 1) ? map.numWalls : 0;
+    const int32_t count = mapHasWall(map, map.numWalls - 1) ? map.numWalls : 0;
     std::vector<int32_t> predecessors(static_cast<size_t>(count), -1);
     for (int32_t w = 0; w < count; ++w) {
         const int32_t next = nextOf(map, w);
@@ -174,7 +170,7 @@ bool wallBrushes(const MapData& map, const std::vector<int32_t>& predecessors, i
     bool appended = false;
     for (int64_t i = s.wallPtr; i < end; ++i) {
         const int32_t w = static_cast<int32_t>(i);
-        if (!validWall(map, w) || map.walls[w].nextWall != -1)
+        if (!mapHasWall(map, w) || map.walls[w].nextWall != -1)
             continue;
         const int32_t end1 = nextOf(map, w);
         if (end1 < 0)

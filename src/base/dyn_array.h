@@ -17,7 +17,8 @@ void resizeArray(std::vector<T>& array, int64_t n) {
 
 template <typename T>
 void ensureIndex(std::vector<T>& array, int64_t i) {
-    if (i >= static_cast<int64_t>(array.size())) resizeArray(array, i + 1);
+    if (i >= static_cast<int64_t>(array.size()))
+        resizeArray(array, i + 1);
 }
 
 template <typename T>

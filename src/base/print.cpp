@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/run_state.h"
+#include "base/string_pool.h"
 #include "platform/console.h"
 
 namespace {
@@ -183,15 +184,13 @@ bool isHeader(std::string_view text) {
     return text.size() >= 4 && text.substr(0, 2) == "[[" && text.substr(text.size() - 2) == "]]";
 }
 
-std::string_view trimSpaces(std::string_view text) {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
+}  // namespace
+
+std::string formatReal(double value) {
+    std::string text;
+    appendReal(text, value);
     return text;
 }
-
-}  // namespace
 
 std::string formatMessageArgs(std::string_view text, std::initializer_list<MsgArg> args) {
     std::string out;
@@ -214,7 +213,7 @@ void printMessageArgs(int32_t level, std::string_view text, std::initializer_lis
         return;
     }
     if (isHeader(text)) {
-        std::string_view name = trimSpaces(text.substr(2, text.size() - 4));
+        std::string_view name = stripSpaces(text.substr(2, text.size() - 4));
         consoleSetColor(ConsoleColor::DarkGrey);
         consoleWrite("\n" + indent + "-- ");
         consoleSetColor(ConsoleColor::Grey);

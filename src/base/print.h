@@ -52,6 +52,9 @@ struct MsgArg {
 void printMessageArgs(int32_t level, std::string_view text, std::initializer_list<MsgArg> args);
 std::string formatMessageArgs(std::string_view text, std::initializer_list<MsgArg> args);
 
+// A real as every specifier writes it: "%.16g".
+std::string formatReal(double value);
+
 template <typename... Args>
 void printMessage(int32_t level, std::string_view text, const Args&... args) {
     printMessageArgs(level, text, {MsgArg(args)...});

@@ -5,4 +5,6 @@ RunState& runState() {
     return state;
 }
 
-void resetRunState() { runState() = RunState(); }
+void resetRunState() {
+    runState() = RunState();
+}

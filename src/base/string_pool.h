@@ -10,10 +10,10 @@
 #include <vector>
 
 struct StringPool {
-    std::vector<char> data;         // strings back to back, each followed by one zero byte
-    std::vector<int32_t> offsets;   // offset of each string, in order of addition
-    uint32_t length = 0;            // bytes used in data
-    uint32_t count = 0;             // number of strings
+    std::vector<char> data;        // strings back to back, each followed by one zero byte
+    std::vector<int32_t> offsets;  // offset of each string, in order of addition
+    uint32_t length = 0;           // bytes used in data
+    uint32_t count = 0;            // number of strings
     // Case-folded name -> offset of the first string added with that folding.
     // Gives exactly what the linear case-insensitive scan would give.
     std::unordered_map<std::string, int32_t> index;
@@ -33,3 +33,6 @@ void poolRelease(StringPool& pool);
 // ASCII case folding used by every case-insensitive comparison of names.
 std::string foldCase(std::string_view text);
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
+// The text without the spaces at its start and end (option names, resource
+// lists, block names, paths); other white space is kept.
+std::string_view stripSpaces(std::string_view text);

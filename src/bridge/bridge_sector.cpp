@@ -2,6 +2,38 @@
 
 #include "base/print.h"
 
+namespace {
+
+// Offsets, scales and rotation, whatever record holds them.
+template <typename To, typename From>
+void copyPlacement(To& to, const From& from) {
+    to.offset[0] = from.offset[0];
+    to.offset[1] = from.offset[1];
+    to.scale[0] = from.scale[0];
+    to.scale[1] = from.scale[1];
+    to.rotation = from.rotation;
+}
+
+void appendBridgeWalls(MapData& map, const BridgeList& list, const BridgeTextureOrder& order) {
+    const int32_t wallPtr = map.numWalls;
+    for (const BridgeWall& segment : list) {
+        const BridgeWall& source = list[static_cast<size_t>(segment.next)];
+        Wall wall;
+        wall.x = segment.x1;
+        wall.y = segment.y1;
+        wall.pt2 = wallPtr + segment.next;
+        wall.nextWall = -1;
+        wall.nextSector = -1;
+        wall.upper = bridgeSurface(map, source.*order.upper);
+        wall.middle = bridgeSurface(map, source.*order.middle);
+        wall.lower = bridgeSurface(map, source.*order.lower);
+        map.walls.push_back(wall);
+    }
+    map.numWalls += static_cast<int32_t>(list.size());
+}
+
+}  // namespace
+
 bool bridgeCloseSector(BridgeList& list, int32_t s) {
     if (list.size() < 3) {
         printMessage(0, "bridgeStuff:: skipping sector[%i] (only has %i walls)", s,
@@ -31,31 +63,36 @@ bool bridgeCloseSector(BridgeList& list, int32_t s) {
     return true;
 }
 
+void bridgeSectors(MapData& map, const BridgeSource& source) {
+    BridgeList list;
+    for (int32_t s = 0; s < source.numSectors; ++s) {
+        releaseBridgeList(list);
+        source.group(s, list);
+        if (!bridgeCloseSector(list, s))
+            continue;
+        Sector sector;
+        source.planes(s, map, sector);
+        sector.wallPtr = map.numWalls;
+        sector.wallNum = static_cast<int32_t>(list.size());
+        map.sectors.push_back(sector);
+        appendBridgeWalls(map, list, source.order);
+        ++map.numSectors;
+    }
+    releaseBridgeList(list);
+}
+
 SurfaceTexture bridgeSurface(MapData& map, const BridgeTexture& texture) {
     SurfaceTexture surface;
-    surface.offset[0] = texture.offset[0];
-    surface.offset[1] = texture.offset[1];
-    surface.scale[0] = texture.scale[0];
-    surface.scale[1] = texture.scale[1];
-    surface.rotation = texture.rotation;
+    copyPlacement(surface, texture);
     surface.texture = poolAdd(map.textureNames, texture.name);
     return surface;
 }
 
-void appendBridgeWalls(MapData& map, const BridgeList& list, const BridgeTextureOrder& order) {
-    const int32_t wallPtr = map.numWalls;
-    for (const BridgeWall& segment : list) {
-        const BridgeWall& source = list[static_cast<size_t>(segment.next)];
-        Wall wall;
-        wall.x = segment.x1;
-        wall.y = segment.y1;
-        wall.pt2 = wallPtr + segment.next;
-        wall.nextWall = -1;
-        wall.nextSector = -1;
-        wall.upper = bridgeSurface(map, source.*order.upper);
-        wall.middle = bridgeSurface(map, source.*order.middle);
-        wall.lower = bridgeSurface(map, source.*order.lower);
-        map.walls.push_back(wall);
-    }
-    map.numWalls += static_cast<int32_t>(list.size());
+Plane bridgePlane(MapData& map, const BridgeTexture& texture, int32_t z) {
+    Plane plane;
+    copyPlacement(plane, texture);
+    plane.texture = poolAdd(map.textureNames, texture.name);
+    plane.z = z;
+    plane.slope = 0;
+    return plane;
 }

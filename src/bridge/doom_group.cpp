@@ -103,18 +103,8 @@ void reportBrokenLines(const DoomMap& doom) {
 }
 
 Plane doomPlane(MapData& map, const std::string& flat, int16_t height) {
-    Plane plane;
-    plane.scale[0] = 1.0;
-    plane.scale[1] = 1.0;
-    plane.texture = poolAdd(map.textureNames, "f_" + flat);
-    plane.z = height * kHeightScale;
-    plane.slope = 0;
-    return plane;
+    return bridgePlane(map, doomTexture("f_" + flat), height * kHeightScale);
 }
-
-}  // namespace
-
-namespace {
 
 // The segments of sector s from the given linedefs (in linedef order); lines
 // that do not bound s are passed over.
@@ -208,28 +198,19 @@ void bridgeStuff(DoomMap& doom, MapData& map) {
     printMessage(2, "numSideDefs: %i", doom.numSideDefs);
     reportBrokenLines(doom);
 
-    const BridgeTextureOrder order{&BridgeWall::textureA, &BridgeWall::textureB,
-                                   &BridgeWall::textureC};
     const std::vector<std::vector<int32_t>> bySector = linesBySector(doom);
-    BridgeList list;
-    const int32_t numSectors = static_cast<int32_t>(bySector.size());
-    for (int32_t s = 0; s < numSectors; ++s) {
-        releaseBridgeList(list);
+    BridgeSource source;
+    source.numSectors = static_cast<int32_t>(bySector.size());
+    source.group = [&](int32_t s, BridgeList& list) {
         groupWalls(doom, s, bySector[static_cast<size_t>(s)], list);
-        if (!bridgeCloseSector(list, s))
-            continue;
-
-        const DoomSector& source = doom.sectors[static_cast<size_t>(s)];
-        Sector sector;
-        sector.ceiling = doomPlane(map, source.ceilingFlat, source.ceilingHeight);
-        sector.floor = doomPlane(map, source.floorFlat, source.floorHeight);
-        sector.wallPtr = map.numWalls;
-        sector.wallNum = static_cast<int32_t>(list.size());
-        map.sectors.push_back(sector);
-        appendBridgeWalls(map, list, order);
-        ++map.numSectors;
-    }
-    releaseBridgeList(list);
+    };
+    source.planes = [&](int32_t s, MapData& target, Sector& sector) {
+        const DoomSector& from = doom.sectors[static_cast<size_t>(s)];
+        sector.ceiling = doomPlane(target, from.ceilingFlat, from.ceilingHeight);
+        sector.floor = doomPlane(target, from.floorFlat, from.floorHeight);
+    };
+    source.order = {&BridgeWall::textureA, &BridgeWall::textureB, &BridgeWall::textureC};
+    bridgeSectors(map, source);
 
     map.startX = 0;
     map.startY = 0;

@@ -1,6 +1,6 @@
 #include "bridge/jedi_bridge.h"
 
-#include <cmath>
+#include <algorithm>
 
 #include "base/print.h"
 #include "bridge/bridge_sector.h"
@@ -11,16 +11,6 @@ namespace {
 constexpr double kUnitScale = 128.0;
 // Altitudes grow downward already; height units are 2048 to a Dark Forces unit.
 constexpr double kHeightScale = 2048.0;
-
-// Nearest integer, ties to even, held inside the 32-bit range.
-int32_t roundToInt(double value) {
-    value = std::nearbyint(value);
-    if (value >= 2147483647.0)
-        return INT32_MAX;
-    if (value <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
 
 std::string textureName(const JediLevel& level, int32_t position) {
     const char* name = poolGet(level.textures, position);
@@ -39,16 +29,7 @@ BridgeTexture jediTexture(const JediLevel& level, const JediSurface& surface) {
 }
 
 Plane jediPlane(MapData& map, const JediLevel& level, float altitude, const JediSurface& surface) {
-    Plane plane;
-    plane.z = roundToInt(altitude * kHeightScale);
-    plane.slope = 0;
-    plane.scale[0] = 1.0;
-    plane.scale[1] = 1.0;
-    plane.offset[0] = surface.offsetX;
-    plane.offset[1] = surface.offsetY;
-    plane.rotation = surface.lastValue;
-    plane.texture = poolAdd(map.textureNames, textureName(level, surface.texture));
-    return plane;
+    return bridgePlane(map, jediTexture(level, surface), jediRound(altitude * kHeightScale));
 }
 
 // One segment per wall, from its right vertex to its left one. A wall naming a
@@ -70,10 +51,10 @@ void jediGroupWalls(const JediLevel& level, int32_t s, BridgeList& list) {
         const JediVertex& right = sector.vertices[static_cast<size_t>(wall.right)];
         const JediVertex& left = sector.vertices[static_cast<size_t>(wall.left)];
         BridgeWall segment;
-        segment.x1 = roundToInt(right.x * kUnitScale);
-        segment.y1 = roundToInt(right.z * -kUnitScale);
-        segment.x2 = roundToInt(left.x * kUnitScale);
-        segment.y2 = roundToInt(left.z * -kUnitScale);
+        segment.x1 = jediRound(right.x * kUnitScale);
+        segment.y1 = jediRound(right.z * -kUnitScale);
+        segment.x2 = jediRound(left.x * kUnitScale);
+        segment.y2 = jediRound(left.z * -kUnitScale);
         segment.next = 0;
         segment.textureA = jediTexture(level, wall.top);
         segment.textureB = jediTexture(level, wall.middle);
@@ -86,32 +67,22 @@ void jediGroupWalls(const JediLevel& level, int32_t s, BridgeList& list) {
 
 void bridgeStuff(JediLevel& level, MapData& map) {
     map = MapData{};
-    // The model takes a wall's top entry as its upper surface, its bottom entry
-    // as the middle one and its middle entry as the lower one.
-    const BridgeTextureOrder order{&BridgeWall::textureA, &BridgeWall::textureC,
-                                   &BridgeWall::textureB};
     const int32_t numSectors =
         std::min(level.numSectors, static_cast<int32_t>(level.sectors.size()));
     if (numSectors <= 0)
         return;
-    BridgeList list;
-    for (int32_t s = 0; s < numSectors; ++s) {
-        releaseBridgeList(list);
-        jediGroupWalls(level, s, list);
-        if (!bridgeCloseSector(list, s))
-            continue;
-
-        const JediSector& source = level.sectors[static_cast<size_t>(s)];
-        Sector sector;
-        sector.ceiling = jediPlane(map, level, source.ceilingAltitude, source.ceilingTexture);
-        sector.floor = jediPlane(map, level, source.floorAltitude, source.floorTexture);
-        sector.wallPtr = map.numWalls;
-        sector.wallNum = static_cast<int32_t>(list.size());
-        map.sectors.push_back(sector);
-        appendBridgeWalls(map, list, order);
-        ++map.numSectors;
-    }
-    releaseBridgeList(list);
+    BridgeSource source;
+    source.numSectors = numSectors;
+    source.group = [&](int32_t s, BridgeList& list) { jediGroupWalls(level, s, list); };
+    source.planes = [&](int32_t s, MapData& target, Sector& sector) {
+        const JediSector& from = level.sectors[static_cast<size_t>(s)];
+        sector.ceiling = jediPlane(target, level, from.ceilingAltitude, from.ceilingTexture);
+        sector.floor = jediPlane(target, level, from.floorAltitude, from.floorTexture);
+    };
+    // The model takes a wall's top entry as its upper surface, its bottom entry
+    // as the middle one and its middle entry as the lower one.
+    source.order = {&BridgeWall::textureA, &BridgeWall::textureC, &BridgeWall::textureB};
+    bridgeSectors(map, source);
 
     map.startX = 0;
     map.startY = 0;

@@ -59,35 +59,14 @@ const char* messageOf(int32_t code) {
     return nullptr;
 }
 
-void appendArgument(std::string& out, char placeholder, const MsgArg& arg) {
-    if (placeholder == 's' && arg.kind == MsgArg::Kind::Text) {
-        out += arg.s;
-    } else if (arg.kind == MsgArg::Kind::Int) {
-        out += std::to_string(arg.i);
-    } else if (arg.kind == MsgArg::Kind::Text) {
-        out += arg.s;
-    } else {
-        out += formatMessage("%s", arg.kind == MsgArg::Kind::Real ? arg.r : arg.reals.v[0]);
-    }
-}
-
 }  // namespace
 
 std::string errorText(int32_t code, std::initializer_list<MsgArg> args) {
     const char* message = messageOf(code);
     if (!message)
         return "unhandled error code " + std::to_string(code);
-    std::string text;
-    const MsgArg* next = args.begin();
-    for (const char* p = message; *p; ++p) {
-        if (p[0] == '%' && (p[1] == 's' || p[1] == 'i') && next != args.end()) {
-            appendArgument(text, p[1], *next++);
-            ++p;
-        } else {
-            text += *p;
-        }
-    }
-    return text;
+    // The messages hold only %s and %i, which the printer writes as the table wants.
+    return formatMessageArgs(message, args);
 }
 
 int32_t reportErrorArgs(std::string_view context, int32_t code,

@@ -9,14 +9,6 @@
 
 namespace {
 
-std::string_view trimSpaces(std::string_view text) {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
 // A syntax text that reads back as the same decimal number is a flag value.
 bool flagValueOf(std::string_view syntax, int32_t& value) {
     std::string text(syntax);
@@ -35,8 +27,8 @@ bool flagValueOf(std::string_view syntax, int32_t& value) {
     return true;
 }
 
-const CommandOption* findUnused(const OptionTable& table, std::string_view argument) {
-    for (const CommandOption& option : table.options) {
+CommandOption* findUnused(OptionTable& table, std::string_view argument) {
+    for (CommandOption& option : table.options) {
         if (option.state & OPTION_USED)
             continue;
         if (equalsIgnoreCase(option.name, argument) ||
@@ -74,13 +66,13 @@ void registerOption(OptionTable& table, std::string_view name,
                     std::variant<OptionHandler, FlagWord> target, std::string_view syntax,
                     std::string_view description) {
     CommandOption option;
-    option.name = std::string(trimSpaces(name));
-    option.shortName = "-";
+    option.name = stripSpaces(name);
+    option.shortName.push_back('-');
     for (char c : option.name) {
         if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-            option.shortName += c;
+            option.shortName.push_back(c);
     }
-    option.description = std::string(trimSpaces(description));
+    option.description = stripSpaces(description);
     option.target = target;
     int32_t value = 0;
     if (flagValueOf(syntax, value)) {
@@ -138,7 +130,7 @@ int32_t parseCommandLine(OptionTable& table, int argc, char** argv, RunSettings&
     int i = 1;
     while (!argument(i).empty()) {
         std::string_view current = argument(i);
-        auto* option = const_cast<CommandOption*>(findUnused(table, current));
+        CommandOption* option = findUnused(table, current);
         if (!option) {
             const char* label =
                 current.front() == '-' ? "Parameter unknown: " : "Lonely argument: ";
@@ -181,12 +173,12 @@ int32_t parseCommandLine(OptionTable& table, int argc, char** argv, RunSettings&
 int32_t splitResourceList(RunSettings& settings, const std::vector<std::string>& params) {
     if (params.empty())
         return 1;
-    std::string_view list = trimSpaces(params[0]);
+    std::string_view list = stripSpaces(params[0]);
     size_t start = 0;
     while (start <= list.size()) {
         size_t comma = list.find(',', start);
-        std::string_view piece =
-            trimSpaces(list.substr(start, comma == std::string_view::npos ? comma : comma - start));
+        std::string_view piece = stripSpaces(
+            list.substr(start, comma == std::string_view::npos ? comma : comma - start));
         if (!piece.empty())
             poolAdd(settings.resourceList, piece);
         if (comma == std::string_view::npos)

@@ -19,15 +19,26 @@ void readLowerName(ByteReader& reader, std::string& text) {
     text = foldCase(text);
 }
 
+// Every record of a lump, read by readOne; false, with nothing kept, when the
+// lump is empty or ends in a partial record.
+template <typename Record, typename ReadOne>
+bool readRecords(ByteReader& reader, uint32_t recordSize, std::vector<Record>& records,
+                 int32_t& count, ReadOne readOne) {
+    const int32_t n = recordCount(reader, recordSize);
+    if (n == 0)
+        return false;
+    records.resize(static_cast<size_t>(n));
+    for (Record& record : records)
+        readOne(record);
+    count = n;
+    return true;
+}
+
 bool readLineDefs(ByteReader& reader, DoomMap& doom) {
     const bool hexen = (reader.flags & LUMP_HEXEN_MAP) != 0;
     doom.kind = hexen ? 2 : 1;
-    const int32_t count =
-        recordCount(reader, hexen ? doomLayout::hexenLineDefSize : doomLayout::lineDefSize);
-    if (count == 0)
-        return false;
-    doom.lineDefs.resize(static_cast<size_t>(count));
-    for (DoomLineDef& line : doom.lineDefs) {
+    const uint32_t size = hexen ? doomLayout::hexenLineDefSize : doomLayout::lineDefSize;
+    return readRecords(reader, size, doom.lineDefs, doom.numLineDefs, [&](DoomLineDef& line) {
         readU16(reader, line.startVertex);
         readU16(reader, line.endVertex);
         readS16(reader, line.flags);
@@ -40,57 +51,40 @@ bool readLineDefs(ByteReader& reader, DoomMap& doom) {
         }
         readU16(reader, line.rightSide);
         readU16(reader, line.leftSide);
-    }
-    doom.numLineDefs = count;
-    return true;
+    });
 }
 
 bool readSideDefs(ByteReader& reader, DoomMap& doom) {
-    const int32_t count = recordCount(reader, doomLayout::sideDefSize);
-    if (count == 0)
-        return false;
-    doom.sideDefs.resize(static_cast<size_t>(count));
-    for (DoomSideDef& side : doom.sideDefs) {
-        readS16(reader, side.offsetX);
-        readS16(reader, side.offsetY);
-        readLowerName(reader, side.upperTexture);
-        readLowerName(reader, side.lowerTexture);
-        readLowerName(reader, side.middleTexture);
-        readS16(reader, side.sector);
-    }
-    doom.numSideDefs = count;
-    return true;
+    return readRecords(reader, doomLayout::sideDefSize, doom.sideDefs, doom.numSideDefs,
+                       [&](DoomSideDef& side) {
+                           readS16(reader, side.offsetX);
+                           readS16(reader, side.offsetY);
+                           readLowerName(reader, side.upperTexture);
+                           readLowerName(reader, side.lowerTexture);
+                           readLowerName(reader, side.middleTexture);
+                           readS16(reader, side.sector);
+                       });
 }
 
 bool readVertices(ByteReader& reader, DoomMap& doom) {
-    const int32_t count = recordCount(reader, doomLayout::vertexSize);
-    if (count == 0)
-        return false;
-    doom.vertices.resize(static_cast<size_t>(count));
-    for (DoomVertex& vertex : doom.vertices) {
-        readS16(reader, vertex.x);
-        readS16(reader, vertex.y);
-    }
-    doom.numVertices = count;
-    return true;
+    return readRecords(reader, doomLayout::vertexSize, doom.vertices, doom.numVertices,
+                       [&](DoomVertex& vertex) {
+                           readS16(reader, vertex.x);
+                           readS16(reader, vertex.y);
+                       });
 }
 
 bool readSectors(ByteReader& reader, DoomMap& doom) {
-    const int32_t count = recordCount(reader, doomLayout::sectorSize);
-    if (count == 0)
-        return false;
-    doom.sectors.resize(static_cast<size_t>(count));
-    for (DoomSector& sector : doom.sectors) {
-        readS16(reader, sector.floorHeight);
-        readS16(reader, sector.ceilingHeight);
-        readLowerName(reader, sector.floorFlat);
-        readLowerName(reader, sector.ceilingFlat);
-        readS16(reader, sector.light);
-        readS16(reader, sector.special);
-        readS16(reader, sector.tag);
-    }
-    doom.numSectors = count;
-    return true;
+    return readRecords(reader, doomLayout::sectorSize, doom.sectors, doom.numSectors,
+                       [&](DoomSector& sector) {
+                           readS16(reader, sector.floorHeight);
+                           readS16(reader, sector.ceilingHeight);
+                           readLowerName(reader, sector.floorFlat);
+                           readLowerName(reader, sector.ceilingFlat);
+                           readS16(reader, sector.light);
+                           readS16(reader, sector.special);
+                           readS16(reader, sector.tag);
+                       });
 }
 
 }  // namespace

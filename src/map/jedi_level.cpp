@@ -19,6 +19,17 @@ constexpr size_t top = 12;
 constexpr size_t bottom = 17;
 }  // namespace levWall
 
+// The shortest lines that can list one vertex ("X: 0 Z 0") and one wall (36
+// one-character fields). Real levels list every vertex and wall their counts
+// announce, so counts that the whole text could not list, taken over all
+// sectors together, are refused before their arrays are made: otherwise every
+// sector of a short text could claim the text's worth of records. A sector
+// count is only held to the text's length.
+namespace levLimits {
+constexpr uint32_t vertexLine = 8;
+constexpr uint32_t wallLine = 2 * levWall::fieldCount - 1;
+}  // namespace levLimits
+
 constexpr int32_t kNoSector = -1;
 
 std::vector<std::string_view> splitFields(std::string_view text) {
@@ -66,14 +77,8 @@ float floatValue(std::string_view field) {
     return static_cast<float>(value);
 }
 
-// Rounded to nearest, ties to even, and held inside the 32-bit range.
 int32_t intValue(std::string_view field) {
-    const double value = std::nearbyint(realValue(field));
-    if (value >= 2147483647.0)
-        return INT32_MAX;
-    if (value <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int32_t>(value);
+    return jediRound(realValue(field));
 }
 
 int32_t countValue(std::string_view field) {
@@ -83,7 +88,9 @@ int32_t countValue(std::string_view field) {
 
 struct LevParser {
     JediLevel& level;
-    uint32_t textLength = 0;  // a count beyond this cannot be described by the text
+    uint32_t textLength = 0;
+    int64_t vertexTotal = 0;  // vertex records of all sectors together
+    int64_t wallTotal = 0;    // wall records of all sectors together
     int32_t current = kNoSector;
     int32_t wallCounter = 0;
     int32_t vertexCounter = 0;
@@ -149,6 +156,8 @@ int32_t lineNumSectors(LevParser& p, const Fields& fields) {
     // vertices and walls, are gone.
     std::vector<JediSector>(static_cast<size_t>(count)).swap(p.level.sectors);
     p.level.numSectors = count;
+    p.vertexTotal = 0;
+    p.wallTotal = 0;
     return 0;
 }
 
@@ -183,27 +192,47 @@ int32_t lineCeiling(LevParser& p, const Fields& fields) {
     return linePlane(p, fields, false);
 }
 
+// A VERTICES or WALLS line: the sector's array of that kind remade with the
+// given count of zeroed records.
+template <typename Record>
+int32_t remakeArray(LevParser& p, const Fields& fields, std::vector<Record>& records,
+                    int32_t& count, int64_t& total, uint32_t lineLength) {
+    const int32_t newCount = countValue(field(fields, 2));
+    const int64_t newTotal = total - count + newCount;
+    if (newTotal > p.textLength / lineLength)
+        return 403;
+    std::vector<Record>(static_cast<size_t>(newCount)).swap(records);
+    count = newCount;
+    total = newTotal;
+    return 0;
+}
+
 int32_t lineVertices(LevParser& p, const Fields& fields) {
     JediSector* sector = p.sector();
     if (!sector)
         return 0;
-    const int32_t count = countValue(field(fields, 2));
-    if (static_cast<uint32_t>(count) > p.textLength)
-        return 403;
-    std::vector<JediVertex>(static_cast<size_t>(count)).swap(sector->vertices);
-    sector->numVertices = count;
-    return 0;
+    return remakeArray(p, fields, sector->vertices, sector->numVertices, p.vertexTotal,
+                       levLimits::vertexLine);
+}
+
+// The record an X: or WALL line fills: the next one of the sector's array,
+// or none once as many as its count have been filled (code 403).
+template <typename Record>
+Record* nextRecord(std::vector<Record>& records, int32_t count, int32_t& counter) {
+    if (counter >= count)
+        return nullptr;
+    return &records[static_cast<size_t>(counter++)];
 }
 
 int32_t lineVertex(LevParser& p, const Fields& fields) {
     JediSector* sector = p.sector();
     if (!sector)
         return 0;
-    if (p.vertexCounter >= sector->numVertices)
+    JediVertex* vertex = nextRecord(sector->vertices, sector->numVertices, p.vertexCounter);
+    if (!vertex)
         return 403;
-    JediVertex& vertex = sector->vertices[static_cast<size_t>(p.vertexCounter++)];
-    vertex.x = floatValue(field(fields, 2));
-    vertex.z = floatValue(field(fields, 4));
+    vertex->x = floatValue(field(fields, 2));
+    vertex->z = floatValue(field(fields, 4));
     return 0;
 }
 
@@ -211,26 +240,22 @@ int32_t lineWalls(LevParser& p, const Fields& fields) {
     JediSector* sector = p.sector();
     if (!sector)
         return 0;
-    const int32_t count = countValue(field(fields, 2));
-    if (static_cast<uint32_t>(count) > p.textLength)
-        return 403;
-    std::vector<JediWall>(static_cast<size_t>(count)).swap(sector->walls);
-    sector->numWalls = count;
-    return 0;
+    return remakeArray(p, fields, sector->walls, sector->numWalls, p.wallTotal,
+                       levLimits::wallLine);
 }
 
 int32_t lineWall(LevParser& p, const Fields& fields) {
     JediSector* sector = p.sector();
     if (!sector)
         return 0;
-    if (p.wallCounter >= sector->numWalls)
+    JediWall* wall = nextRecord(sector->walls, sector->numWalls, p.wallCounter);
+    if (!wall)
         return 403;
-    JediWall& wall = sector->walls[static_cast<size_t>(p.wallCounter++)];
-    wall.left = intValue(field(fields, levWall::left));
-    wall.right = intValue(field(fields, levWall::right));
-    wall.middle = surfaceAt(fields, levWall::middle);
-    wall.top = surfaceAt(fields, levWall::top);
-    wall.bottom = surfaceAt(fields, levWall::bottom);
+    wall->left = intValue(field(fields, levWall::left));
+    wall->right = intValue(field(fields, levWall::right));
+    wall->middle = surfaceAt(fields, levWall::middle);
+    wall->top = surfaceAt(fields, levWall::top);
+    wall->bottom = surfaceAt(fields, levWall::bottom);
     return 0;
 }
 
@@ -269,6 +294,17 @@ const LineKind kLineKinds[] = {
 };
 
 }  // namespace
+
+int32_t jediRound(double value) {
+    const double r = std::nearbyint(value);
+    if (std::isnan(r))
+        return 0;
+    if (r >= 2147483647.0)
+        return INT32_MAX;
+    if (r <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<int32_t>(r);
+}
 
 int32_t jediLoad(ByteReader& reader, JediLevel& level) {
     LevParser parser{level};

@@ -51,6 +51,10 @@ struct JediLevel {
     int32_t numSectors = 0;
 };
 
+// Nearest integer, ties to even, held inside the 32-bit range: how the level's
+// numbers become counts, indexes and map coordinates.
+int32_t jediRound(double value);
+
 // Parses the whole text; codes 400 to 405 with their line numbers, reported
 // under "jediLoad", with the level left empty.
 int32_t jediLoad(ByteReader& reader, JediLevel& level);

@@ -17,25 +17,6 @@ std::string artFileName(int32_t fileNumber) {
     return "TILES" + digits + ".ART";
 }
 
-static void skipFar(ByteReader& reader, uint64_t n) {
-    uint32_t target = static_cast<uint32_t>(std::min<uint64_t>(reader.position + n, reader.length));
-    seekTo(reader, target);
-}
-
-// Tile pixels are stored column by column, each column from the top.
-static void readTile(ByteReader& reader, Canvas& canvas, uint32_t width, uint32_t height,
-                     const Palette& palette) {
-    resetCanvas(canvas, width, height);
-    std::vector<uint8_t> bytes(static_cast<size_t>(width) * height, 0);
-    uint32_t n = static_cast<uint32_t>(bytes.size());
-    readBlock(reader, bytes.data(), n);  // a short file leaves index 0
-    size_t i = 0;
-    for (uint32_t x = 0; x < width; ++x) {
-        for (uint32_t y = 0; y < height; ++y)
-            canvasPixel(canvas, x, y) = paletteColor(palette, bytes[i++]);
-    }
-}
-
 int32_t loadBuildArt(ByteReader& reader, const std::vector<int32_t>& requested, TextureList& list,
                      const Palette& palette) {
     printMessage(4, "[[loadBuildArt]]");
@@ -76,19 +57,21 @@ int32_t loadBuildArt(ByteReader& reader, const std::vector<int32_t>& requested, 
         readU16(reader, w);
     for (auto& h : heights)
         readU16(reader, h);
-    skipFar(reader, 4 * static_cast<uint64_t>(n));
+    skipBytes(reader, static_cast<uint32_t>(4 * n));  // animation words, inside the file
     for (int64_t d = 0; d < n; ++d) {
         int64_t t = localStart + d;
-        uint64_t tileBytes = static_cast<uint64_t>(widths[d]) * heights[d];
+        // At most 65,535 x 65,535: a 32-bit count.
+        uint32_t tileBytes = static_cast<uint32_t>(widths[d]) * heights[d];
         if (*k != t) {
-            skipFar(reader, tileBytes);
+            skipBytes(reader, tileBytes);
             continue;
         }
         std::string name = std::to_string(t);
         if (tileBytes != 0 && imageSizeAllowed("loadBuildArt", name, widths[d], heights[d])) {
-            readTile(reader, appendCanvas(list, name), widths[d], heights[d], palette);
+            // Tiles are stored column by column, each column from the top.
+            readColumns(reader, appendCanvas(list, name), widths[d], heights[d], palette, false);
         } else {
-            skipFar(reader, tileBytes);
+            skipBytes(reader, tileBytes);
         }
         if (++k == requested.end()) {
             printMessage(4, "//");

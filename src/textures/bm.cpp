@@ -36,19 +36,10 @@ void loadJediArt(ByteReader& reader, TextureList& list, const Palette& palette) 
     if (compression != 0) {
         printMessage(0, "%s compression flag is %i (unsupported yet)", reader.name, compression);
     } else if (imageSizeAllowed("loadJediArt", reader.name, width, height)) {
-        Canvas& canvas = appendCanvas(list, reader.name);
-        // A negative size describes no pixels; the writers skip the empty canvas.
-        resetCanvas(canvas, width > 0 ? width : 0, height > 0 ? height : 0);
-        std::vector<uint8_t> bytes(canvas.pixels.size(), 0);
-        uint32_t n = static_cast<uint32_t>(bytes.size());
-        readBlock(reader, bytes.data(), n);  // a short file leaves index 0
-        // Each column is stored from the bottom row up.
-        size_t i = 0;
-        for (uint32_t x = 0; x < canvas.width; ++x) {
-            for (uint32_t y = 0; y < canvas.height; ++y) {
-                canvasPixel(canvas, x, canvas.height - 1 - y) = paletteColor(palette, bytes[i++]);
-            }
-        }
+        // A negative size describes no pixels; the writers skip the empty
+        // canvas. Each column is stored from the bottom row up.
+        readColumns(reader, appendCanvas(list, reader.name), width > 0 ? width : 0,
+                    height > 0 ? height : 0, palette, true);
     }
     printMessage(4, "//");
 }

@@ -19,6 +19,21 @@ void resetCanvas(Canvas& canvas, uint32_t width, uint32_t height) {
     canvas.pixels.assign(static_cast<size_t>(width) * height, 0);
 }
 
+void readColumns(ByteReader& reader, Canvas& canvas, uint32_t width, uint32_t height,
+                 const Palette& palette, bool bottomUp) {
+    resetCanvas(canvas, width, height);
+    std::vector<uint8_t> bytes(canvas.pixels.size(), 0);
+    uint32_t n = static_cast<uint32_t>(bytes.size());
+    readBlock(reader, bytes.data(), n);
+    size_t i = 0;
+    for (uint32_t x = 0; x < canvas.width; ++x) {
+        for (uint32_t y = 0; y < canvas.height; ++y) {
+            uint32_t row = bottomUp ? canvas.height - 1 - y : y;
+            canvasPixel(canvas, x, row) = paletteColor(palette, bytes[i++]);
+        }
+    }
+}
+
 Canvas& appendCanvas(TextureList& list, std::string_view name) {
     Canvas canvas;
     canvas.name = poolAdd(list.names, name);

@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/byte_reader.h"
 #include "base/string_pool.h"
+#include "textures/palette.h"
 
 struct Canvas {
     std::vector<uint32_t> pixels;  // width x height, row by row from the top
@@ -35,6 +37,12 @@ void resetCanvas(Canvas& canvas, uint32_t width, uint32_t height);
 inline uint32_t& canvasPixel(Canvas& canvas, uint32_t x, uint32_t y) {
     return canvas.pixels[static_cast<size_t>(y) * canvas.width + x];
 }
+
+// Gives the canvas that size and fills it from the reader: palette indices
+// stored column by column from the left, each column from the top row down,
+// or from the bottom row up. Bytes past the end of the reader are index 0.
+void readColumns(ByteReader& reader, Canvas& canvas, uint32_t width, uint32_t height,
+                 const Palette& palette, bool bottomUp);
 
 // Appends an empty canvas of that name; the reference holds until the next append.
 Canvas& appendCanvas(TextureList& list, std::string_view name);

@@ -21,9 +21,6 @@ static int32_t readPalette(const ResourceSet& set, const std::string& name, Pale
     ByteReader reader;
     if (loadLump(set, name, reader) != 0)
         return -1;
-    // An empty lump leaves the reader without a name; the message should still name it.
-    if (reader.name.empty())
-        reader.name = name;
     return loadPalette(palette, reader) == 0 ? 0 : -1;
 }
 
@@ -62,9 +59,8 @@ static void gatherJediImages(const ResourceSet& set, const MapData& map, Texture
                              const Palette& palette) {
     ByteReader reader;
     for (const char* name : poolNames(map.textureNames)) {
-        if (loadLump(set, std::string(name) + ".bm", reader) == 0 && !readerEmpty(reader)) {
+        if (loadLump(set, std::string(name) + ".bm", reader) == 0)
             loadJediArt(reader, list, palette);
-        }
     }
 }
 
@@ -141,7 +137,11 @@ int32_t loadArt(const ResourceSet& set, const std::string& texturePath,
     } else if (mode == MODE_DOOM) {
         code = gatherDoomTextures(set, map, list, source);
     }
-    if (code == 0 && list.count > 0) {
+    // Images of no size are no textures: a list of nothing else writes
+    // nothing, so that it cannot put an empty package over an earlier one.
+    const bool anyImage = std::any_of(list.items.begin(), list.items.end(),
+                                      [](const Canvas& canvas) { return !canvas.pixels.empty(); });
+    if (code == 0 && anyImage) {
         if (kind == TEXTURE_WAD2) {
             writeWad(texturePath + ".wad", list, destination, 2);
         } else if (kind == TEXTURE_WAD3) {

@@ -4,6 +4,7 @@
 
 #include "base/print.h"
 #include "base/run_state.h"
+#include "base/string_pool.h"
 #include "driver/prompt.h"
 #include "platform/filesystem.h"
 
@@ -28,10 +29,9 @@ std::string fileSafeName(std::string_view name) {
 }
 
 std::string normalizePath(std::string_view path) {
-    size_t first = path.find_first_not_of(' ');
-    if (first == std::string_view::npos)
+    path = stripSpaces(path);
+    if (path.empty())
         return {};
-    path = path.substr(first, path.find_last_not_of(' ') - first + 1);
     bool absolute = path.front() == '/' || path.front() == '\\';
     std::vector<std::string> parts;
     size_t start = 0;

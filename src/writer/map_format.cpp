@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "area/clip.h"
@@ -22,12 +21,6 @@ constexpr double kVerticalFactor = 0.00390625;  // 256 height units make one out
 constexpr const char* kHiddenTexture = "caulk";
 // Quake II face lines end in the contents, flags and value of the face.
 constexpr const char* kQuake2Suffix = " 0 0 0";
-
-std::string realText(double value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.16g", value);
-    return buffer;
-}
 
 std::string textureName(const MapData& map, const SurfaceTexture& surface,
                         const std::string& prefix) {
@@ -176,7 +169,8 @@ void mapScale(MapData& map, const Point3& origin, double horizontal, double vert
     const double fx = horizontal * kHorizontalFactor;
     const double fy = horizontal * -kHorizontalFactor;
     const double fz = vertical * -kVerticalFactor;
-    consoleWrite(" mapScale: " + realText(fx) + ", " + realText(fy) + ", " + realText(fz) + "\n");
+    consoleWrite(" mapScale: " + formatReal(fx) + ", " + formatReal(fy) + ", " + formatReal(fz) +
+                 "\n");
     auto scalePoint = [&](Point3& p) {
         p.x = (p.x - origin.x) * fx;
         p.y = (p.y - origin.y) * fy;

@@ -9,46 +9,21 @@
 #include <vector>
 
 #include "area/sector_area.h"
-#include "base/run_state.h"
-#include "platform/console.h"
-#include "support/map_fixtures.h"
+#include "support/captured_test.h"
+#include "support/shape_fixtures.h"
 
 namespace {
 
-class ClipTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        resetRunState();
-        consoleCaptureBegin();
-    }
-    void TearDown() override {
-        consoleCaptureEnd();
-        resetRunState();
-    }
-};
+class ClipTest : public CapturedTest {};
 
-using Points = std::vector<std::pair<double, double>>;
+using Points = ShapePoints;
 
 // Each vertex's edge texture is its index, so that tests can follow edges.
-Shape shapeOf(const Points& points) {
-    Shape s;
-    for (const auto& [x, y] : points) {
-        ShapeVertex v;
-        v.x = x;
-        v.y = y;
-        v.edge = hiddenSurface();
-        v.edge.texture = static_cast<int32_t>(s.vertices.size());
-        s.vertices.push_back(v);
-    }
-    s.numVertices = static_cast<int32_t>(s.vertices.size());
+Shape numberedShape(const Points& points) {
+    Shape s = shapeOf(points);
+    for (int32_t i = 0; i < s.numVertices; ++i)
+        s.vertices[static_cast<size_t>(i)].edge.texture = i;
     return s;
-}
-
-Points pointsOf(const Shape& shape) {
-    Points out;
-    for (const ShapeVertex& v : shape.vertices)
-        out.push_back({v.x, v.y});
-    return out;
 }
 
 std::vector<int32_t> texturesOf(const Shape& shape) {
@@ -56,16 +31,6 @@ std::vector<int32_t> texturesOf(const Shape& shape) {
     for (const ShapeVertex& v : shape.vertices)
         out.push_back(v.edge.texture);
     return out;
-}
-
-double areaOf(const Shape& s) {
-    double sum = 0;
-    for (int32_t i = 0; i < s.numVertices; ++i) {
-        const ShapeVertex& a = s.vertices[i];
-        const ShapeVertex& b = s.vertices[(i + 1) % s.numVertices];
-        sum += a.x * b.y - b.x * a.y;
-    }
-    return sum / 2;
 }
 
 // The lines of the captured text that contain the given word.
@@ -85,7 +50,7 @@ TEST_F(ClipTest, LShapedHexagonSplitsAtItsReflexVertex) {
     runState().settings.verbosity = 4;
     Area area;
     area.sector = 5;
-    area.shapes.push_back(shapeOf(kEll));
+    area.shapes.push_back(numberedShape(kEll));
     area.numShapes = 1;
     EXPECT_TRUE(areaClip(area));
     EXPECT_EQ(linesWith(consoleCaptured(), "areaClip::"),
@@ -104,14 +69,14 @@ TEST_F(ClipTest, LShapedHexagonSplitsAtItsReflexVertex) {
 }
 
 TEST_F(ClipTest, ConvexAndFlatShapesAreNotSplit) {
-    Shape quad = shapeOf({{0, 0}, {30, 5}, {25, 20}, {5, 15}});
+    Shape quad = numberedShape({{0, 0}, {30, 5}, {25, 20}, {5, 15}});
     Shape other;
     EXPECT_EQ(clipShape(quad, other), CLIP_NOTHING);
     EXPECT_EQ(quad.numVertices, 4);
     EXPECT_EQ(other.numVertices, 0);
 
     // All on one line: the shape has no area and is emptied.
-    Shape flat = shapeOf({{0, 0}, {10, 10}, {20, 20}, {5, 5}});
+    Shape flat = numberedShape({{0, 0}, {10, 10}, {20, 20}, {5, 5}});
     EXPECT_EQ(clipShape(flat, other), CLIP_NOTHING);
     EXPECT_EQ(flat.numVertices, 0);
     EXPECT_TRUE(flat.vertices.empty());
@@ -121,7 +86,7 @@ TEST_F(ClipTest, ShapeWithoutUsableSplitEndsTheClipping) {
     // A square walked the wrong way: every vertex is reflex, none sees a wall.
     Area area;
     area.sector = 2;
-    area.shapes = {shapeOf({{0, 0}, {0, 10}, {10, 10}, {10, 0}}), shapeOf(kEll)};
+    area.shapes = {numberedShape({{0, 0}, {0, 10}, {10, 10}, {10, 0}}), numberedShape(kEll)};
     area.numShapes = 2;
     EXPECT_FALSE(areaClip(area));
     EXPECT_EQ(consoleCaptured(), "areaClip:: Sector[2], Shape[0] failed to clip\n");
@@ -133,7 +98,7 @@ TEST_F(ClipTest, ShapeWithoutUsableSplitEndsTheClipping) {
 
 TEST_F(ClipTest, SplitIsRefusedWhenAPieceTurnsTheOtherWay) {
     runState().settings.verbosity = 3;
-    const Shape ell = shapeOf(kEll);
+    const Shape ell = numberedShape(kEll);
     Shape piece0, piece1;
     // (20,10)-(10,20) runs outside the shape: piece 0 (20,10), (10,10),
     // (10,20) is counter-clockwise.
@@ -163,7 +128,7 @@ TEST_F(ClipTest, WindingTests) {
         {"two points", {{0, 0}, {10, 0}}, false, false},
     };
     for (const Case& c : cases) {
-        Shape s = shapeOf(c.points);
+        Shape s = numberedShape(c.points);
         EXPECT_EQ(shapeIsConvexClockwise(s), c.convexClockwise) << c.what;
         EXPECT_EQ(isCounterClockwise(s), c.counterClockwise) << c.what;
     }
@@ -181,7 +146,7 @@ TEST_F(ClipTest, PillarRoomBecomesConvexPiecesCoveringTheFloor) {
     double covered = 0;
     for (const Shape& s : area.shapes) {
         EXPECT_TRUE(shapeIsConvexClockwise(s));
-        covered += areaOf(s);
+        covered += shapeArea(s);
     }
     EXPECT_EQ(covered, 64 * 64 - 32 * 32);
     EXPECT_EQ(consoleCaptured(), "");

@@ -5,22 +5,11 @@
 #include <cmath>
 
 #include "area/clip.h"
-#include "base/run_state.h"
 #include "loops/bridge_clean.h"
-#include "platform/console.h"
-#include "support/map_fixtures.h"
+#include "support/captured_test.h"
+#include "support/shape_fixtures.h"
 
 namespace {
-
-double shapeArea(const Shape& s) {
-    double twice = 0;
-    for (int32_t i = 0; i < s.numVertices; ++i) {
-        const ShapeVertex& a = s.vertices[i];
-        const ShapeVertex& b = s.vertices[(i + 1) % s.numVertices];
-        twice += a.x * b.y - b.x * a.y;
-    }
-    return twice / 2;  // positive for clockwise on screen (y down)
-}
 
 double areaOf(const Area& area) {
     double sum = 0;
@@ -29,23 +18,12 @@ double areaOf(const Area& area) {
     return sum;
 }
 
-class ConvertMapTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        resetRunState();
-        consoleCaptureBegin();
-    }
-    void TearDown() override {
-        consoleCaptureEnd();
-        resetRunState();
-    }
-};
+class ConvertMapTest : public CapturedTest {};
 
 TEST_F(ConvertMapTest, AllSkippedLeavesNoAreas) {
     MapData map = MapFixture().sector({squareLoop(0, 0, 512)}).take();
     bridgeClean(map);
-    consoleCaptureEnd();
-    consoleCaptureBegin();
+    restartCapture();
     convertMap(map, true, true, true);
     EXPECT_EQ(map.numAreas, 0);
     EXPECT_TRUE(map.areas.empty());

@@ -11,51 +11,17 @@
 
 #include "area/clip.h"
 #include "area/sector_area.h"
-#include "base/run_state.h"
 #include "map/load_map.h"
-#include "platform/console.h"
-#include "support/map_fixtures.h"
+#include "support/captured_test.h"
+#include "support/freedoom.h"
+#include "support/shape_fixtures.h"
 
 namespace {
 
-class FallbackTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        resetRunState();
-        consoleCaptureBegin();
-    }
-    void TearDown() override {
-        consoleCaptureEnd();
-        resetRunState();
-    }
-};
-
-// A loop as bridgeClean leaves it: started at its vertex of largest x, the
-// smallest y among those.
-FixtureLoop cleanedOrder(FixtureLoop loop) {
-    size_t b = 0;
-    for (size_t k = 1; k < loop.size(); ++k) {
-        if (loop[k].first > loop[b].first ||
-            (loop[k].first == loop[b].first && loop[k].second < loop[b].second)) {
-            b = k;
-        }
-    }
-    std::rotate(loop.begin(), loop.begin() + static_cast<ptrdiff_t>(b), loop.end());
-    return loop;
-}
+class FallbackTest : public CapturedTest {};
 
 FixtureLoop rectHole(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     return cleanedOrder(reversedLoop({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}));
-}
-
-double areaOf(const Shape& s) {
-    double sum = 0;
-    for (int32_t i = 0; i < s.numVertices; ++i) {
-        const ShapeVertex& a = s.vertices[i];
-        const ShapeVertex& b = s.vertices[(i + 1) % s.numVertices];
-        sum += a.x * b.y - b.x * a.y;
-    }
-    return sum / 2;
 }
 
 struct Room {
@@ -90,8 +56,7 @@ TEST_F(FallbackTest, EveryRoomIsCoveredByConvexClockwiseShapes) {
     for (const Room& room : kRooms) {
         resetRunState();
         runState().settings.verbosity = 1;
-        consoleCaptureEnd();
-        consoleCaptureBegin();
+        restartCapture();
         MapData map = MapFixture().sector(room.loops).slopes(0, 0).take();
         Area area;
         ASSERT_EQ(convertSlab(map, 0, area, AREA_FLOOR), 0) << room.name;
@@ -100,7 +65,7 @@ TEST_F(FallbackTest, EveryRoomIsCoveredByConvexClockwiseShapes) {
             if (s.numVertices == 0)
                 continue;
             EXPECT_TRUE(shapeIsConvexClockwise(s)) << room.name;
-            covered += areaOf(s);
+            covered += shapeArea(s);
         }
         EXPECT_NEAR(covered, room.floorArea, 1e-9) << room.name;
         const std::string out = consoleCaptured();
@@ -242,38 +207,28 @@ TEST_F(FallbackTest, SectorTooComplexIsNotRebuilt) {
         loops.push_back(rectHole(4, 10 + 4 * k, 3196, 12 + 4 * k));
     MapData map = MapFixture().sector(loops).slopes(0, 0).take();
     runState().settings.verbosity = 1;
+    // What the ordinary steps kept before they failed stays as it was.
     Area area;
+    area.shapes.push_back(shapeOf({{0, 0}, {8, 0}, {8, 8}}));
+    area.numShapes = 1;
     EXPECT_EQ(rebuildArea(map, 0, area, AREA_FLOOR), 0);
     EXPECT_EQ(consoleCaptured(),
               "rebuildArea:: Sector[0], floor too complex to rebuild (1203 walls)\n");
-    EXPECT_TRUE(area.shapes.empty());
+    ASSERT_EQ(area.numShapes, 1);
+    EXPECT_EQ(pointsOf(area.shapes[0]), (ShapePoints{{0, 0}, {8, 0}, {8, 8}}));
 }
 
 // Every Freedoom level: the floor shapes of each map cover its sectors'
 // floor area and are all convex and clockwise.
 TEST_F(FallbackTest, FreedoomFloorsAreCoveredByConvexShapes) {
-    const std::vector<std::pair<std::string, std::vector<std::string>>> wads = [] {
-        std::vector<std::string> one, two;
-        for (int e = 1; e <= 4; ++e) {
-            for (int m = 1; m <= 9; ++m)
-                one.push_back("E" + std::to_string(e) + "M" + std::to_string(m));
-        }
-        for (int m = 1; m <= 32; ++m) {
-            char name[8];
-            std::snprintf(name, sizeof name, "MAP%02d", m);
-            two.push_back(name);
-        }
-        return std::vector<std::pair<std::string, std::vector<std::string>>>{
-            {"/usr/share/games/doom/freedoom1.wad", one},
-            {"/usr/share/games/doom/freedoom2.wad", two}};
-    }();
-    if (!std::filesystem::exists(wads[0].first) || !std::filesystem::exists(wads[1].first)) {
-        GTEST_SKIP() << "freedoom is not installed";
+    for (const std::string& wad : freedoomWads()) {
+        if (!std::filesystem::exists(wad))
+            GTEST_SKIP() << wad << " is not installed";
     }
-    for (const auto& [wad, levels] : wads) {
+    for (const std::string& wad : freedoomWads()) {
         ResourceSet set;
         ASSERT_EQ(appendContainer(set, wad), 0);
-        for (const std::string& level : levels) {
+        for (const std::string& level : wadMapNames(set)) {
             MapData map;
             ASSERT_EQ(loadMap(set, level, MODE_DOOM, map), 0) << level;
             double floor = 0, covered = 0;
@@ -290,7 +245,7 @@ TEST_F(FallbackTest, FreedoomFloorsAreCoveredByConvexShapes) {
                     if (shape.numVertices == 0)
                         continue;
                     EXPECT_TRUE(shapeIsConvexClockwise(shape)) << level << " sector " << s;
-                    covered += areaOf(shape);
+                    covered += shapeArea(shape);
                 }
             }
             EXPECT_GE(covered, 0.99 * floor) << level;

@@ -7,45 +7,14 @@
 #include <utility>
 #include <vector>
 
-#include "base/run_state.h"
-#include "platform/console.h"
-#include "support/map_fixtures.h"
+#include "support/captured_test.h"
+#include "support/shape_fixtures.h"
 
 namespace {
 
-class SectorAreaTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        resetRunState();
-        consoleCaptureBegin();
-    }
-    void TearDown() override {
-        consoleCaptureEnd();
-        resetRunState();
-    }
-};
+class SectorAreaTest : public CapturedTest {};
 
-// A loop as bridgeClean leaves it: started at its vertex of largest x, the
-// smallest y among those.
-FixtureLoop cleanedOrder(FixtureLoop loop) {
-    size_t b = 0;
-    for (size_t k = 1; k < loop.size(); ++k) {
-        if (loop[k].first > loop[b].first ||
-            (loop[k].first == loop[b].first && loop[k].second < loop[b].second)) {
-            b = k;
-        }
-    }
-    std::rotate(loop.begin(), loop.begin() + static_cast<ptrdiff_t>(b), loop.end());
-    return loop;
-}
-
-using Points = std::vector<std::pair<double, double>>;
-Points pointsOf(const Shape& shape) {
-    Points out;
-    for (const ShapeVertex& v : shape.vertices)
-        out.push_back({v.x, v.y});
-    return out;
-}
+using Points = ShapePoints;
 
 // Links wall `from` to wall `to` of another sector, as linkWalls would.
 void link(MapData& map, int32_t from, int32_t to, int32_t toSector) {
@@ -137,8 +106,7 @@ TEST_F(SectorAreaTest, HoleOnAnOutlineEdgeIsBridgedAtTheEdgeStart) {
 
     // On an edge running towards smaller x the test does not see it: the
     // hole goes through the visibility search instead.
-    consoleCaptureEnd();
-    consoleCaptureBegin();
+    restartCapture();
     MapData bottom =
         MapFixture()
             .sector({cleanedOrder(squareLoop(0, 0, 64)), {{40, 64}, {24, 48}, {24, 64}}})
@@ -188,19 +156,6 @@ TEST_F(SectorAreaTest, SectorOutsideTheMapDoesNothing) {
     EXPECT_EQ(area.numShapes, 0);
     EXPECT_EQ(area.sector, 7);
     EXPECT_EQ(consoleCaptured(), "");
-}
-
-Shape shapeOf(const std::vector<std::pair<double, double>>& points) {
-    Shape s;
-    for (const auto& [x, y] : points) {
-        ShapeVertex v;
-        v.x = x;
-        v.y = y;
-        v.edge = hiddenSurface();
-        s.vertices.push_back(v);
-    }
-    s.numVertices = static_cast<int32_t>(s.vertices.size());
-    return s;
 }
 
 struct RayCase {

@@ -5,8 +5,7 @@
 #include <string>
 
 #include "area/clip.h"
-#include "base/run_state.h"
-#include "platform/console.h"
+#include "support/captured_test.h"
 #include "support/map_fixtures.h"
 
 namespace {
@@ -57,17 +56,7 @@ TEST(WallOutline, Corners) {
     }
 }
 
-class WallBrushesTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        resetRunState();
-        consoleCaptureBegin();
-    }
-    void TearDown() override {
-        consoleCaptureEnd();
-        resetRunState();
-    }
-};
+class WallBrushesTest : public CapturedTest {};
 
 // Two rooms side by side, joined by the wall x = 512: the shared wall gets no
 // brush, and the walls that run into it are mitred against the solid walls of

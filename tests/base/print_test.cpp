@@ -1,28 +1,13 @@
 #include "base/print.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include "base/run_state.h"
-#include "platform/console.h"
+#include "support/captured_test.h"
+#include "support/temp_dir.h"
 
 namespace {
 
-class PrintTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        resetRunState();
-        consoleCaptureBegin();
-    }
-    void TearDown() override {
-        consoleCaptureEnd();
-        resetRunState();
-    }
-};
+class PrintTest : public CapturedTest {};
 
 struct FormatCase {
     const char* text;
@@ -102,44 +87,31 @@ TEST_F(PrintTest, FilteredBlockLeavesIndentation) {
     EXPECT_EQ(consoleCaptured(), "\n-- outer --\n  after\n");
     EXPECT_EQ(runState().indent, 2);
 
-    consoleCaptureEnd();
-    consoleCaptureBegin();
+    restartCapture();
     runState().settings.verbosity = 2;
     printMessage(2, "sector[%i]", 3);
     printMessage(3, "not shown");
     EXPECT_EQ(consoleCaptured(), "  sector[3]\n");
 }
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST_F(PrintTest, DebugLogHoldsOnlyTheLatestRun) {
-    auto dir =
-        std::filesystem::temp_directory_path() / ("brushforge_log_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    auto log = dir / "debug.log";
-
+    TempDir dir;
     for (int run = 1; run <= 2; ++run) {
         resetRunState();
-        runState().logPath = log.string();
+        runState().logPath = dir.path("debug.log");
         runState().settings.runFlags = FLAG_DEBUG_LOG;
         printMessage(0, "[[run]]");
         printMessage(0, "run %i of %s", run, "two");
         printMessage(1, "too detailed");
         printMessage(0, "//");
     }
-    EXPECT_EQ(readFile(log), "\n\r-- run --\r\n  run 2 of two\r\n");
+    EXPECT_EQ(dir.readText("debug.log"), "\n\r-- run --\r\n  run 2 of two\r\n");
 
     resetRunState();
-    runState().logPath = (dir / "missing" / "debug.log").string();
+    runState().logPath = dir.path("missing/debug.log");
     runState().settings.runFlags = FLAG_DEBUG_LOG;
     printMessage(0, "console only");
     EXPECT_EQ(consoleCaptured().substr(consoleCaptured().rfind("console")), "console only\n");
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/run_state.h"
-#include "platform/console.h"
+#include "support/captured_test.h"
 
 namespace {
 
@@ -32,6 +31,12 @@ void addRing(BridgeList& list, const Points& points) {
     }
 }
 
+// A line with the sector on both sides: a segment each way.
+void addBothWays(BridgeList& list, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    list.push_back(segment(x1, y1, x2, y2));
+    list.push_back(segment(x2, y2, x1, y1));
+}
+
 BridgeList square(int32_t x, int32_t y, int32_t size) {
     BridgeList list;
     addRing(list, {{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}});
@@ -52,14 +57,16 @@ std::vector<int32_t> nextOf(const BridgeList& list) {
     return out;
 }
 
-class BridgeWallTest : public ::testing::Test {
+// Link, Solver and the sort on segments that close in exactly one way.
+void solveAndSort(BridgeList& list) {
+    ASSERT_EQ(Link(list), 1u);
+    ASSERT_TRUE(Solver(list, 1));
+    bridgeSectorWallSort(list);
+}
+
+class BridgeWallTest : public CapturedTest {
   protected:
-    void SetUp() override {
-        resetRunState();
-        consoleCaptureBegin();
-    }
-    void TearDown() override { consoleCaptureEnd(); }
-    std::string output() { return consoleCaptured(); }
+    static std::string output() { return consoleCaptured(); }
 };
 
 struct LinkCase {
@@ -84,8 +91,7 @@ std::vector<LinkCase> linkCases() {
         // segments meet only each other, and a segment's reverse is never its
         // candidate, so the far one is left without a predecessor.
         BridgeList spike = square(0, 0, 64);
-        spike.push_back(segment(0, 0, 32, 32));
-        spike.push_back(segment(32, 32, 0, 0));
+        addBothWays(spike, 0, 0, 32, 32);
         cases.push_back({"segment and its reverse",
                          spike,
                          0,
@@ -140,8 +146,7 @@ std::vector<LinkCase> linkCases() {
 
 TEST_F(BridgeWallTest, LinkCases) {
     for (LinkCase& c : linkCases()) {
-        consoleCaptureEnd();
-        consoleCaptureBegin();
+        restartCapture();
         EXPECT_EQ(Link(c.list), c.combinations) << c.name;
         EXPECT_EQ(candidatesOf(c.list), c.candidates) << c.name;
         EXPECT_EQ(output(), c.messages) << c.name;
@@ -160,23 +165,19 @@ TEST_F(BridgeWallTest, DanglingSegmentsAreDroppedUntilNoneIsLeft) {
     cases.push_back({"closed square", square(0, 0, 64), 0, 4});
     {
         BridgeList spike = square(0, 0, 64);
-        spike.push_back(segment(0, 0, 32, 32));
-        spike.push_back(segment(32, 32, 0, 0));
+        addBothWays(spike, 0, 0, 32, 32);
         cases.push_back({"line hanging from a corner, both ways", spike, 2, 4});
     }
     {
         // Two lines in a row: the inner pair goes first, then the outer one.
         BridgeList chain = square(0, 0, 64);
-        chain.push_back(segment(0, 0, 16, 16));
-        chain.push_back(segment(16, 16, 0, 0));
-        chain.push_back(segment(16, 16, 32, 16));
-        chain.push_back(segment(32, 16, 16, 16));
+        addBothWays(chain, 0, 0, 16, 16);
+        addBothWays(chain, 16, 16, 32, 16);
         cases.push_back({"chain hanging from a corner", chain, 4, 4});
     }
     {
         BridgeList free = square(0, 0, 64);
-        free.push_back(segment(16, 16, 48, 16));
-        free.push_back(segment(48, 16, 16, 16));
+        addBothWays(free, 16, 16, 48, 16);
         cases.push_back({"free-floating line", free, 2, 4});
     }
     for (DanglingCase& c : cases) {
@@ -198,8 +199,7 @@ TEST_F(BridgeWallTest, LinkSetsRadixOfOpenSegments) {
 
 TEST_F(BridgeWallTest, ShortListsDoNothing) {
     BridgeList two;
-    two.push_back(segment(0, 0, 64, 0));
-    two.push_back(segment(64, 0, 0, 0));
+    addBothWays(two, 0, 0, 64, 0);
     EXPECT_EQ(Link(two), 0u);
     EXPECT_FALSE(Solver(two, 1));
     bridgeSectorWallSort(two);
@@ -233,9 +233,7 @@ TEST_F(BridgeWallTest, SortPutsEachCycleInConsecutivePositions) {
         list.push_back(
             segment(b[i].first, b[i].second, b[(i + 1) % 3].first, b[(i + 1) % 3].second));
     }
-    ASSERT_EQ(Link(list), 1u);
-    ASSERT_TRUE(Solver(list, 1));
-    bridgeSectorWallSort(list);
+    solveAndSort(list);
     EXPECT_EQ(nextOf(list), (std::vector<int32_t>{1, 2, 0, 4, 5, 3}));
     // First the cycle through old 0 (old 0, 4, 2), then the one through old 1.
     std::vector<int32_t> xs;
@@ -250,9 +248,7 @@ TEST_F(BridgeWallTest, TwoSquaresSortIntoTwoLoops) {
     BridgeList list = square(0, 0, 64);
     BridgeList other = square(128, 0, 64);
     list.insert(list.end(), other.begin(), other.end());
-    ASSERT_EQ(Link(list), 1u);
-    ASSERT_TRUE(Solver(list, 1));
-    bridgeSectorWallSort(list);
+    solveAndSort(list);
     EXPECT_EQ(nextOf(list), (std::vector<int32_t>{1, 2, 3, 0, 5, 6, 7, 4}));
 }
 
@@ -286,8 +282,7 @@ TEST_F(BridgeWallTest, SolverFailsWhenTwoFixedSegmentsShareAPredecessor) {
 
 TEST_F(BridgeWallTest, PatienceMessagesAboveHalfAMillionCombinations) {
     for (uint64_t n : {uint64_t{524288}, uint64_t{524289}}) {
-        consoleCaptureEnd();
-        consoleCaptureBegin();
+        restartCapture();
         BridgeList bowTie;
         addRing(bowTie, {{0, 0}, {64, 0}, {64, 64}});
         addRing(bowTie, {{0, 0}, {-64, 0}, {-64, -64}});

@@ -5,32 +5,21 @@
 #include <string>
 #include <vector>
 
-#include "base/run_state.h"
-#include "platform/console.h"
-#include "resources/resource_set.h"
+#include "support/captured_test.h"
 #include "support/doom_map_builder.h"
 
 namespace {
 
-class DoomGroupTest : public ::testing::Test {
+class DoomGroupTest : public CapturedTest {
   protected:
-    void SetUp() override {
-        resetRunState();
-        consoleCaptureBegin();
-    }
     void TearDown() override {
         releaseDoomMap(doom);
         releaseMap(map);
-        consoleCaptureEnd();
+        CapturedTest::TearDown();
     }
 
     void load(const DoomMapBuilder& builder, bool hexen = false) {
-        ByteReader l, s, v, c;
-        setReaderData(l, builder.lineDefs(hexen), "linedefs", hexen ? LUMP_HEXEN_MAP : 0);
-        setReaderData(s, builder.sideDefs(), "sidedefs");
-        setReaderData(v, builder.vertexes(), "vertexes");
-        setReaderData(c, builder.sectors(), "sectors");
-        ASSERT_EQ(loadDoom(l, s, v, c, doom), 0);
+        ASSERT_EQ(builder.load(doom, hexen), 0);
     }
 
     std::string texture(int32_t offset) const {

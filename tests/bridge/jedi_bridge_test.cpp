@@ -5,28 +5,21 @@
 #include <string>
 #include <vector>
 
-#include "base/run_state.h"
-#include "platform/console.h"
+#include "support/captured_test.h"
 #include "support/lev_text.h"
 
 namespace {
 
-class JediBridgeTest : public ::testing::Test {
+class JediBridgeTest : public CapturedTest {
   protected:
-    void SetUp() override {
-        resetRunState();
-        consoleCaptureBegin();
-    }
     void TearDown() override {
         releaseJediLevel(level);
         releaseMap(map);
-        consoleCaptureEnd();
+        CapturedTest::TearDown();
     }
 
     void convert(const LevText& text) {
-        ByteReader reader;
-        setReaderData(reader, text.bytes(), "test.lev");
-        ASSERT_EQ(jediLoad(reader, level), 0);
+        ASSERT_EQ(loadLevText(text.text(), level), 0);
         bridgeStuff(level, map);
     }
 

@@ -13,6 +13,7 @@
 #include "bridge/conversion_run.h"
 #include "map/doom_map.h"
 #include "resources/resource_set.h"
+#include "support/freedoom.h"
 
 namespace {
 
@@ -23,19 +24,6 @@ struct MapRow {
     size_t brushes = 0;
     double coverage = 0;
 };
-
-std::vector<std::string> mapNames(const ResourceSet& set) {
-    std::vector<std::string> names;
-    const std::string suffix = "/linedefs";
-    for (const Lump& lump : set.lumps) {
-        const std::string name = foldCase(poolGetAt(set.names, lump.name));
-        if (name.size() > suffix.size() &&
-            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
-            names.push_back(name.substr(0, name.size() - suffix.size()));
-        }
-    }
-    return names;
-}
 
 bool loadDoomMap(const ResourceSet& set, const std::string& map, DoomMap& doom) {
     ByteReader lumps[4];
@@ -152,14 +140,14 @@ long problemCount(const std::string& output, const std::string& label) {
     return std::strtol(output.c_str() + start, nullptr, 10);
 }
 
-void convertEveryMap(const char* wad) {
+void convertEveryMap(const std::string& wad) {
     if (!std::filesystem::exists(wad))
         GTEST_SKIP() << wad << " is not installed";
     ResourceSet set;
     consoleCaptureBegin();
     ASSERT_EQ(appendContainer(set, wad), 0);
     consoleCaptureEnd();
-    const std::vector<std::string> maps = mapNames(set);
+    const std::vector<std::string> maps = wadMapNames(set);
     ASSERT_FALSE(maps.empty());
 
     std::vector<MapRow> rows;
@@ -204,11 +192,11 @@ void convertEveryMap(const char* wad) {
 }
 
 TEST(RealData, EveryFreedoom1MapConverts) {
-    convertEveryMap("/usr/share/games/doom/freedoom1.wad");
+    convertEveryMap(freedoomWads()[0]);
 }
 
 TEST(RealData, EveryFreedoom2MapConverts) {
-    convertEveryMap("/usr/share/games/doom/freedoom2.wad");
+    convertEveryMap(freedoomWads()[1]);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -37,6 +38,10 @@
 #include "support/texture_builders.h"
 
 namespace {
+
+using Bytes = std::vector<uint8_t>;
+// Writes the input files of a row into its scratch directory.
+using Fixture = std::function<void(const TempDir&)>;
 
 // A run that takes longer than this is taken for a hang; a sound run of these
 // tiny fixtures takes milliseconds.
@@ -160,9 +165,9 @@ const std::string kEarlierTextures = "WAD3 of an earlier run";
 // writes one.
 struct Row {
     std::string damage;
-    std::function<void(const TempDir&)> make;  // writes the input files
-    std::vector<std::string> args;             // ending with "-Level" and the source
-    std::vector<std::string> lines;            // lines of the output, in this order
+    Fixture make;
+    std::vector<std::string> args;   // ending with "-Level" and the source
+    std::vector<std::string> lines;  // lines of the output, in this order
     int status;
     std::vector<std::string> absent = {};  // files the run must not have made
 };
@@ -216,8 +221,6 @@ void checkRow(const Row& row) {
     args.push_back(kTarget);
     args.push_back("-Replace");
     const Outcome outcome = runIsolated(args);
-    if (std::getenv("BADINPUT_SHOW"))
-        std::printf("==== %s (%d)\n%s", row.damage.c_str(), outcome.status, outcome.output.c_str());
 
     ASSERT_EQ(outcome.fault, "");
     EXPECT_EQ(outcome.status, row.status);
@@ -242,7 +245,21 @@ void checkRows(const std::vector<Row>& rows) {
 
 // ---------------------------------------------------------------- fixtures
 
-using Bytes = std::vector<uint8_t>;
+// A fixture of one file.
+Fixture file(std::string name, Bytes bytes) {
+    return [=](const TempDir& d) { d.write(name, bytes); };
+}
+
+Fixture file(std::string name, std::string text) {
+    return file(std::move(name), Bytes(text.begin(), text.end()));
+}
+
+Fixture both(Fixture first, Fixture second) {
+    return [=](const TempDir& d) {
+        first(d);
+        second(d);
+    };
+}
 
 Bytes cut(Bytes bytes, size_t size) {
     bytes.resize(std::min(bytes.size(), size));
@@ -301,6 +318,10 @@ void looseMap(const TempDir& dir, const Bytes& bytes) {
 }
 
 const std::vector<std::string> kBuildArgs = {"-Level", "room.map"};
+const std::vector<std::string> kGrpArgs = {"-ResFile", "game.grp", "-Level", "room.map"};
+const std::vector<std::string> kRffArgs = {"-ResFile", "game.rff", "-Level", "room.map"};
+// A PAK decides no working mode: beside a sound GRP the run goes on without it.
+const std::vector<std::string> kPakArgs = {"-ResFile", "game.grp,base.pak", "-Level", "room.map"};
 
 // A Doom room of 256 units, clockwise with y up, facing sector s.
 void doomRoom(DoomMapBuilder& doom, int32_t s, int16_t x = 0) {
@@ -353,6 +374,8 @@ Bytes gobOf(const std::string& lev) {
 }
 
 const std::vector<std::string> kJediArgs = {"-ResFile", "dark.gob", "-Level", "room.lev"};
+// A level file beside no container selects the Dark Forces mode by itself.
+const std::vector<std::string> kLevArgs = {"-Level", "room.lev"};
 
 // The text without its lines that start with prefix (after indentation).
 std::string withoutLines(const std::string& text, const std::string& prefix) {
@@ -392,8 +415,7 @@ using LevLines = std::function<std::vector<std::string>(const std::string&)>;
 Row levRow(const std::string& damage, std::function<std::string(const std::string&)> edit,
            LevLines lines, int status) {
     const std::string lev = edit(levRoom().text());
-    return {damage, [=](const TempDir& d) { d.write("room.lev", lev); }, {"-Level", "room.lev"},
-            lines(lev), status};
+    return {damage, file("room.lev", lev), kLevArgs, lines(lev), status};
 }
 
 std::vector<std::string> none(const std::string&) {
@@ -420,7 +442,7 @@ struct Cut {
 // the other files of the fixture.
 std::vector<Row> truncations(const std::string& what, const Bytes& whole, const std::string& file,
                              const std::vector<std::string>& args, const std::vector<Cut>& cuts,
-                             std::function<void(const TempDir&)> others = {}) {
+                             Fixture others = {}) {
     std::vector<Row> rows;
     for (const Cut& c : cuts) {
         rows.push_back({what + " cut " + c.where + " (" + std::to_string(c.size) + " bytes)",
@@ -451,35 +473,39 @@ size_t lineStart(const std::string& text, const std::string& prefix, int occurre
 
 constexpr size_t kCountSize = 2;  // the int16 record counts of a Build map
 
+const std::string kNotBuild = "loadBuild:: room.map is not a valid Build map";
+const std::string kSectors = "loadBuild:: Unexpected number of Sectors";
+const std::string kWalls = "loadBuild:: Unexpected number of Walls";
+const std::string kSprites = "loadBuild:: Unexpected number of Sprites";
+
 std::vector<Row> buildTruncations() {
     using namespace buildLayout;
-    const std::string notBuild = "loadBuild:: room.map is not a valid Build map";
-    const std::string sectors = "loadBuild:: Unexpected number of Sectors";
-    const std::string walls = "loadBuild:: Unexpected number of Walls";
-    const std::string sprites = "loadBuild:: Unexpected number of Sprites";
+    const std::string& sectors = kSectors;
+    const std::string& walls = kWalls;
+    const std::string& sprites = kSprites;
     std::vector<Row> rows;
 
     // Version 7: each count right before its records.
     const size_t v7Sectors = headerSize + kCountSize;
     const size_t v7Walls = v7Sectors + sectorSize + kCountSize;
     const size_t v7Sprites = v7Walls + 4 * wallSize + kCountSize;
-    for (Row& row : truncations(
-             "Build map v7", buildRoomWithSprite(7), "room.map", kBuildArgs,
-             {
-                 {"to nothing", 0, {notBuild}, 255},
-                 {"inside the version", 2, {sectors}, 255},
-                 {"after the version", 4, {sectors}, 255},
-                 {"after the header", headerSize, {sectors}, 255},
-                 {"after the sector count", v7Sectors, {sectors}, 255},
-                 {"inside the sector", v7Sectors + sectorSize / 2, {sectors}, 255},
-                 {"after the sectors", v7Sectors + sectorSize, {walls}, 255},
-                 {"after the wall count", v7Walls, {walls}, 255},
-                 {"inside the walls", v7Walls + wallSize + wallSize / 2, {walls}, 255},
-                 // No sprite count reads as no sprites: the map is whole.
-                 {"after the walls", v7Walls + 4 * wallSize, {"numSectors: 1"}, 0},
-                 {"after the sprite count", v7Sprites, {sprites}, 255},
-                 {"inside the sprite", v7Sprites + spriteSize / 2, {sprites}, 255},
-             }))
+    for (Row& row :
+         truncations("Build map v7", buildRoomWithSprite(7), "room.map", kBuildArgs,
+                     {
+                         {"to nothing", 0, {kNotBuild}, 255},
+                         {"inside the version", 2, {sectors}, 255},
+                         {"after the version", 4, {sectors}, 255},
+                         {"after the header", headerSize, {sectors}, 255},
+                         {"after the sector count", v7Sectors, {sectors}, 255},
+                         {"inside the sector", v7Sectors + sectorSize / 2, {sectors}, 255},
+                         {"after the sectors", v7Sectors + sectorSize, {walls}, 255},
+                         {"after the wall count", v7Walls, {walls}, 255},
+                         {"inside the walls", v7Walls + wallSize + wallSize / 2, {walls}, 255},
+                         // No sprite count reads as no sprites: the map is whole.
+                         {"after the walls", v7Walls + 4 * wallSize, {"numSectors: 1"}, 0},
+                         {"after the sprite count", v7Sprites, {sprites}, 255},
+                         {"inside the sprite", v7Sprites + spriteSize / 2, {sprites}, 255},
+                     }))
         rows.push_back(std::move(row));
 
     // Version 4: the three counts first, then the three arrays.
@@ -492,7 +518,9 @@ std::vector<Row> buildTruncations() {
                  {"after the sectors", v4Records + sectorSizeV4, {walls}, 255},
                  {"inside the walls", v4Records + sectorSizeV4 + 2 * wallSizeV4, {walls}, 255},
                  {"after the walls", v4Records + sectorSizeV4 + 4 * wallSizeV4, {sprites}, 255},
-                 {"inside the sprite", v4Records + sectorSizeV4 + 4 * wallSizeV4 + 7, {sprites},
+                 {"inside the sprite",
+                  v4Records + sectorSizeV4 + 4 * wallSizeV4 + 7,
+                  {sprites},
                   255},
              }))
         rows.push_back(std::move(row));
@@ -505,7 +533,7 @@ std::vector<Row> buildTruncations() {
              "Blood map 7.00", buildRoomWithSprite(BuildMapBuilder::kBlood700), "room.map",
              kBuildArgs,
              {
-                 {"to nothing", 0, {notBuild}, 255},
+                 {"to nothing", 0, {kNotBuild}, 255},
                  {"after the signature", 4, {"loadBuild:: Unsupported version"}, 255},
                  {"inside the header", 20, {sectors}, 255},
                  {"after the header", bloodLayout::headerSize, {sectors}, 255},
@@ -530,39 +558,38 @@ std::vector<Row> containerTruncations() {
 
     // GRP: signature, count, 16-byte entries, then the data.
     const Bytes map = buildRoom();
-    add(truncations("GRP", GrpBuilder().lump("ROOM.MAP", map).bytes(), "game.grp",
-                    {"-ResFile", "game.grp", "-Level", "room.map"},
-                    {
-                        {"to nothing", 0, {"appendGRP:: game.grp, lump overflow", noRoom}, 255},
-                        {"after the signature",
-                         12,
-                         {"appendGRP:: no directory found in game.grp", noRoom},
-                         255},
-                        {"after the header", 16, {"appendGRP:: game.grp, lump overflow", noRoom},
-                         255},
-                        {"after the directory", 32, {"loadLump:: room.map, lump overflow"}, 255},
-                        {"inside the data", 32 + map.size() / 2,
-                         {"loadLump:: room.map, lump overflow"}, 255},
-                    }));
+    add(truncations(
+        "GRP", GrpBuilder().lump("ROOM.MAP", map).bytes(), "game.grp", kGrpArgs,
+        {
+            {"to nothing", 0, {"appendGRP:: game.grp, lump overflow", noRoom}, 255},
+            {"after the signature",
+             12,
+             {"appendGRP:: no directory found in game.grp", noRoom},
+             255},
+            {"after the header", 16, {"appendGRP:: game.grp, lump overflow", noRoom}, 255},
+            {"after the directory", 32, {"loadLump:: room.map, lump overflow"}, 255},
+            {"inside the data", 32 + map.size() / 2, {"loadLump:: room.map, lump overflow"}, 255},
+        }));
 
     // RFF: 16-byte header, the data, the 48-byte directory at the end.
     const size_t rffDirectory = 16 + map.size();
     add(truncations(
-        "RFF", RffBuilder(3).lump("ROOM", "MAP", map).bytes(), "game.rff",
-        {"-ResFile", "game.rff", "-Level", "room.map"},
+        "RFF", RffBuilder(3).lump("ROOM", "MAP", map).bytes(), "game.rff", kRffArgs,
         {
             {"to nothing", 0, {"appendRFF:: game.rff, lump overflow", noRoom}, 255},
             {"after the signature", 4, {"appendRFF:: game.rff version unsupported", noRoom}, 255},
             {"after the version", 8, {"appendRFF:: no directory found in game.rff", noRoom}, 255},
             {"after the header", 16, {"appendRFF:: game.rff, lump overflow", noRoom}, 255},
             {"after the data", rffDirectory, {"appendRFF:: game.rff, lump overflow", noRoom}, 255},
-            {"inside the directory", rffDirectory + 24,
-             {"appendRFF:: game.rff, lump overflow", noRoom}, 255},
+            {"inside the directory",
+             rffDirectory + 24,
+             {"appendRFF:: game.rff, lump overflow", noRoom},
+             255},
         }));
 
     // WAD: header, the data, the 16-byte directory at the end.
     const Bytes wad = doomWad(doomRoomMap());
-    const size_t wadDirectory = wad.size() - 6 * 16;
+    const size_t wadDirectory = wad.size() - 6 * 16;  // E1M1, THINGS and the four map lumps
     const std::string noLines = "loadLump:: e1m1/linedefs no found";
     const std::string noLineDefs = "loadDoom:: Unexpected number of LineDefs";
     add(truncations(
@@ -573,14 +600,22 @@ std::vector<Row> containerTruncations() {
              4,
              {"appendWAD:: no directory found in doom.wad", noLines, noLineDefs},
              255},
-            {"after the count", 8, {"appendWAD:: doom.wad, lump overflow", noLines, noLineDefs},
+            {"after the count",
+             8,
+             {"appendWAD:: doom.wad, lump overflow", noLines, noLineDefs},
              255},
-            {"after the header", 12, {"appendWAD:: doom.wad, lump overflow", noLines, noLineDefs},
+            {"after the header",
+             12,
+             {"appendWAD:: doom.wad, lump overflow", noLines, noLineDefs},
              255},
-            {"after the data", wadDirectory,
-             {"appendWAD:: doom.wad, lump overflow", noLines, noLineDefs}, 255},
-            {"inside the directory", wadDirectory + 40,
-             {"appendWAD:: doom.wad, lump overflow", noLines, noLineDefs}, 255},
+            {"after the data",
+             wadDirectory,
+             {"appendWAD:: doom.wad, lump overflow", noLines, noLineDefs},
+             255},
+            {"inside the directory",
+             wadDirectory + 40,
+             {"appendWAD:: doom.wad, lump overflow", noLines, noLineDefs},
+             255},
         }));
 
     // GOB: header, the data, then the count and the 21-byte entries.
@@ -593,37 +628,45 @@ std::vector<Row> containerTruncations() {
             {"to nothing", 0, {"appendGOP:: dark.gob, lump overflow", noLev}, 255},
             {"after the signature", 4, {"appendGOP:: no directory found in dark.gob", noLev}, 255},
             {"after the header", 8, {"appendGOP:: no directory found in dark.gob", noLev}, 255},
-            {"after the data", gobDirectory, {"appendGOP:: no directory found in dark.gob", noLev},
+            {"after the data",
+             gobDirectory,
+             {"appendGOP:: no directory found in dark.gob", noLev},
              255},
-            {"after the count", gobDirectory + 4, {"appendGOP:: dark.gob, lump overflow", noLev},
+            {"after the count",
+             gobDirectory + 4,
+             {"appendGOP:: dark.gob, lump overflow", noLev},
              255},
-            {"inside the entry", gobDirectory + 4 + 10,
-             {"appendGOP:: dark.gob, lump overflow", noLev}, 255},
+            {"inside the entry",
+             gobDirectory + 4 + 10,
+             {"appendGOP:: dark.gob, lump overflow", noLev},
+             255},
         }));
 
     // PAK: header, the data, 64-byte entries. A PAK decides no working mode:
     // beside a sound GRP the run goes on without it.
     const Bytes pak = PakBuilder().lump("maps/start.bsp", textBytes("0123456789")).bytes();
-    auto grp = [](const TempDir& d) {
-        d.write("game.grp", GrpBuilder().lump("ROOM.MAP", buildRoom()).bytes());
-    };
-    add(truncations("PAK beside a GRP", pak, "base.pak",
-                    {"-ResFile", "game.grp,base.pak", "-Level", "room.map"},
-                    {
-                        {"to nothing", 0, {"appendPAK:: base.pak, lump overflow"}, 0},
-                        {"after the signature", 4, {"appendPAK:: no directory found in base.pak"},
-                         0},
-                        {"after the directory offset",
-                         8,
-                         {"appendPAK:: no directory found in base.pak"},
-                         0},
-                        {"after the header", 12, {"appendPAK:: base.pak, lump overflow"}, 0},
-                        {"after the data", 22, {"appendPAK:: base.pak, lump overflow"}, 0},
-                        {"inside the directory", 22 + 32, {"appendPAK:: base.pak, lump overflow"},
-                         0},
-                    },
-                    grp));
+    auto grp = file("game.grp", GrpBuilder().lump("ROOM.MAP", buildRoom()).bytes());
+    add(truncations(
+        "PAK beside a GRP", pak, "base.pak", kPakArgs,
+        {
+            {"to nothing", 0, {"appendPAK:: base.pak, lump overflow"}, 0},
+            {"after the signature", 4, {"appendPAK:: no directory found in base.pak"}, 0},
+            {"after the directory offset", 8, {"appendPAK:: no directory found in base.pak"}, 0},
+            {"after the header", 12, {"appendPAK:: base.pak, lump overflow"}, 0},
+            {"after the data", 22, {"appendPAK:: base.pak, lump overflow"}, 0},
+            {"inside the directory", 22 + 32, {"appendPAK:: base.pak, lump overflow"}, 0},
+        },
+        grp));
     return rows;
+}
+
+size_t fieldCount(const std::string& line) {
+    size_t count = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != ' ' && (i == 0 || line[i - 1] == ' '))
+            ++count;
+    }
+    return count;
 }
 
 // A Dark Forces level ends at a line boundary, or inside a line.
@@ -631,18 +674,28 @@ std::vector<Row> levTruncations() {
     const std::string lev = levRoom().text();
     const Bytes whole(lev.begin(), lev.end());
     const size_t lastWall = lineStart(lev, "WALL ", 3);
+    const size_t lastWallLine = std::count(lev.begin(), lev.begin() + lastWall, '\n') + 1;
+    const std::string cutWall = lev.substr(lastWall, 40);
+    const std::vector<std::string> noWalls = {
+        "bridgeStuff:: skipping sector[0] (only has 0 walls)"};
     return truncations(
-        "LEV", whole, "room.lev", {"-Level", "room.lev"},
+        "LEV", whole, "room.lev", kLevArgs,
         {
-            {"before NUMSECTORS", lineStart(lev, "NUMSECTORS"), {}, 255},
-            {"before the first SECTOR", lineStart(lev, "SECTOR"), {}, 255},
-            {"before VERTICES", lineStart(lev, "VERTICES"), {}, 255},
-            {"inside the vertices", lineStart(lev, "X:", 2), {}, 255},
-            {"before WALLS", lineStart(lev, "WALLS"), {}, 255},
+            {"before NUMSECTORS", lineStart(lev, "NUMSECTORS"), {"numSectors: 0"}, 255},
+            {"before the first SECTOR", lineStart(lev, "SECTOR"), noWalls, 255},
+            {"before VERTICES", lineStart(lev, "VERTICES"), noWalls, 255},
+            {"inside the vertices", lineStart(lev, "X:", 2), noWalls, 255},
+            {"before WALLS", lineStart(lev, "WALLS"), noWalls, 255},
             // The loose end is tied to the nearest free one.
-            {"before the last WALL", lastWall,
-             {"Link:: magnetized wall[3] to wall[2] (1448.15 units away)"}, 0},
-            {"inside the last WALL", lastWall + 40, {}, 255},
+            {"before the last WALL",
+             lastWall,
+             {"Link:: magnetized wall[3] to wall[2] (1448.15 units away)"},
+             0},
+            {"inside the last WALL",
+             lastWall + cutWall.size(),
+             {"jediLoad:: LINE[" + std::to_string(lastWallLine) +
+              "], expected 36 arguments, found " + std::to_string(fieldCount(cutWall))},
+             255},
         });
 }
 
@@ -654,12 +707,9 @@ TEST(BadInput, TruncatedAtEveryRecordBoundary) {
 
 // ---------------------------------------------------------------- counts
 
-const std::string kSectors = "loadBuild:: Unexpected number of Sectors";
-const std::string kWalls = "loadBuild:: Unexpected number of Walls";
-const std::string kSprites = "loadBuild:: Unexpected number of Sprites";
-
-Row buildCount(const std::string& damage, std::function<void(BuildMapBuilder&)> damageIt,
-               const std::string& line, int32_t version = 7) {
+// The Build room (and a sprite) as the row damages it, in a loose map file.
+Row buildRow(const std::string& damage, std::function<void(BuildMapBuilder&)> damageIt,
+             std::vector<std::string> lines, int status, int32_t version = 7) {
     return {damage,
             [=](const TempDir& d) {
                 BuildMapBuilder map(version);
@@ -667,40 +717,53 @@ Row buildCount(const std::string& damage, std::function<void(BuildMapBuilder&)> 
                 damageIt(map);
                 looseMap(d, map.bytes());
             },
-            kBuildArgs,
-            {line},
-            255};
+            kBuildArgs, std::move(lines), status};
 }
 
 std::vector<Row> countRows() {
     const int32_t blood = BuildMapBuilder::kBlood603;
     return {
-        buildCount("no sectors", [](auto& m) { m.sectorCount(0); }, kSectors),
-        buildCount("1025 sectors", [](auto& m) { m.sectorCount(1025); }, kSectors),
-        buildCount("-1 sectors", [](auto& m) { m.sectorCount(-1); }, kSectors),
-        buildCount("1000 sectors in a file of one", [](auto& m) { m.sectorCount(1000); },
-                   kSectors),
-        buildCount("no walls", [](auto& m) { m.wallCount(0); }, kWalls),
-        buildCount("8193 walls", [](auto& m) { m.wallCount(8193); }, kWalls),
-        buildCount("-4 walls", [](auto& m) { m.wallCount(-4); }, kWalls),
-        buildCount("8000 walls in a file of four", [](auto& m) { m.wallCount(8000); }, kWalls),
-        buildCount("-1 sprites", [](auto& m) { m.spriteCount(-1); }, kSprites),
-        buildCount("4097 sprites", [](auto& m) { m.spriteCount(4097); }, kSprites),
-        buildCount("4000 sprites in a file of one", [](auto& m) { m.spriteCount(4000); },
-                   kSprites),
-        buildCount("v4 map with 0x7FFF walls", [](auto& m) { m.wallCount(0x7FFF); }, kWalls, 4),
-        buildCount("Blood map with no sectors", [](auto& m) { m.sectorCount(0); }, kSectors,
-                   blood),
-        buildCount("Blood map with 65535 walls", [](auto& m) { m.wallCount(65535); }, kWalls,
-                   blood),
-        buildCount("Blood map with 4097 sprites", [](auto& m) { m.spriteCount(4097); }, kSprites,
-                   blood),
-        buildCount("Blood map with 3000 sprites in a file of one",
-                   [](auto& m) { m.spriteCount(3000); }, kSprites, blood),
-        buildCount("Build map of version 8", [](auto& m) { m.rawVersion(8); },
-                   "loadBuild:: room.map is not a valid Build map"),
-        buildCount("Blood map of version 6.01", [](auto& m) { m.rawVersion(0x0601); },
-                   "loadBuild:: Unsupported version", blood),
+        buildRow(
+            "no sectors", [](auto& m) { m.sectorCount(0); }, {kSectors}, 255),
+        buildRow(
+            "1025 sectors", [](auto& m) { m.sectorCount(1025); }, {kSectors}, 255),
+        buildRow(
+            "-1 sectors", [](auto& m) { m.sectorCount(-1); }, {kSectors}, 255),
+        buildRow(
+            "1000 sectors in a file of one", [](auto& m) { m.sectorCount(1000); }, {kSectors}, 255),
+        buildRow(
+            "no walls", [](auto& m) { m.wallCount(0); }, {kWalls}, 255),
+        buildRow(
+            "8193 walls", [](auto& m) { m.wallCount(8193); }, {kWalls}, 255),
+        buildRow(
+            "-4 walls", [](auto& m) { m.wallCount(-4); }, {kWalls}, 255),
+        buildRow(
+            "8000 walls in a file of four", [](auto& m) { m.wallCount(8000); }, {kWalls}, 255),
+        buildRow(
+            "-1 sprites", [](auto& m) { m.spriteCount(-1); }, {kSprites}, 255),
+        buildRow(
+            "4097 sprites", [](auto& m) { m.spriteCount(4097); }, {kSprites}, 255),
+        buildRow(
+            "4000 sprites in a file of one", [](auto& m) { m.spriteCount(4000); }, {kSprites}, 255),
+        buildRow(
+            "v4 map with 0x7FFF walls", [](auto& m) { m.wallCount(0x7FFF); }, {kWalls}, 255, 4),
+        buildRow(
+            "Blood map with no sectors", [](auto& m) { m.sectorCount(0); }, {kSectors}, 255, blood),
+        buildRow(
+            "Blood map with 65535 walls", [](auto& m) { m.wallCount(65535); }, {kWalls}, 255,
+            blood),
+        buildRow(
+            "Blood map with 4097 sprites", [](auto& m) { m.spriteCount(4097); }, {kSprites}, 255,
+            blood),
+        buildRow(
+            "Blood map with 3000 sprites in a file of one", [](auto& m) { m.spriteCount(3000); },
+            {kSprites}, 255, blood),
+        buildRow(
+            "Build map of version 8", [](auto& m) { m.rawVersion(8); },
+            {"loadBuild:: room.map is not a valid Build map"}, 255),
+        buildRow(
+            "Blood map of version 6.01", [](auto& m) { m.rawVersion(0x0601); },
+            {"loadBuild:: Unsupported version"}, 255, blood),
         {"Blood map skipping 2^65536 bytes",
          [](const TempDir& d) {
              BuildMapBuilder map(BuildMapBuilder::kBlood603);
@@ -712,77 +775,67 @@ std::vector<Row> countRows() {
 
         // Containers.
         {"GRP of 0 files",
-         [](const TempDir& d) { d.write("game.grp", GrpBuilder().fileCount(0).bytes()); },
-         {"-ResFile", "game.grp", "-Level", "room.map"},
+         file("game.grp", GrpBuilder().fileCount(0).bytes()),
+         kGrpArgs,
          {"appendGRP:: no directory found in game.grp", "loadLump:: room.map no found"},
          255},
         {"GRP of 4294967295 files",
-         [](const TempDir& d) {
-             d.write("game.grp",
-                     GrpBuilder().lump("ROOM.MAP", buildRoom()).fileCount(0xFFFFFFFF).bytes());
-         },
-         {"-ResFile", "game.grp", "-Level", "room.map"},
+         file("game.grp", GrpBuilder().lump("ROOM.MAP", buildRoom()).fileCount(0xFFFFFFFF).bytes()),
+         kGrpArgs,
          {"appendGRP:: game.grp, lump overflow", "loadLump:: room.map no found"},
          255},
         {"RFF of 0 files",
-         [](const TempDir& d) {
-             d.write("game.rff", RffBuilder(3).lump("ROOM", "MAP", buildRoom()).fileCount(0).bytes());
-         },
-         {"-ResFile", "game.rff", "-Level", "room.map"},
+         file("game.rff", RffBuilder(3).lump("ROOM", "MAP", buildRoom()).fileCount(0).bytes()),
+         kRffArgs,
          {"appendRFF:: no directory found in game.rff", "loadLump:: room.map no found"},
          255},
         {"RFF of 100000000 files",
-         [](const TempDir& d) {
-             d.write("game.rff",
-                     RffBuilder(3).lump("ROOM", "MAP", buildRoom()).fileCount(100000000).bytes());
-         },
-         {"-ResFile", "game.rff", "-Level", "room.map"},
+         file("game.rff",
+              RffBuilder(3).lump("ROOM", "MAP", buildRoom()).fileCount(100000000).bytes()),
+         kRffArgs,
          {"appendRFF:: game.rff, lump overflow", "loadLump:: room.map no found"},
          255},
         {"WAD of 0 lumps",
-         [](const TempDir& d) {
-             d.write("doom.wad", withU32(doomWad(doomRoomMap()), 4, 0));
-         },
+         file("doom.wad", withU32(doomWad(doomRoomMap()), 4, 0)),
          kDoomArgs,
          {"appendWAD:: no directory found in doom.wad", "loadLump:: e1m1/linedefs no found",
           "loadDoom:: Unexpected number of LineDefs"},
          255},
         {"WAD of 4294967295 lumps",
-         [](const TempDir& d) {
-             d.write("doom.wad", withU32(doomWad(doomRoomMap()), 4, 0xFFFFFFFF));
-         },
+         file("doom.wad", withU32(doomWad(doomRoomMap()), 4, 0xFFFFFFFF)),
          kDoomArgs,
          {"appendWAD:: doom.wad, lump overflow", "loadLump:: e1m1/linedefs no found"},
          255},
         {"GOB of 0 entries",
-         [](const TempDir& d) {
-             d.write("dark.gob", GobBuilder().lump("ROOM.LEV", levRoom().bytes()).entryCount(0).bytes());
-         },
+         file("dark.gob", GobBuilder().lump("ROOM.LEV", levRoom().bytes()).entryCount(0).bytes()),
          kJediArgs,
          {"appendGOP:: no directory found in dark.gob", "loadLump:: room.lev no found"},
          255},
         {"GOB of 4294967295 entries",
          [](const TempDir& d) {
-             d.write("dark.gob",
-                     GobBuilder().lump("ROOM.LEV", levRoom().bytes()).entryCount(0xFFFFFFFF).bytes());
+             d.write(
+                 "dark.gob",
+                 GobBuilder().lump("ROOM.LEV", levRoom().bytes()).entryCount(0xFFFFFFFF).bytes());
          },
          kJediArgs,
          {"appendGOP:: dark.gob, lump overflow", "loadLump:: room.lev no found"},
          255},
         {"PAK directory of 0 bytes",
          [](const TempDir& d) {
-             d.write("base.pak", PakBuilder().lump("a.txt", textBytes("a")).directorySize(0).bytes());
+             d.write("base.pak",
+                     PakBuilder().lump("a.txt", textBytes("a")).directorySize(0).bytes());
              d.write("game.grp", GrpBuilder().lump("ROOM.MAP", buildRoom()).bytes());
          },
-         {"-ResFile", "game.grp,base.pak", "-Level", "room.map"},
+         kPakArgs,
          {"appendPAK:: no directory found in base.pak"},
          0},
         {"PAK directory of 100 bytes",
          [](const TempDir& d) {
-             d.write("base.pak", PakBuilder().lump("a.txt", textBytes("a")).directorySize(100).bytes());
+             d.write("base.pak",
+                     PakBuilder().lump("a.txt", textBytes("a")).directorySize(100).bytes());
              d.write("game.grp", GrpBuilder().lump("ROOM.MAP", buildRoom()).bytes());
          },
-         {"-ResFile", "game.grp,base.pak", "-Level", "room.map"},
+         kPakArgs,
          {"appendPAK:: no directory found in base.pak"},
          0},
         {"PAK directory of 4294967232 bytes",
@@ -791,41 +844,43 @@ std::vector<Row> countRows() {
                      PakBuilder().lump("a.txt", textBytes("a")).directorySize(0xFFFFFFC0).bytes());
              d.write("game.grp", GrpBuilder().lump("ROOM.MAP", buildRoom()).bytes());
          },
-         {"-ResFile", "game.grp,base.pak", "-Level", "room.map"},
+         kPakArgs,
          {"appendPAK:: base.pak, lump overflow"},
          0},
 
         // A Dark Forces level describes its counts in its text.
         {"LEV with 2000000000 sectors",
          [](const TempDir& d) {
-             d.write("room.lev", LevText().header().textures({"WALL.BM"}).numSectors(2000000000).text());
+             d.write("room.lev",
+                     LevText().header().textures({"WALL.BM"}).numSectors(2000000000).text());
          },
-         {"-Level", "room.lev"},
+         kLevArgs,
          {"jediLoad:: LINE[8], sector out of range"},
          255},
         {"LEV with 0 sectors",
          [](const TempDir& d) {
              d.write("room.lev", LevText().header().textures({"WALL.BM"}).numSectors(0).text());
          },
-         {"-Level", "room.lev"},
+         kLevArgs,
          {"loadSource: room.lev", "numSectors: 0"},
          255},
-        levRow("LEV sector with 2000000000 vertices",
-               [](std::string lev) {
-                   return lev.replace(lev.find("VERTICES 4"), 10, "VERTICES 2000000000");
-               },
-               levError("VERTICES", "vertex out of range"), 255),
-        levRow("LEV sector with 2000000000 walls",
-               [](std::string lev) {
-                   return lev.replace(lev.find("WALLS 4"), 7, "WALLS 2000000000");
-               },
-               levError("WALLS", "vertex out of range"), 255),
+        levRow(
+            "LEV sector with 2000000000 vertices",
+            [](std::string lev) {
+                return lev.replace(lev.find("VERTICES 4"), 10, "VERTICES 2000000000");
+            },
+            levError("VERTICES", "vertex out of range"), 255),
+        levRow(
+            "LEV sector with 2000000000 walls",
+            [](std::string lev) { return lev.replace(lev.find("WALLS 4"), 7, "WALLS 2000000000"); },
+            levError("WALLS", "vertex out of range"), 255),
         // The count of textures only limits the list.
-        levRow("LEV with 2000000000 textures",
-               [](std::string lev) {
-                   return lev.replace(lev.find("TEXTURES 1"), 10, "TEXTURES 2000000000");
-               },
-               none, 0),
+        levRow(
+            "LEV with 2000000000 textures",
+            [](std::string lev) {
+                return lev.replace(lev.find("TEXTURES 1"), 10, "TEXTURES 2000000000");
+            },
+            none, 0),
     };
 }
 
@@ -858,80 +913,48 @@ Bytes doomLumpsWithEntry(const std::string& replaced, uint32_t offset, uint32_t 
 std::vector<Row> sizeAndOffsetRows() {
     const std::string vertexesOverflow = "loadLump:: e1m1/vertexes, lump overflow";
     const std::string noLineDefs = "loadDoom:: Unexpected number of LineDefs";
-    auto grpBeside = [](const TempDir& d) {
-        d.write("game.grp", GrpBuilder().lump("ROOM.MAP", buildRoom()).bytes());
-    };
+    auto grpBeside = file("game.grp", GrpBuilder().lump("ROOM.MAP", buildRoom()).bytes());
     return {
         // Negative sizes.
-        {"Build sector of -4 walls",
-         [](const TempDir& d) {
-             BuildMapBuilder map(7);
-             room(map).sectorAt(0).wallNum = -4;
-             looseMap(d, map.bytes());
-         },
-         kBuildArgs,
-         {"numSectors: 0 (-1)", "numWalls: 0 (-4)"},
-         255},
-        {"Build sector of -32768 walls beside a sound one",
-         [](const TempDir& d) {
-             BuildMapBuilder map(7);
-             room(map).sectorAt(0).wallNum = -32768;
-             looseMap(d, withSoundRoom(map));
-         },
-         kBuildArgs,
-         {"numSectors: 1 (-1)", "numWalls: 4 (-4)"},
-         0},
-        {"Build sector starting at wall -1",
-         [](const TempDir& d) {
-             BuildMapBuilder map(7);
-             room(map).sectorAt(0).wallPtr = -1;
-             looseMap(d, withSoundRoom(map));
-         },
-         kBuildArgs,
-         {"numSectors: 1 (-1)", "numWalls: 4 (-4)"},
-         0},
+        buildRow(
+            "Build sector of -4 walls", [](auto& m) { m.sectorAt(0).wallNum = -4; },
+            {"numSectors: 0 (-1)", "numWalls: 0 (-4)"}, 255),
+        buildRow(
+            "Build sector of -32768 walls beside a sound one",
+            [](auto& m) { room(m, 4096, 0).sectorAt(0).wallNum = -32768; },
+            {"numSectors: 1 (-1)", "numWalls: 4 (-4)"}, 0),
+        buildRow(
+            "Build sector starting at wall -1",
+            [](auto& m) { room(m, 4096, 0).sectorAt(0).wallPtr = -1; },
+            {"numSectors: 1 (-1)", "numWalls: 4 (-4)"}, 0),
         {"WAD lump of 4294967295 bytes",
-         [](const TempDir& d) {
-             d.write("doom.wad", doomLumpsWithEntry("VERTEXES", 12, 0xFFFFFFFF));
-         },
+         file("doom.wad", doomLumpsWithEntry("VERTEXES", 12, 0xFFFFFFFF)),
          kDoomArgs,
          {vertexesOverflow, noLineDefs},
          255},
         {"GRP entry of 4294967295 bytes before the map",
          [](const TempDir& d) {
-             d.write("game.grp",
-                     GrpBuilder().entry("BIG.DAT", 0xFFFFFFFF).lump("ROOM.MAP", buildRoom()).bytes());
+             d.write(
+                 "game.grp",
+                 GrpBuilder().entry("BIG.DAT", 0xFFFFFFFF).lump("ROOM.MAP", buildRoom()).bytes());
          },
-         {"-ResFile", "game.grp", "-Level", "room.map"},
+         kGrpArgs,
          {"loadLump:: room.map, lump overflow"},
          255},
-        {"LEV sector of -4 vertices",
-         [](const TempDir& d) {
-             std::string lev = levRoom().text();
-             lev.replace(lev.find("VERTICES 4"), 10, "VERTICES -4");
-             d.write("room.lev", lev);
-         },
-         {"-Level", "room.lev"},
-         {lineError(levRoom().text(), "X:", "vertex out of range")},
-         255},
-        {"LEV of -1 sectors",
-         [](const TempDir& d) {
-             std::string lev = levRoom().text();
-             lev.replace(lev.find("NUMSECTORS 1"), 12, "NUMSECTORS -1");
-             d.write("room.lev", lev);
-         },
-         {"-Level", "room.lev"},
-         {lineError(levRoom().text(), "SECTOR ", "sector out of range")},
-         255},
-        {"LEV sector -1",
-         [](const TempDir& d) {
-             std::string lev = levRoom().text();
-             lev.replace(lev.find("SECTOR 0"), 8, "SECTOR -1");
-             d.write("room.lev", lev);
-         },
-         {"-Level", "room.lev"},
-         {lineError(levRoom().text(), "SECTOR ", "sector out of range")},
-         255},
+        levRow(
+            "LEV sector of -4 vertices",
+            [](std::string lev) { return lev.replace(lev.find("VERTICES 4"), 10, "VERTICES -4"); },
+            levError("X:", "vertex out of range"), 255),
+        levRow(
+            "LEV of -1 sectors",
+            [](std::string lev) {
+                return lev.replace(lev.find("NUMSECTORS 1"), 12, "NUMSECTORS -1");
+            },
+            levError("SECTOR ", "sector out of range"), 255),
+        levRow(
+            "LEV sector -1",
+            [](std::string lev) { return lev.replace(lev.find("SECTOR 0"), 8, "SECTOR -1"); },
+            levError("SECTOR ", "sector out of range"), 255),
 
         // Offsets past the end.
         {"WAD directory past the end of the file",
@@ -944,108 +967,83 @@ std::vector<Row> sizeAndOffsetRows() {
          {"appendWAD:: doom.wad, lump overflow", "loadLump:: e1m1/linedefs no found", noLineDefs},
          255},
         {"WAD lump past the end of the file",
-         [](const TempDir& d) { d.write("doom.wad", doomLumpsWithEntry("VERTEXES", 1000000, 16)); },
+         file("doom.wad", doomLumpsWithEntry("VERTEXES", 1000000, 16)),
          kDoomArgs,
          {vertexesOverflow, noLineDefs},
          255},
         {"WAD lump whose end wraps past 4 GiB",
-         [](const TempDir& d) {
-             d.write("doom.wad", doomLumpsWithEntry("VERTEXES", 0xFFFFFFF0, 0x20));
-         },
+         file("doom.wad", doomLumpsWithEntry("VERTEXES", 0xFFFFFFF0, 0x20)),
          kDoomArgs,
          {vertexesOverflow, noLineDefs},
          255},
         {"GRP entry longer than the file",
-         [](const TempDir& d) {
-             d.write("game.grp", GrpBuilder().entry("ROOM.MAP", 100000).bytes());
-         },
-         {"-ResFile", "game.grp", "-Level", "room.map"},
+         file("game.grp", GrpBuilder().entry("ROOM.MAP", 100000).bytes()),
+         kGrpArgs,
          {"loadLump:: room.map, lump overflow"},
          255},
         {"RFF directory past the end of the file",
          [](const TempDir& d) {
-             d.write("game.rff",
-                     RffBuilder(3).lump("ROOM", "MAP", buildRoom()).directoryOffset(1000000).bytes());
+             d.write(
+                 "game.rff",
+                 RffBuilder(3).lump("ROOM", "MAP", buildRoom()).directoryOffset(1000000).bytes());
          },
-         {"-ResFile", "game.rff", "-Level", "room.map"},
+         kRffArgs,
          {"appendRFF:: game.rff, lump overflow", "loadLump:: room.map no found"},
          255},
         {"RFF lump past the end of the file",
-         [](const TempDir& d) {
-             d.write("game.rff", RffBuilder(3).entry("ROOM", "MAP", 1000000, 194).bytes());
-         },
-         {"-ResFile", "game.rff", "-Level", "room.map"},
+         file("game.rff", RffBuilder(3).entry("ROOM", "MAP", 1000000, 194).bytes()),
+         kRffArgs,
          {"loadLump:: room.map, lump overflow"},
          255},
         {"GOB directory past the end of the file",
          [](const TempDir& d) {
-             d.write("dark.gob",
-                     GobBuilder().lump("ROOM.LEV", levRoom().bytes()).directoryOffset(1000000).bytes());
+             d.write(
+                 "dark.gob",
+                 GobBuilder().lump("ROOM.LEV", levRoom().bytes()).directoryOffset(1000000).bytes());
          },
          kJediArgs,
          {"appendGOP:: no directory found in dark.gob", "loadLump:: room.lev no found"},
          255},
         {"GOB directory inside its header",
-         [](const TempDir& d) {
-             d.write("dark.gob",
-                     GobBuilder().lump("ROOM.LEV", levRoom().bytes()).directoryOffset(4).bytes());
-         },
+         file("dark.gob",
+              GobBuilder().lump("ROOM.LEV", levRoom().bytes()).directoryOffset(4).bytes()),
          kJediArgs,
          {"appendGOP:: no directory found in dark.gob", "loadLump:: room.lev no found"},
          255},
         {"GOB lump past the end of the file",
-         [](const TempDir& d) {
-             d.write("dark.gob", GobBuilder().entry("ROOM.LEV", 1000000, 100).bytes());
-         },
+         file("dark.gob", GobBuilder().entry("ROOM.LEV", 1000000, 100).bytes()),
          kJediArgs,
          {"loadLump:: room.lev, lump overflow"},
          255},
         {"PAK directory past the end of the file",
-         [=](const TempDir& d) {
-             d.write("base.pak",
-                     PakBuilder().lump("a.txt", textBytes("a")).directoryOffset(1000000).bytes());
-             grpBeside(d);
-         },
-         {"-ResFile", "game.grp,base.pak", "-Level", "room.map"},
+         both(file("base.pak",
+                   PakBuilder().lump("a.txt", textBytes("a")).directoryOffset(1000000).bytes()),
+              grpBeside),
+         kPakArgs,
          {"appendPAK:: base.pak, lump overflow"},
          0},
         {"PAK directory inside its header",
-         [=](const TempDir& d) {
-             d.write("base.pak", PakBuilder().lump("a.txt", textBytes("a")).directoryOffset(8).bytes());
-             grpBeside(d);
-         },
-         {"-ResFile", "game.grp,base.pak", "-Level", "room.map"},
+         both(file("base.pak",
+                   PakBuilder().lump("a.txt", textBytes("a")).directoryOffset(8).bytes()),
+              grpBeside),
+         kPakArgs,
          {"appendPAK:: no directory found in base.pak"},
          0},
-        {"Build sector starting past the walls",
-         [](const TempDir& d) {
-             BuildMapBuilder map(7);
-             room(map).sectorAt(0).wallPtr = 30000;
-             looseMap(d, withSoundRoom(map));
-         },
-         kBuildArgs,
-         {"numSectors: 1 (-1)", "numWalls: 4 (-4)"},
-         0},
-        {"Build sector running past the walls",
-         [](const TempDir& d) {
-             BuildMapBuilder map(7);
-             room(map);
-             room(map, 4096, 0).sectorAt(1).wallNum = 400;
-             looseMap(d, map.bytes());
-         },
-         kBuildArgs,
-         {"numSectors: 1 (-1)", "numWalls: 4 (-4)"},
-         0},
-        {"Build wall whose other side is past the walls",
-         [](const TempDir& d) {
-             BuildMapBuilder map(7);
-             room(map).wallAt(0).nextWall = 30000;
-             map.wallAt(0).stat = 2;  // lower texture from the other side
-             looseMap(d, map.bytes());
-         },
-         kBuildArgs,
-         {"numSectors: 1"},
-         0},
+        buildRow(
+            "Build sector starting past the walls",
+            [](auto& m) { room(m, 4096, 0).sectorAt(0).wallPtr = 30000; },
+            {"numSectors: 1 (-1)", "numWalls: 4 (-4)"}, 0),
+        buildRow(
+            "Build sector running past the walls",
+            [](auto& m) { room(m, 4096, 0).sectorAt(0).wallNum = 400; },
+            {"numSectors: 1 (-1)", "numWalls: 4 (-4)"}, 0),
+        buildRow(
+            "Build wall whose other side is past the walls",
+            [](auto& m) {
+                m.wallAt(0).nextWall = 30000;
+                m.wallAt(0).stat = 2;  // lower texture from the other side
+            },
+            {"numSectors: 1"}, 0),
     };
 }
 
@@ -1081,8 +1079,8 @@ Row doomGeometry(const std::string& damage, std::function<void(DoomMapBuilder&)>
 
 using LevPoints = std::vector<std::pair<double, double>>;
 
-// A damaged sector 0 and a sound sector 1 far east of it.
-// walls as (left, right) vertex pairs; none gives the ring of the points.
+// A damaged sector 0 and a sound sector 1 far east of it; the walls of sector
+// 0 as (left, right) vertex pairs, or none for the ring of its points.
 Row levGeometry(const std::string& damage, const LevPoints& points,
                 const std::vector<std::pair<int32_t, int32_t>>& pairs,
                 std::vector<std::string> lines) {
@@ -1100,8 +1098,7 @@ Row levGeometry(const std::string& damage, const LevPoints& points,
                                 .sector(0, points, 0.0, -16.0, walls)
                                 .sector(1, {{64, -8}, {72, -8}, {72, 0}, {64, 0}})
                                 .text();
-    return {damage, [=](const TempDir& d) { d.write("room.lev", lev); }, {"-Level", "room.lev"},
-            std::move(lines), 0};
+    return {damage, file("room.lev", lev), kLevArgs, std::move(lines), 0};
 }
 
 // A slab of no area is reported and left out, for the floor and the ceiling.
@@ -1128,7 +1125,8 @@ std::vector<Row> geometryRows() {
                       loopOf({{0, 0}, {512, 512}, {512, 0}, {0, 512}}),
                       {"loopOrderingList:: something went terribly wrong", "numSectors: 1 (-1)"}),
         buildGeometry("self-intersecting sector (a pentagram)",
-                      loopOf({{0, -500}, {294, 405}, {-476, -155}, {476, -155}, {-294, 405}}), {}),
+                      loopOf({{0, -500}, {294, 405}, {-476, -155}, {476, -155}, {-294, 405}}),
+                      {"numSectors: 2", "0 warning(s), 0 error(s)"}),
         buildGeometry("zero-area sector (three points on a line)",
                       loopOf({{0, 0}, {256, 0}, {512, 0}}), kTooSmall),
         buildGeometry("zero-area sector (walls back and forth)",
@@ -1139,14 +1137,15 @@ std::vector<Row> geometryRows() {
                       kTooSmall),
         buildGeometry("duplicate vertex (a corner twice)",
                       loopOf({{0, 0}, {0, 0}, {512, 0}, {512, 512}, {0, 512}}), {}),
-        buildGeometry("duplicate vertices (every corner twice)",
-                      loopOf({{0, 0}, {0, 0}, {512, 0}, {512, 0}, {512, 512}, {512, 512},
-                              {0, 512}, {0, 512}}),
-                      {}),
-        buildGeometry("zero-length walls around a spike",
-                      loopOf({{0, 0}, {256, 0}, {256, -256}, {256, 0}, {512, 0}, {512, 512},
-                              {0, 512}}),
-                      {"numSectors: 2", "0 warning(s), 0 error(s)"}),
+        buildGeometry(
+            "duplicate vertices (every corner twice)",
+            loopOf(
+                {{0, 0}, {0, 0}, {512, 0}, {512, 0}, {512, 512}, {512, 512}, {0, 512}, {0, 512}}),
+            {}),
+        buildGeometry(
+            "zero-length walls around a spike",
+            loopOf({{0, 0}, {256, 0}, {256, -256}, {256, 0}, {512, 0}, {512, 512}, {0, 512}}),
+            {"numSectors: 2", "0 warning(s), 0 error(s)"}),
         buildGeometry("counter-clockwise outline only", loopOf(holeLoop(0, 0, 512)),
                       {"loopOrderingList:: something went terribly wrong", "numSectors: 1 (-1)"}),
         buildGeometry("hole as large as its sector",
@@ -1181,100 +1180,93 @@ std::vector<Row> geometryRows() {
                       loopOf(squareLoop(-8000000, -8000000, 16000000)), {}),
 
         // Line-based maps: segments that meet nothing, or have no length.
-        doomGeometry(
-            "linedef of length 0",
-            [](DoomMapBuilder& doom) {
-                const int32_t s = doom.sector(0, 128);
-                doomRoom(doom, s);
-                doom.line(1, 1, static_cast<uint16_t>(doom.side(s)));
-            },
-            {}),
+        doomGeometry("linedef of length 0",
+                     [](DoomMapBuilder& doom) {
+                         const int32_t s = doom.sector(0, 128);
+                         doomRoom(doom, s);
+                         doom.line(1, 1, static_cast<uint16_t>(doom.side(s)));
+                     },
+                     {}),
         doomGeometry(
             "duplicate vertices (a corner twice)",
             [](DoomMapBuilder& doom) {
                 doom.room({{0, 0}, {0, 256}, {0, 256}, {256, 256}, {256, 0}}, doom.sector(0, 128));
             },
             {}),
-        doomGeometry(
-            "self-intersecting sector (a bow tie)",
-            [](DoomMapBuilder& doom) {
-                doom.room({{0, 0}, {256, 256}, {256, 0}, {0, 256}}, doom.sector(0, 128));
-            },
-            {"loopOrderingList:: something went terribly wrong", "numSectors: 1 (-1)"}),
-        doomGeometry(
-            "zero-area sector (one line each way)",
-            [](DoomMapBuilder& doom) {
-                const int32_t s = doom.sector(0, 128);
-                const int32_t a = doom.vertex(0, 0);
-                const int32_t b = doom.vertex(256, 0);
-                doom.line(uint16_t(a), uint16_t(b), uint16_t(doom.side(s)));
-                doom.line(uint16_t(b), uint16_t(a), uint16_t(doom.side(s)));
-            },
-            {"bridgeStuff:: skipping sector[0] (only has 2 walls)"}),
-        doomGeometry(
-            "sector that never closes (three walls of four)",
-            [](DoomMapBuilder& doom) {
-                const int32_t s = doom.sector(0, 128);
-                for (int16_t i = 0; i < 4; ++i)
-                    doom.vertex(i == 0 || i == 1 ? 0 : 256, i == 0 || i == 3 ? 0 : 256);
-                for (uint16_t i = 0; i < 3; ++i)
-                    doom.line(i, uint16_t(i + 1), uint16_t(doom.side(s)));
-            },
-            {"Link:: magnetized wall[2] to wall[0] (4096 units away)"}),
-        doomGeometry(
-            "sector of 16 triangles meeting at one point",
-            [](DoomMapBuilder& doom) {
-                const int32_t s = doom.sector(0, 128);
-                const uint16_t centre = uint16_t(doom.vertex(0, 0));
-                for (int k = 0; k < 16; ++k) {
-                    const double a = k * 3.14159265358979 / 8, b = (k + 0.8) * 3.14159265358979 / 8;
-                    const uint16_t p = uint16_t(doom.vertex(int16_t(std::lround(512 * std::cos(a))),
-                                                            int16_t(std::lround(512 * std::sin(a)))));
-                    const uint16_t q = uint16_t(doom.vertex(int16_t(std::lround(512 * std::cos(b))),
-                                                            int16_t(std::lround(512 * std::sin(b)))));
-                    // Clockwise with y up: centre, q, p.
-                    doom.line(centre, q, uint16_t(doom.side(s)));
-                    doom.line(q, p, uint16_t(doom.side(s)));
-                    doom.line(p, centre, uint16_t(doom.side(s)));
-                }
-            },
-            {}),
-        doomGeometry(
-            "linedef naming a vertex past the vertices",
-            [](DoomMapBuilder& doom) {
-                const int32_t s = doom.sector(0, 128);
-                doomRoom(doom, s);
-                doom.line(0, 999, uint16_t(doom.side(s)));
-            },
-            {"bridgeStuff:: skipping linedef[4] (vertex 999 out of range)"}),
-        doomGeometry(
-            "linedef naming a sidedef past the sidedefs",
-            [](DoomMapBuilder& doom) {
-                const int32_t s = doom.sector(0, 128);
-                doomRoom(doom, s);
-                doom.line(0, 2, 999);
-            },
-            {"bridgeStuff:: skipping linedef[4] (sidedef 999 out of range)"}),
-        doomGeometry(
-            "sidedef facing a sector past the sectors",
-            [](DoomMapBuilder& doom) {
-                const int32_t s = doom.sector(0, 128);
-                doomRoom(doom, s);
-                doom.line(0, 2, uint16_t(doom.side(77)));
-            },
-            {"bridgeStuff:: skipping sidedef[4] (sector 77 out of range)"}),
-        doomGeometry(
-            "linedef without a front side",
-            [](DoomMapBuilder& doom) {
-                const int32_t s = doom.sector(0, 128);
-                doomRoom(doom, s);
-                doom.line(0, 2, DoomMapBuilder::kNone, uint16_t(doom.side(s)));
-            },
-            {}),
+        doomGeometry("self-intersecting sector (a bow tie)",
+                     [](DoomMapBuilder& doom) {
+                         doom.room({{0, 0}, {256, 256}, {256, 0}, {0, 256}}, doom.sector(0, 128));
+                     },
+                     {"loopOrderingList:: something went terribly wrong", "numSectors: 1 (-1)"}),
+        doomGeometry("zero-area sector (one line each way)",
+                     [](DoomMapBuilder& doom) {
+                         const int32_t s = doom.sector(0, 128);
+                         const int32_t a = doom.vertex(0, 0);
+                         const int32_t b = doom.vertex(256, 0);
+                         doom.line(uint16_t(a), uint16_t(b), uint16_t(doom.side(s)));
+                         doom.line(uint16_t(b), uint16_t(a), uint16_t(doom.side(s)));
+                     },
+                     {"bridgeStuff:: skipping sector[0] (only has 2 walls)"}),
+        doomGeometry("sector that never closes (three walls of four)",
+                     [](DoomMapBuilder& doom) {
+                         const int32_t s = doom.sector(0, 128);
+                         for (int16_t i = 0; i < 4; ++i)
+                             doom.vertex(i == 0 || i == 1 ? 0 : 256, i == 0 || i == 3 ? 0 : 256);
+                         for (uint16_t i = 0; i < 3; ++i)
+                             doom.line(i, uint16_t(i + 1), uint16_t(doom.side(s)));
+                     },
+                     {"Link:: magnetized wall[2] to wall[0] (4096 units away)"}),
+        doomGeometry("sector of 16 triangles meeting at one point",
+                     [](DoomMapBuilder& doom) {
+                         const int32_t s = doom.sector(0, 128);
+                         const uint16_t centre = uint16_t(doom.vertex(0, 0));
+                         for (int k = 0; k < 16; ++k) {
+                             const double a = k * 3.14159265358979 / 8,
+                                          b = (k + 0.8) * 3.14159265358979 / 8;
+                             const uint16_t p =
+                                 uint16_t(doom.vertex(int16_t(std::lround(512 * std::cos(a))),
+                                                      int16_t(std::lround(512 * std::sin(a)))));
+                             const uint16_t q =
+                                 uint16_t(doom.vertex(int16_t(std::lround(512 * std::cos(b))),
+                                                      int16_t(std::lround(512 * std::sin(b)))));
+                             // Clockwise with y up: centre, q, p.
+                             doom.line(centre, q, uint16_t(doom.side(s)));
+                             doom.line(q, p, uint16_t(doom.side(s)));
+                             doom.line(p, centre, uint16_t(doom.side(s)));
+                         }
+                     },
+                     {}),
+        doomGeometry("linedef naming a vertex past the vertices",
+                     [](DoomMapBuilder& doom) {
+                         const int32_t s = doom.sector(0, 128);
+                         doomRoom(doom, s);
+                         doom.line(0, 999, uint16_t(doom.side(s)));
+                     },
+                     {"bridgeStuff:: skipping linedef[4] (vertex 999 out of range)"}),
+        doomGeometry("linedef naming a sidedef past the sidedefs",
+                     [](DoomMapBuilder& doom) {
+                         const int32_t s = doom.sector(0, 128);
+                         doomRoom(doom, s);
+                         doom.line(0, 2, 999);
+                     },
+                     {"bridgeStuff:: skipping linedef[4] (sidedef 999 out of range)"}),
+        doomGeometry("sidedef facing a sector past the sectors",
+                     [](DoomMapBuilder& doom) {
+                         const int32_t s = doom.sector(0, 128);
+                         doomRoom(doom, s);
+                         doom.line(0, 2, uint16_t(doom.side(77)));
+                     },
+                     {"bridgeStuff:: skipping sidedef[4] (sector 77 out of range)"}),
+        doomGeometry("linedef without a front side",
+                     [](DoomMapBuilder& doom) {
+                         const int32_t s = doom.sector(0, 128);
+                         doomRoom(doom, s);
+                         doom.line(0, 2, DoomMapBuilder::kNone, uint16_t(doom.side(s)));
+                     },
+                     {}),
 
         levGeometry("LEV wall naming a vertex the sector does not have",
-                    {{0, -8}, {8, -8}, {8, 0}, {0, 0}},
-                    {{1, 0}, {2, 1}, {3, 2}, {9, 3}},
+                    {{0, -8}, {8, -8}, {8, 0}, {0, 0}}, {{1, 0}, {2, 1}, {3, 2}, {9, 3}},
                     {"bridgeStuff:: skipping wall[3] of sector[0] (vertex 9 out of range)",
                      "Link:: magnetized wall[0] to wall[2] (1024 units away)"}),
         levGeometry("LEV wall of length 0", {{0, -8}, {8, -8}, {8, 0}, {0, 0}},
@@ -1297,43 +1289,52 @@ std::vector<Row> doomLumpRows() {
     const Bytes lines = doom.lineDefs(), sides = doom.sideDefs(), vertexes = doom.vertexes(),
                 sectors = doom.sectors();
     auto lumps = [](Bytes l, Bytes s, Bytes v, Bytes c) {
-        return [=](const TempDir& d) { d.write("doom.wad", doomLumps(l, s, v, c)); };
+        return file("doom.wad", doomLumps(l, s, v, c));
     };
     return {
-        {"linedefs lump ending inside a record", lumps(cut(lines, lines.size() - 1), sides, vertexes, sectors),
-         kDoomArgs, {"loadDoom:: Unexpected number of LineDefs"}, 255},
-        {"empty sidedefs lump", lumps(lines, {}, vertexes, sectors), kDoomArgs,
-         {"loadDoom:: Unexpected number of SideDefs"}, 255},
-        {"vertexes lump of 6 bytes", lumps(lines, sides, cut(vertexes, 6), sectors), kDoomArgs,
-         {"loadDoom:: Unexpected number of Vertices"}, 255},
-        {"sectors lump ending inside a record", lumps(lines, sides, vertexes, cut(sectors, 25)),
-         kDoomArgs, {"loadDoom:: Unexpected number of Sectors"}, 255},
+        {"linedefs lump ending inside a record",
+         lumps(cut(lines, lines.size() - 1), sides, vertexes, sectors),
+         kDoomArgs,
+         {"loadDoom:: Unexpected number of LineDefs"},
+         255},
+        {"empty sidedefs lump",
+         lumps(lines, {}, vertexes, sectors),
+         kDoomArgs,
+         {"loadDoom:: Unexpected number of SideDefs"},
+         255},
+        {"vertexes lump of 6 bytes",
+         lumps(lines, sides, cut(vertexes, 6), sectors),
+         kDoomArgs,
+         {"loadDoom:: Unexpected number of Vertices"},
+         255},
+        {"sectors lump ending inside a record",
+         lumps(lines, sides, vertexes, cut(sectors, 25)),
+         kDoomArgs,
+         {"loadDoom:: Unexpected number of Sectors"},
+         255},
         {"no sectors lump",
-         [=](const TempDir& d) {
-             d.write("doom.wad", WadBuilder()
-                                     .marker("E1M1")
-                                     .lump("LINEDEFS", lines)
-                                     .lump("SIDEDEFS", sides)
-                                     .lump("VERTEXES", vertexes)
-                                     .bytes());
-         },
+         file("doom.wad", WadBuilder()
+                              .marker("E1M1")
+                              .lump("LINEDEFS", lines)
+                              .lump("SIDEDEFS", sides)
+                              .lump("VERTEXES", vertexes)
+                              .bytes()),
          kDoomArgs,
          {"loadLump:: e1m1/sectors no found", "loadDoom:: Unexpected number of LineDefs"},
          255},
-        {"map not in the WAD", lumps(lines, sides, vertexes, sectors),
+        {"map not in the WAD",
+         lumps(lines, sides, vertexes, sectors),
          {"-ResFile", "doom.wad", "-Level", "E1M2"},
          {"loadLump:: e1m2/linedefs no found", "loadDoom:: Unexpected number of LineDefs"},
          255},
         {"Hexen map marker over Doom linedefs",
-         [=](const TempDir& d) {
-             d.write("doom.wad", WadBuilder()
-                                     .lump("MAP01", Bytes(12, 1))
-                                     .lump("LINEDEFS", lines)
-                                     .lump("SIDEDEFS", sides)
-                                     .lump("VERTEXES", vertexes)
-                                     .lump("SECTORS", sectors)
-                                     .bytes());
-         },
+         file("doom.wad", WadBuilder()
+                              .lump("MAP01", Bytes(12, 1))
+                              .lump("LINEDEFS", lines)
+                              .lump("SIDEDEFS", sides)
+                              .lump("VERTEXES", vertexes)
+                              .lump("SECTORS", sectors)
+                              .bytes()),
          {"-ResFile", "doom.wad", "-Level", "MAP01"},
          {"loadDoom:: Unexpected number of LineDefs"},
          255},
@@ -1351,64 +1352,74 @@ std::vector<Row> levSectionRows() {
     const std::vector<std::string> noWalls = {
         "bridgeStuff:: skipping sector[0] (only has 0 walls)"};
     return {
-        levRow("no LEV line", without("LEV "),
-               [](const std::string&) {
-                   return std::vector<std::string>{"mapVersion: ", "numSectors: 1"};
-               },
-               255),
-        levRow("LEV version 2.0",
-               [](std::string lev) { return lev.replace(lev.find("2.1"), 3, "2.0"); },
-               [](const std::string&) {
-                   return std::vector<std::string>{
-                       "jediLoad:: only maps version 2.1 are supported"};
-               },
-               255),
-        levRow("no TEXTURES line", without("TEXTURES"), levError("TEXTURE:", "texture out of range"),
-               255),
-        levRow("no NUMSECTORS line", without("NUMSECTORS"), levError("SECTOR ", "sector out of range"),
-               255),
-        levRow("no SECTOR line", without("SECTOR "), [=](const std::string&) { return noWalls; },
-               255),
+        levRow(
+            "no LEV line", without("LEV "),
+            [](const std::string&) {
+                return std::vector<std::string>{"mapVersion: ", "numSectors: 1"};
+            },
+            255),
+        levRow(
+            "LEV version 2.0",
+            [](std::string lev) { return lev.replace(lev.find("2.1"), 3, "2.0"); },
+            [](const std::string&) {
+                return std::vector<std::string>{"jediLoad:: only maps version 2.1 are supported"};
+            },
+            255),
+        levRow("no TEXTURES line", without("TEXTURES"),
+               levError("TEXTURE:", "texture out of range"), 255),
+        levRow("no NUMSECTORS line", without("NUMSECTORS"),
+               levError("SECTOR ", "sector out of range"), 255),
+        levRow(
+            "no SECTOR line", without("SECTOR "), [=](const std::string&) { return noWalls; }, 255),
         levRow("no VERTICES line", without("VERTICES"), levError("X:", "vertex out of range"), 255),
         // Every vertex stays at (0, 0): walls of no length close nothing.
-        levRow("no X: lines", without("X:"),
-               [](const std::string&) {
-                   return std::vector<std::string>{
-                       "bridgeStuff:: skipping sector[0] (shape not closed)"};
-               },
-               255),
+        levRow(
+            "no X: lines", without("X:"),
+            [](const std::string&) {
+                return std::vector<std::string>{
+                    "bridgeStuff:: skipping sector[0] (shape not closed)"};
+            },
+            255),
         levRow("no WALLS line", without("WALLS"), levError("WALL ", "vertex out of range"), 255),
         // WALLS 4 made four walls from vertex 0 to vertex 0.
-        levRow("no WALL lines", without("WALL "),
-               [](const std::string&) {
-                   return std::vector<std::string>{
-                       "bridgeStuff:: skipping sector[0] (shape not closed)"};
-               },
-               255),
+        levRow(
+            "no WALL lines", without("WALL "),
+            [](const std::string&) {
+                return std::vector<std::string>{
+                    "bridgeStuff:: skipping sector[0] (shape not closed)"};
+            },
+            255),
         levRow("no PALETTE line", without("PALETTE"), none, 0),
-        levRow("no FLOOR and CEILING lines",
-               [](const std::string& lev) { return withoutLines(withoutLines(lev, "FLOOR"), "CEILING"); },
-               none, 0),
-        levRow("empty level", [](const std::string&) { return std::string(); },
-               [](const std::string&) {
-                   return std::vector<std::string>{"mapVersion: ", "numSectors: 0"};
-               },
-               255),
-        levRow("unknown line",
-               [](std::string lev) { return lev.insert(lineStart(lev, "MUSIC"), "wall 1\r\n"); },
-               levError("wall", "argument unknown"), 255),
-        levRow("FLOOR line of 5 fields",
-               [](std::string lev) {
-                   return lev.replace(lev.find("FLOOR TEXTURE 0 0.00 0.00 0"), 27,
-                                      "FLOOR TEXTURE 0 0.00 0.00");
-               },
-               [](const std::string& lev) {
-                   return std::vector<std::string>{
-                       lineError(lev, "FLOOR", "expected 6 arguments, found 5")};
-               },
-               255),
-        levRow("second NUMSECTORS after the sectors",
-               [](const std::string& lev) { return lev + "NUMSECTORS 1\r\n"; }, none, 255),
+        levRow(
+            "no FLOOR and CEILING lines",
+            [](const std::string& lev) {
+                return withoutLines(withoutLines(lev, "FLOOR"), "CEILING");
+            },
+            none, 0),
+        levRow(
+            "empty level", [](const std::string&) { return std::string(); },
+            [](const std::string&) {
+                return std::vector<std::string>{"mapVersion: ", "numSectors: 0"};
+            },
+            255),
+        levRow(
+            "unknown line",
+            [](std::string lev) { return lev.insert(lineStart(lev, "MUSIC"), "wall 1\r\n"); },
+            levError("wall", "argument unknown"), 255),
+        levRow(
+            "FLOOR line of 5 fields",
+            [](std::string lev) {
+                return lev.replace(lev.find("FLOOR TEXTURE 0 0.00 0.00 0"), 27,
+                                   "FLOOR TEXTURE 0 0.00 0.00");
+            },
+            [](const std::string& lev) {
+                return std::vector<std::string>{
+                    lineError(lev, "FLOOR", "expected 6 arguments, found 5")};
+            },
+            255),
+        levRow(
+            "second NUMSECTORS after the sectors",
+            [](const std::string& lev) { return lev + "NUMSECTORS 1\r\n"; }, none, 255),
     };
 }
 
@@ -1426,8 +1437,7 @@ Bytes greyPalette(size_t size = 768) {
 }
 
 // The Build room with its palette and art file, either of them replaced.
-std::function<void(const TempDir&)> buildArt(std::optional<Bytes> palette,
-                                             std::optional<Bytes> art) {
+Fixture buildArt(std::optional<Bytes> palette, std::optional<Bytes> art) {
     return [=](const TempDir& d) {
         looseMap(d, buildRoom());
         if (palette)
@@ -1450,7 +1460,7 @@ struct DoomArt {
     Bytes flat = flatBytes([](size_t i) { return static_cast<uint8_t>(i); });
 };
 
-std::function<void(const TempDir&)> doomArt(std::function<void(DoomArt&)> damage) {
+Fixture doomArt(std::function<void(DoomArt&)> damage) {
     return [=](const TempDir& d) {
         DoomArt art;
         damage(art);
@@ -1472,8 +1482,7 @@ Bytes goodBm() {
     return BmBuilder(8, 8).pixels(Bytes(64, 7)).bytes();
 }
 
-std::function<void(const TempDir&)> jediArt(std::optional<Bytes> palette,
-                                            std::optional<Bytes> bm) {
+Fixture jediArt(std::optional<Bytes> palette, std::optional<Bytes> bm) {
     return [=](const TempDir& d) {
         GobBuilder gob;
         gob.lump("ROOM.LEV", levRoom().bytes());
@@ -1509,11 +1518,21 @@ std::vector<Row> textureRows() {
 
     return {
         // Palettes.
-        {"empty palette", buildArt(Bytes{}, goodArt()), wad3Build, {"palette.dat isn't a palette"}, 0},
-        {"palette of 767 bytes", buildArt(greyPalette(767), goodArt()), wad3Build,
-         {"palette.dat isn't a palette"}, 0},
-        {"no palette", buildArt(std::nullopt, goodArt()), wad3Build,
-         {"loadLump:: palette.dat no found"}, 0},
+        {"empty palette",
+         buildArt(Bytes{}, goodArt()),
+         wad3Build,
+         {"palette.dat isn't a palette"},
+         0},
+        {"palette of 767 bytes",
+         buildArt(greyPalette(767), goodArt()),
+         wad3Build,
+         {"palette.dat isn't a palette"},
+         0},
+        {"no palette",
+         buildArt(std::nullopt, goodArt()),
+         wad3Build,
+         {"loadLump:: palette.dat no found"},
+         0},
         {"empty destination palette",
          [=](const TempDir& d) {
              buildArt(greyPalette(), goodArt())(d);
@@ -1522,72 +1541,150 @@ std::vector<Row> textureRows() {
          {"-textureWAD2", "tex", "dst.pal", "-Level", "room.map"},
          {"dst.pal isn't a palette"},
          0},
-        {"empty PLAYPAL", doomArt([](DoomArt& a) { a.playpal = Bytes{}; }), wad3Doom,
-         {"PLAYPAL isn't a palette"}, 0},
-        {"empty Dark Forces palette", jediArt(Bytes{}, goodBm()), wad3Jedi,
-         {"secbase.pal isn't a palette"}, 0},
-        {"no Dark Forces palette", jediArt(std::nullopt, goodBm()), wad3Jedi,
-         {"loadLump:: secbase.pal no found"}, 0},
+        {"empty PLAYPAL",
+         doomArt([](DoomArt& a) { a.playpal = Bytes{}; }),
+         wad3Doom,
+         {"PLAYPAL isn't a palette"},
+         0},
+        {"empty Dark Forces palette",
+         jediArt(Bytes{}, goodBm()),
+         wad3Jedi,
+         {"secbase.pal isn't a palette"},
+         0},
+        {"no Dark Forces palette",
+         jediArt(std::nullopt, goodBm()),
+         wad3Jedi,
+         {"loadLump:: secbase.pal no found"},
+         0},
 
         // Build art.
-        {"empty ART file", buildArt(greyPalette(), Bytes{}), tgaBuild,
-         {"TILES000.ART is not version 1"}, 0, tile},
-        {"ART file of version 2", buildArt(greyPalette(), ArtBuilder(0).version(2).emptyTile().bytes()),
-         tgaBuild, {"TILES000.ART is not version 1"}, 0, tile},
-        {"ART file cut after its header", buildArt(greyPalette(), cut(goodArt(), 16)), tgaBuild,
-         {notValidArt}, 0, tile},
-        {"ART file cut inside its size tables", buildArt(greyPalette(), cut(goodArt(), 18)),
-         tgaBuild, {notValidArt}, 0, tile},
-        {"ART tile range ending before it starts",
-         buildArt(greyPalette(), ArtBuilder(0).localEnd(-5).bytes()), tgaBuild, {notValidArt}, 0,
+        {"empty ART file",
+         buildArt(greyPalette(), Bytes{}),
+         tgaBuild,
+         {"TILES000.ART is not version 1"},
+         0,
          tile},
-        {"ART tile range of 2^32 tiles", buildArt(greyPalette(), hugeRange), tgaBuild,
-         {notValidArt}, 0, tile},
-        {"ART tile of 0 x 0", buildArt(greyPalette(), ArtBuilder(0).emptyTile().bytes()), tgaBuild,
-         {}, 0, tile},
-        {"ART tile of 0 x 16", buildArt(greyPalette(), ArtBuilder(0).tile(0, 16, {}).bytes()),
-         tgaBuild, {}, 0, tile},
+        {"ART file of version 2",
+         buildArt(greyPalette(), ArtBuilder(0).version(2).emptyTile().bytes()),
+         tgaBuild,
+         {"TILES000.ART is not version 1"},
+         0,
+         tile},
+        {"ART file cut after its header",
+         buildArt(greyPalette(), cut(goodArt(), 16)),
+         tgaBuild,
+         {notValidArt},
+         0,
+         tile},
+        {"ART file cut inside its size tables",
+         buildArt(greyPalette(), cut(goodArt(), 18)),
+         tgaBuild,
+         {notValidArt},
+         0,
+         tile},
+        {"ART tile range ending before it starts",
+         buildArt(greyPalette(), ArtBuilder(0).localEnd(-5).bytes()),
+         tgaBuild,
+         {notValidArt},
+         0,
+         tile},
+        {"ART tile range of 2^32 tiles",
+         buildArt(greyPalette(), hugeRange),
+         tgaBuild,
+         {notValidArt},
+         0,
+         tile},
+        {"ART tile of 0 x 0",
+         buildArt(greyPalette(), ArtBuilder(0).emptyTile().bytes()),
+         tgaBuild,
+         {},
+         0,
+         tile},
+        {"ART tile of 0 x 16",
+         buildArt(greyPalette(), ArtBuilder(0).tile(0, 16, {}).bytes()),
+         tgaBuild,
+         {},
+         0,
+         tile},
         {"ART tile of 65535 x 65535 without its pixels",
-         buildArt(greyPalette(), ArtBuilder(0).tile(65535, 65535, {}).bytes()), tgaBuild,
-         {"loadBuildArt:: 0 is 65535x65535, larger than 4096x4096, skipped"}, 0, tile},
+         buildArt(greyPalette(), ArtBuilder(0).tile(65535, 65535, {}).bytes()),
+         tgaBuild,
+         {"loadBuildArt:: 0 is 65535x65535, larger than 4096x4096, skipped"},
+         0,
+         tile},
 
         // Doom textures.
-        {"no PNAMES", doomArt([](DoomArt& a) { a.pnames.reset(); }), tgaDoom,
-         {"loadLump:: pnames no found"}, 0, doomAll},
+        {"no PNAMES",
+         doomArt([](DoomArt& a) { a.pnames.reset(); }),
+         tgaDoom,
+         {"loadLump:: pnames no found"},
+         0,
+         doomAll},
         {"PNAMES counting 5 of 1 names",
-         doomArt([](DoomArt& a) { a.pnames = pnamesBytes({"WALL00"}, 5); }), tgaDoom,
-         {"doomLoadTex:: PNAMES corrupted"}, 0, doomAll},
+         doomArt([](DoomArt& a) { a.pnames = pnamesBytes({"WALL00"}, 5); }),
+         tgaDoom,
+         {"doomLoadTex:: PNAMES corrupted"},
+         0,
+         doomAll},
         {"PNAMES counting -1 names",
-         doomArt([](DoomArt& a) { a.pnames = pnamesBytes({"WALL00"}, -1); }), tgaDoom,
-         {"doomLoadTex:: PNAMES corrupted"}, 0, doomAll},
-        {"empty PNAMES", doomArt([](DoomArt& a) { a.pnames = Bytes{}; }), tgaDoom,
-         {"doomLoadTex:: PNAMES corrupted"}, 0, doomAll},
-        {"no TEXTURE1", doomArt([](DoomArt& a) { a.texture1.reset(); }), tgaDoom,
-         {"doomLoadTex:: No wall patches found"}, 0, doomAll},
-        {"empty TEXTURE1", doomArt([](DoomArt& a) { a.texture1 = Bytes{}; }), tgaDoom,
-         {"doomLoadTex:: No wall patches found"}, 0, doomAll},
+         doomArt([](DoomArt& a) { a.pnames = pnamesBytes({"WALL00"}, -1); }),
+         tgaDoom,
+         {"doomLoadTex:: PNAMES corrupted"},
+         0,
+         doomAll},
+        {"empty PNAMES",
+         doomArt([](DoomArt& a) { a.pnames = Bytes{}; }),
+         tgaDoom,
+         {"doomLoadTex:: PNAMES corrupted"},
+         0,
+         doomAll},
+        {"no TEXTURE1",
+         doomArt([](DoomArt& a) { a.texture1.reset(); }),
+         tgaDoom,
+         {"doomLoadTex:: No wall patches found"},
+         0,
+         doomAll},
+        {"empty TEXTURE1",
+         doomArt([](DoomArt& a) { a.texture1 = Bytes{}; }),
+         tgaDoom,
+         {"doomLoadTex:: No wall patches found"},
+         0,
+         doomAll},
         {"TEXTURE1 counting 2147483647 textures",
-         doomArt([=](DoomArt& a) { a.texture1 = withU32(texture1, 0, 0x7FFFFFFF); }), tgaDoom,
-         {"doomLoadTexName:: TEXTURE1 is cut short, 9 of 2147483647 wall textures read"}, 0},
+         doomArt([=](DoomArt& a) { a.texture1 = withU32(texture1, 0, 0x7FFFFFFF); }),
+         tgaDoom,
+         {"doomLoadTexName:: TEXTURE1 is cut short, 9 of 2147483647 wall textures read"},
+         0},
         {"TEXTURE1 record past the end",
-         doomArt([=](DoomArt& a) { a.texture1 = withU32(texture1, 4, 100000); }), tgaDoom, {}, 0,
+         doomArt([=](DoomArt& a) { a.texture1 = withU32(texture1, 4, 100000); }),
+         tgaDoom,
+         {},
+         0,
          wall},
         {"texture of 0 x 0",
          doomArt([](DoomArt& a) {
              a.texture1 = TextureLumpBuilder().texture("STARTAN3", 0, 0, {{0, 0, 0}}).bytes();
          }),
-         tgaDoom, {}, 0, wall},
+         tgaDoom,
+         {},
+         0,
+         wall},
         {"texture of -64 x 64",
          doomArt([](DoomArt& a) {
              a.texture1 = TextureLumpBuilder().texture("STARTAN3", -64, 64, {{0, 0, 0}}).bytes();
          }),
-         tgaDoom, {}, 0, wall},
+         tgaDoom,
+         {},
+         0,
+         wall},
         {"texture of 32767 x 32767",
          doomArt([](DoomArt& a) {
              a.texture1 =
                  TextureLumpBuilder().texture("STARTAN3", 32767, 32767, {{0, 0, 0}}).bytes();
          }),
-         tgaDoom, {"composeTexture:: startan3 is 32767x32767, larger than 4096x4096, skipped"}, 0,
+         tgaDoom,
+         {"composeTexture:: startan3 is 32767x32767, larger than 4096x4096, skipped"},
+         0,
          wall},
         {"texture claiming 30000 patches",
          doomArt([](DoomArt& a) {
@@ -1596,38 +1693,60 @@ std::vector<Row> textureRows() {
                               .claimedPatchCount(30000)
                               .bytes();
          }),
-         tgaDoom, {"doomLoadTexName:: startan3 is cut short, 1 of 30000 patches read"}, 0},
+         tgaDoom,
+         {"doomLoadTexName:: startan3 is cut short, 1 of 30000 patches read"},
+         0},
         {"texture naming patch 999",
          doomArt([](DoomArt& a) {
              a.texture1 = TextureLumpBuilder().texture("STARTAN3", 64, 64, {{0, 0, 999}}).bytes();
          }),
-         tgaDoom, {"composeTexture:: startan3 uses patch 999, PNAMES holds 1"}, 0},
+         tgaDoom,
+         {"composeTexture:: startan3 uses patch 999, PNAMES holds 1"},
+         0},
         {"texture naming patch -1",
          doomArt([](DoomArt& a) {
              a.texture1 = TextureLumpBuilder().texture("STARTAN3", 64, 64, {{0, 0, -1}}).bytes();
          }),
-         tgaDoom, {"composeTexture:: startan3 uses patch -1, PNAMES holds 1"}, 0},
-        {"patch of 0 x 0", doomArt([](DoomArt& a) { a.patch = PatchBuilder(0, 0).bytes(); }),
-         tgaDoom, {}, 0},
-        {"patch of -1 x 64", doomArt([](DoomArt& a) { a.patch = PatchBuilder(-1, 64).bytes(); }),
-         tgaDoom, {}, 0},
+         tgaDoom,
+         {"composeTexture:: startan3 uses patch -1, PNAMES holds 1"},
+         0},
+        {"patch of 0 x 0",
+         doomArt([](DoomArt& a) { a.patch = PatchBuilder(0, 0).bytes(); }),
+         tgaDoom,
+         {},
+         0},
+        {"patch of -1 x 64",
+         doomArt([](DoomArt& a) { a.patch = PatchBuilder(-1, 64).bytes(); }),
+         tgaDoom,
+         {},
+         0},
         {"patch column past the end",
          doomArt([](DoomArt& a) {
              a.patch = PatchBuilder(64, 64).solid(5).columnOffset(3, 100000).bytes();
          }),
-         tgaDoom, {}, 0},
+         tgaDoom,
+         {},
+         0},
         {"patch cut inside its column offsets",
          doomArt([](DoomArt& a) { a.patch = cut(PatchBuilder(64, 64).solid(5).bytes(), 20); }),
-         tgaDoom, {}, 0},
+         tgaDoom,
+         {},
+         0},
         {"patch missing",
-         doomArt([](DoomArt& a) { a.pnames = pnamesBytes({"WALL99"}); }), tgaDoom,
-         {"loadLump:: wall99 no found", "loadDoomArt:: wall99 is not a supported Doom texture"}, 0},
-        {"flat of 0 bytes", doomArt([](DoomArt& a) { a.flat = Bytes{}; }), tgaDoom,
+         doomArt([](DoomArt& a) { a.pnames = pnamesBytes({"WALL99"}); }),
+         tgaDoom,
+         {"loadLump:: wall99 no found", "loadDoomArt:: wall99 is not a supported Doom texture"},
+         0},
+        {"flat of 0 bytes",
+         doomArt([](DoomArt& a) { a.flat = Bytes{}; }),
+         tgaDoom,
          {"loadDoomArt:: f_CEIL3_5 is not a supported Doom texture",
           "loadDoomArt:: f_FLOOR4_8 is not a supported Doom texture"},
          0,
          {"tex/f_ceil3_5.tga", "tex/f_floor4_8.tga"}},
-        {"flat of 4000 bytes", doomArt([](DoomArt& a) { a.flat = cut(a.flat, 4000); }), tgaDoom,
+        {"flat of 4000 bytes",
+         doomArt([](DoomArt& a) { a.flat = cut(a.flat, 4000); }),
+         tgaDoom,
          {"loadDoomArt:: f_CEIL3_5 is not a valid flat texture",
           "loadDoomArt:: f_FLOOR4_8 is not a valid flat texture"},
          0},
@@ -1637,13 +1756,23 @@ std::vector<Row> textureRows() {
         {"BM of 0 x 0", jediArt(greyPalette(), BmBuilder(0, 0).bytes()), tgaJedi, {}, 0, bm},
         {"BM of -8 x 8", jediArt(greyPalette(), BmBuilder(-8, 8).bytes()), tgaJedi, {}, 0, bm},
         {"BM of 32767 x 32767 without its pixels",
-         jediArt(greyPalette(), BmBuilder(32767, 32767).bytes()), tgaJedi,
-         {"loadJediArt:: wall.bm is 32767x32767, larger than 4096x4096, skipped"}, 0, bm},
-        {"compressed BM", jediArt(greyPalette(), BmBuilder(8, 8).compression(2).bytes()), tgaJedi,
-         {"wall.bm compression flag is 2 (unsupported yet)"}, 0, bm},
+         jediArt(greyPalette(), BmBuilder(32767, 32767).bytes()),
+         tgaJedi,
+         {"loadJediArt:: wall.bm is 32767x32767, larger than 4096x4096, skipped"},
+         0,
+         bm},
+        {"compressed BM",
+         jediArt(greyPalette(), BmBuilder(8, 8).compression(2).bytes()),
+         tgaJedi,
+         {"wall.bm compression flag is 2 (unsupported yet)"},
+         0,
+         bm},
         {"BM with a wrong signature",
-         jediArt(greyPalette(), BmBuilder(8, 8).signature(0x12345678).bytes()), tgaJedi,
-         {"wall.bm is not a BM file"}, 0, bm},
+         jediArt(greyPalette(), BmBuilder(8, 8).signature(0x12345678).bytes()),
+         tgaJedi,
+         {"wall.bm is not a BM file"},
+         0,
+         bm},
         {"BM cut inside its header", jediArt(greyPalette(), cut(goodBm(), 8)), tgaJedi, {}, 0},
         {"BM cut inside its pixels", jediArt(greyPalette(), cut(goodBm(), 40)), tgaJedi, {}, 0},
     };
@@ -1651,6 +1780,35 @@ std::vector<Row> textureRows() {
 
 TEST(BadInput, DamagedTexturesLeaveTheMapAndEarlierFiles) {
     checkRows(textureRows());
+}
+
+// Images of no size give no texture: when a level has no other, the export
+// stores nothing, and the package of an earlier run is not replaced by an
+// empty one.
+std::vector<Row> emptyImageRows() {
+    const auto wad3 = [](const std::vector<std::string>& args) {
+        return withTextures("-textureWAD3", args);
+    };
+    return {
+        {"ART tile of 0 x 0",
+         buildArt(greyPalette(), ArtBuilder(0).emptyTile().bytes()),
+         wad3(kBuildArgs),
+         {},
+         0},
+        {"BM of 0 x 0", jediArt(greyPalette(), BmBuilder(0, 0).bytes()), wad3(kJediArgs), {}, 0},
+        {"Doom texture of 0 x 0 and flats of 0 bytes",
+         doomArt([](DoomArt& a) {
+             a.texture1 = TextureLumpBuilder().texture("STARTAN3", 0, 0, {{0, 0, 0}}).bytes();
+             a.flat = Bytes{};
+         }),
+         wad3(kDoomArgs),
+         {},
+         0},
+    };
+}
+
+TEST(BadInput, EmptyImagesLeaveAnEarlierPackage) {
+    checkRows(emptyImageRows());
 }
 
 // ---------------------------------------------------------------- failed writes
@@ -1684,11 +1842,18 @@ TEST(BadInput, WritesThatFailKeepTheEarlierFilesWhole) {
 // line-based map joins two parts of a sector that meet at a vertex (real Doom
 // levels have such sectors). Each part gets its floor and ceiling brushes.
 std::vector<Row> touchingRows() {
+    // Where the clipping fails on a pinched outline, the failure is still
+    // reported and counted, and the area is rebuilt so the floor stays.
     const std::vector<std::string> clean = {"0 warning(s), 0 error(s)"};
+    const std::vector<std::string> rebuiltOnce = {"areaClip:: Sector[0], Shape[0] failed to clip",
+                                                  "0 warning(s), 2 error(s)"};
+    const std::vector<std::string> rebuiltTwice = {"areaClip:: Sector[0], Shape[0] failed to clip",
+                                                   "areaClip:: Sector[1], Shape[0] failed to clip",
+                                                   "0 warning(s), 4 error(s)"};
     return {
         buildGeometry("outline touching itself, parts side by side",
                       loopOf({{2528, -7792}, {8192, 0}, {0, 0}, {7792, 2528}, {0, 8192}, {0, 0}}),
-                      clean),
+                      rebuiltOnce),
         buildGeometry("outline touching itself, parts facing each other",
                       loopOf({{256, 256}, {0, 0}, {512, 0}, {256, 256}, {512, 512}, {0, 512}}),
                       clean),
@@ -1699,17 +1864,19 @@ std::vector<Row> touchingRows() {
                 const uint16_t centre = uint16_t(doom.vertex(0, 0));
                 for (int k = 0; k < 4; ++k) {
                     const double a = k * 3.14159265358979 / 2, b = (k + 0.8) * 3.14159265358979 / 2;
-                    const uint16_t p = uint16_t(doom.vertex(int16_t(std::lround(512 * std::cos(a))),
-                                                            int16_t(std::lround(512 * std::sin(a)))));
-                    const uint16_t q = uint16_t(doom.vertex(int16_t(std::lround(512 * std::cos(b))),
-                                                            int16_t(std::lround(512 * std::sin(b)))));
+                    const uint16_t p =
+                        uint16_t(doom.vertex(int16_t(std::lround(512 * std::cos(a))),
+                                             int16_t(std::lround(512 * std::sin(a)))));
+                    const uint16_t q =
+                        uint16_t(doom.vertex(int16_t(std::lround(512 * std::cos(b))),
+                                             int16_t(std::lround(512 * std::sin(b)))));
                     // Clockwise with y up: centre, q, p.
                     doom.line(centre, q, uint16_t(doom.side(s)));
                     doom.line(q, p, uint16_t(doom.side(s)));
                     doom.line(p, centre, uint16_t(doom.side(s)));
                 }
             },
-            clean),
+            rebuiltTwice),
     };
 }
 

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/run_state.h"
-#include "platform/console.h"
+#include "support/captured_test.h"
 
 namespace {
 
@@ -53,22 +52,11 @@ const ErrorCase kErrors[] = {
     {"main", 502, "main:: unhandled error code 502\n"},
 };
 
-class ReportError : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        resetRunState();
-        consoleCaptureBegin();
-    }
-    void TearDown() override {
-        consoleCaptureEnd();
-        resetRunState();
-    }
-};
+class ReportError : public CapturedTest {};
 
 TEST_F(ReportError, EveryCodeOfTheTable) {
     for (const auto& c : kErrors) {
-        consoleCaptureEnd();
-        consoleCaptureBegin();
+        restartCapture();
         EXPECT_EQ(reportError(c.context, c.code, "E1M1"), -1) << c.code;
         EXPECT_EQ(consoleCaptured(), c.expected) << c.code;
     }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "base/run_state.h"
 #include "platform/console.h"
+#include "support/captured_test.h"
 
 namespace {
 
@@ -41,16 +41,14 @@ const char* const kSyntaxScreen = R"(Syntax: CONV.EXE [Commands]
    -DebugLog                      Write DEBUG.LOG
 )";
 
-class Parser : public ::testing::Test {
+class Parser : public CapturedTest {
   protected:
     OptionTable table;
     RunSettings settings;
     void SetUp() override {
-        resetRunState();
+        CapturedTest::SetUp();
         buildOptionTable(table);
-        consoleCaptureBegin();
     }
-    void TearDown() override { consoleCaptureEnd(); }
     int32_t parse(std::vector<std::string> args, std::string program = "c:\\tools\\conv.exe") {
         args.insert(args.begin(), program);
         Arguments arguments(std::move(args));
@@ -112,8 +110,7 @@ TEST_F(Parser, ProgramNameOnTheSyntaxScreen) {
         {"forge", "FORGE.EXE"},
     };
     for (const auto& c : kNames) {
-        consoleCaptureEnd();
-        consoleCaptureBegin();
+        restartCapture();
         showSyntax(table, c.program);
         std::string screen = consoleCaptured();
         EXPECT_EQ(screen.substr(0, screen.find('\n')),
@@ -143,8 +140,7 @@ TEST_F(Parser, MessagesOfEveryRefusal) {
         {{"-tga", "tex", "-WAD3", "x.wad"}, 1, "-textureWAD3, value unknown/invalid", false},
     };
     for (const auto& c : kRefusals) {
-        consoleCaptureEnd();
-        consoleCaptureBegin();
+        restartCapture();
         settings = RunSettings();
         table = OptionTable();
         buildOptionTable(table);

@@ -9,10 +9,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -38,26 +38,22 @@ std::string quoted(const std::string& text) {
 
 class Program : public ::testing::Test {
   protected:
-    fs::path dir;
+    TempDir dir;
     void SetUp() override {
         if (!fs::exists(programPath()))
             GTEST_SKIP() << "brushforge is not built";
-        dir = fs::temp_directory_path() /
-              ("brushforge_program_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        if (!dir.empty())
-            fs::remove_all(dir);
     }
 
     // stdin from /dev/null, stdout into a pipe.
     Outcome run(const std::vector<std::string>& args) {
-        std::string command =
-            "cd " + quoted(dir.string()) + " && " + quoted(programPath().string());
-        for (const auto& arg : args)
-            command += " " + quoted(arg);
+        std::string command = "cd ";
+        command += quoted(dir.root());
+        command += " && ";
+        command += quoted(programPath().string());
+        for (const auto& arg : args) {
+            command += ' ';
+            command += quoted(arg);
+        }
         command += " < /dev/null 2>&1";
         Outcome outcome;
         FILE* pipe = popen(command.c_str(), "r");
@@ -68,16 +64,6 @@ class Program : public ::testing::Test {
         int status = pclose(pipe);
         outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return outcome;
-    }
-
-    void write(const std::string& name, const std::string& text) {
-        std::ofstream(dir / name, std::ios::binary) << text;
-    }
-    std::string read(const std::string& name) {
-        std::ifstream in(dir / name, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
     }
 };
 
@@ -112,7 +98,7 @@ TEST_F(Program, RefusedRunsEndWith255WithoutWaiting) {
             EXPECT_EQ(outcome.output.substr(banner80().size()), c.after);
         }
     }
-    EXPECT_FALSE(fs::exists(dir / "out.map"));
+    EXPECT_FALSE(dir.exists("out.map"));
 }
 
 TEST_F(Program, NoArgumentShowsTheSyntaxScreen) {
@@ -127,14 +113,14 @@ TEST_F(Program, NoArgumentShowsTheSyntaxScreen) {
 
 // Converting a loose level over itself would destroy the source.
 TEST_F(Program, TargetThatIsTheSourceIsRefused) {
-    write("e1.map", "source bytes");
+    dir.write("e1.map", std::string("source bytes"));
     for (const char* source : {"e1.map", "E1.MAP"}) {
         Outcome outcome = run({"-Level", source, "e1", "-Replace"});
         EXPECT_EQ(outcome.status, 255);
         EXPECT_EQ(outcome.output.substr(banner80().size()),
                   "main:: target e1.map would replace the source level\n");
     }
-    EXPECT_EQ(read("e1.map"), "source bytes");
+    EXPECT_EQ(dir.readText("e1.map"), "source bytes");
 }
 
 TEST_F(Program, ConvertsAndKeepsAnExistingTargetWithoutConsent) {
@@ -143,20 +129,20 @@ TEST_F(Program, ConvertsAndKeepsAnExistingTargetWithoutConsent) {
     Outcome first = run({"-ResFile", kFreedoom, "-Level", "E1M1", "out"});
     EXPECT_EQ(first.status, 0) << first.output;
     EXPECT_EQ(first.output.find('\x1b'), std::string::npos);
-    std::string written = read("out.map");
+    std::string written = dir.readText("out.map");
     EXPECT_FALSE(written.empty());
 
-    write("out.map", "keep me");
+    dir.write("out.map", std::string("keep me"));
     Outcome second = run({"-ResFile", kFreedoom, "-Level", "E1M1", "out"});
     EXPECT_EQ(second.status, 0);
     EXPECT_NE(second.output.find("\"out.map\" already exists, replace? [Yes/No/Always] No\n"),
               std::string::npos)
         << second.output;
-    EXPECT_EQ(read("out.map"), "keep me");
+    EXPECT_EQ(dir.readText("out.map"), "keep me");
 
     Outcome third = run({"-ResFile", kFreedoom, "-Level", "E1M1", "out", "-Replace"});
     EXPECT_EQ(third.status, 0);
-    EXPECT_EQ(read("out.map"), written);
+    EXPECT_EQ(dir.readText("out.map"), written);
 }
 
 // On a terminal: colours, the terminal's width, and a key ends the syntax screen.

@@ -1,35 +1,23 @@
 #include "driver/prompt.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "base/run_state.h"
 #include "platform/console.h"
+#include "support/captured_test.h"
+#include "support/temp_dir.h"
 
 namespace {
 
-class Prompt : public ::testing::Test {
+class Prompt : public CapturedTest {
   protected:
-    std::filesystem::path dir;
-    std::string existing;
+    TempDir dir;
+    std::string existing = dir.path("out.map");
     void SetUp() override {
-        resetRunState();
-        dir = std::filesystem::temp_directory_path() /
-              ("brushforge_prompt_" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        existing = (dir / "out.map").string();
-        std::ofstream(existing) << "old";
-        consoleCaptureBegin();
-    }
-    void TearDown() override {
-        consoleCaptureEnd();
-        std::filesystem::permissions(existing, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add);
-        std::filesystem::remove_all(dir);
+        CapturedTest::SetUp();
+        dir.write("out.map", std::string("old"));
     }
     std::string question() const {
         return "\"" + existing + "\" already exists, replace? [Yes/No/Always]";
@@ -54,8 +42,7 @@ TEST_F(Prompt, AnswersFromKeys) {
         {"?!", false, 0, "No"},
     };
     for (const auto& c : kAnswers) {
-        consoleCaptureEnd();
-        consoleCaptureBegin();
+        restartCapture();
         consoleWrite("   ");  // the prompt starts where the cursor stands
         consoleFeedKeys(c.keys);
         uint32_t flags = 0;
@@ -69,12 +56,12 @@ TEST_F(Prompt, AnswersFromKeys) {
 
 TEST_F(Prompt, NoQuestionWithoutFileOrWithTheBit) {
     uint32_t flags = 0;
-    EXPECT_TRUE(confirmReplace((dir / "new.map").string(), flags, FLAG_REPLACE));
+    EXPECT_TRUE(confirmReplace(dir.path("new.map"), flags, FLAG_REPLACE));
     flags = FLAG_REPLACE | FLAG_QUAKE1;
     EXPECT_TRUE(confirmReplace(existing, flags, FLAG_REPLACE));
     EXPECT_EQ(flags, FLAG_REPLACE | FLAG_QUAKE1);
     flags = 0;
-    EXPECT_TRUE(confirmReplace(dir.string(), flags, FLAG_REPLACE));  // a directory is no file
+    EXPECT_TRUE(confirmReplace(dir.root(), flags, FLAG_REPLACE));  // a directory is no file
     EXPECT_EQ(consoleCaptured(), "");
 }
 
@@ -108,13 +95,11 @@ TEST_F(Prompt, ChoiceNumbersAndKeys) {
         {"One/Two", "", 2},        {"No/Never", "", 1},        {"Left/Right", "xr", 2},
     };
     for (const auto& c : kChoices) {
-        consoleCaptureEnd();
-        consoleCaptureBegin();
+        restartCapture();
         consoleFeedKeys(c.keys);
         EXPECT_EQ(askChoice("Pick", c.options), c.answer) << c.options << " " << c.keys;
     }
-    consoleCaptureEnd();
-    consoleCaptureBegin();
+    restartCapture();
     consoleFeedKeys("w");
     askChoice("Pick", "Red/White/");
     EXPECT_EQ(consoleCaptured(), "Pick? [Red/White] White\n");

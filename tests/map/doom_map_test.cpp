@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "base/run_state.h"
-#include "platform/console.h"
 #include "resources/resource_set.h"
+#include "support/captured_test.h"
 #include "support/container_builders.h"
 #include "support/doom_map_builder.h"
 
@@ -24,14 +23,8 @@ std::vector<uint8_t> zeros(size_t n) {
     return std::vector<uint8_t>(n, 0);
 }
 
-class LoadDoomTest : public ::testing::Test {
+class LoadDoomTest : public CapturedTest {
   protected:
-    void SetUp() override {
-        resetRunState();
-        consoleCaptureBegin();
-    }
-    void TearDown() override { consoleCaptureEnd(); }
-
     int32_t load(std::vector<uint8_t> lines, uint8_t lineFlags, std::vector<uint8_t> sides,
                  std::vector<uint8_t> vertices, std::vector<uint8_t> sectors) {
         ByteReader l = reader(std::move(lines), lineFlags), s = reader(std::move(sides)),
@@ -74,8 +67,7 @@ const LayoutCase kLayouts[] = {
 
 TEST_F(LoadDoomTest, RecordLayoutsAndCodes) {
     for (const LayoutCase& c : kLayouts) {
-        consoleCaptureEnd();
-        consoleCaptureBegin();
+        restartCapture();
         EXPECT_EQ(load(zeros(c.lineBytes), c.lineFlags, zeros(c.sideBytes), zeros(c.vertexBytes),
                        zeros(c.sectorBytes)),
                   c.code)
@@ -149,9 +141,7 @@ TEST_F(LoadDoomTest, HexenLinedefSkipsItsAction) {
     DoomMapBuilder builder;
     const int32_t room = builder.sector(0, 128);
     builder.room({{0, 0}, {0, 64}, {64, 64}, {64, 0}}, room);
-    ASSERT_EQ(load(builder.lineDefs(true), LUMP_HEXEN_MAP, builder.sideDefs(), builder.vertexes(),
-                   builder.sectors()),
-              0);
+    ASSERT_EQ(builder.load(doom, true), 0);
     ASSERT_EQ(doom.numLineDefs, 4);
     for (int32_t i = 0; i < 4; ++i) {
         const DoomLineDef& l = doom.lineDefs[static_cast<size_t>(i)];

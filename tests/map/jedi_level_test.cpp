@@ -5,29 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "base/run_state.h"
-#include "platform/console.h"
+#include "support/captured_test.h"
 #include "support/lev_text.h"
 
 namespace {
 
-class JediLoadTest : public ::testing::Test {
+class JediLoadTest : public CapturedTest {
   protected:
-    void SetUp() override {
-        resetRunState();
-        consoleCaptureBegin();
-    }
     void TearDown() override {
         releaseJediLevel(level);
-        consoleCaptureEnd();
+        CapturedTest::TearDown();
     }
-
-    int32_t load(const std::string& text) {
-        releaseJediLevel(level);
-        ByteReader reader;
-        setReaderData(reader, std::vector<uint8_t>(text.begin(), text.end()), "test.lev");
-        return jediLoad(reader, level);
-    }
+    int32_t load(const std::string& text) { return loadLevText(text, level); }
 
     JediLevel level;
 };
@@ -40,6 +29,8 @@ std::string lines(const std::vector<std::string>& list) {
 }
 
 const std::string kWall = LevText::wallLine({});
+// A comment line that makes a text long enough to list two walls, not four.
+const std::string kRoomForTwoWalls = "# " + std::string(100, 'x');
 
 struct LineKindCase {
     const char* name;
@@ -107,12 +98,21 @@ const LineKindCase kLineKinds[] = {
      {"NUMSECTORS 1", "SECTOR 0", "WALLS 99999999"},
      403,
      "jediLoad:: LINE[3], vertex out of range\n"},
+    // Walls are counted over all sectors: each sector of a short text must not
+    // claim the whole text's worth.
+    {"walls of all sectors beyond the text",
+     {kRoomForTwoWalls, "NUMSECTORS 2", "SECTOR 0", "WALLS 2", "SECTOR 1", "WALLS 2"},
+     403,
+     "jediLoad:: LINE[6], vertex out of range\n"},
+    {"a repeated wall count replaces the earlier one",
+     {kRoomForTwoWalls, "NUMSECTORS 1", "SECTOR 0", "WALLS 2", "WALLS 2"},
+     0,
+     ""},
 };
 
 TEST_F(JediLoadTest, LineKindsAndCodes) {
     for (const LineKindCase& c : kLineKinds) {
-        consoleCaptureEnd();
-        consoleCaptureBegin();
+        restartCapture();
         EXPECT_EQ(load(lines(c.lines)), c.code) << c.name;
         EXPECT_EQ(consoleCaptured(), c.message) << c.name;
         if (c.code != 0) {

@@ -1,5 +1,7 @@
 #include "support/doom_map_builder.h"
 
+#include "resources/resource_set.h"
+
 int32_t DoomMapBuilder::vertex(int16_t x, int16_t y) {
     vertices_.emplace_back(x, y);
     return static_cast<int32_t>(vertices_.size()) - 1;
@@ -110,4 +112,13 @@ WadBuilder& DoomMapBuilder::addTo(WadBuilder& wad, const std::string& mapName, b
     if (hexen)
         wad.lump("BEHAVIOR", textBytes(std::string("ACS\0\0\0\0\0", 8)));
     return wad;
+}
+
+int32_t DoomMapBuilder::load(DoomMap& doom, bool hexen) const {
+    ByteReader l, s, v, c;
+    setReaderData(l, lineDefs(hexen), "linedefs", hexen ? LUMP_HEXEN_MAP : 0);
+    setReaderData(s, sideDefs(), "sidedefs");
+    setReaderData(v, vertexes(), "vertexes");
+    setReaderData(c, sectors(), "sectors");
+    return loadDoom(l, s, v, c, doom);
 }

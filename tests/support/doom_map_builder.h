@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "map/doom_map.h"
 #include "support/container_builders.h"
 
 class DoomMapBuilder {
@@ -46,6 +47,9 @@ class DoomMapBuilder {
     // The map marker and its lumps; a Hexen map gets Hexen linedefs and a
     // BEHAVIOR lump, with an empty marker as real Hexen maps have.
     WadBuilder& addTo(WadBuilder& wad, const std::string& mapName, bool hexen = false) const;
+    // The four lumps decoded by loadDoom into doom (a Hexen map's linedefs
+    // flagged as such); loadDoom's code.
+    int32_t load(DoomMap& doom, bool hexen = false) const;
 
     int32_t numLineDefs() const { return static_cast<int32_t>(lines_.size()); }
 

@@ -91,3 +91,10 @@ std::vector<uint8_t> LevText::bytes() const {
     const std::string t = text();
     return std::vector<uint8_t>(t.begin(), t.end());
 }
+
+int32_t loadLevText(const std::string& text, JediLevel& level) {
+    releaseJediLevel(level);
+    ByteReader reader;
+    setReaderData(reader, std::vector<uint8_t>(text.begin(), text.end()), "test.lev");
+    return jediLoad(reader, level);
+}

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "map/jedi_level.h"
+
 struct LevSurface {
     int32_t texture = 0;
     double offsetX = 0, offsetY = 0;
@@ -52,3 +54,6 @@ class LevText {
   private:
     std::vector<std::string> lines_;
 };
+
+// Empties the level, then loads the text into it with jediLoad; its code.
+int32_t loadLevText(const std::string& text, JediLevel& level);

@@ -52,10 +52,7 @@ TEST_F(BmTest, ImagesThatAddNothing) {
     for (const auto& c : cases) {
         consoleCaptureBegin();
         load(c.bytes);
-        std::string expected = c.message;
-        if (expected.find("%i") != std::string::npos)
-            expected.replace(expected.find("%i"), 2, "1");
-        EXPECT_EQ(output(), expected) << c.what;
+        EXPECT_EQ(output(), c.message) << c.what;
         EXPECT_EQ(list.count, 0) << c.what;
     }
 }

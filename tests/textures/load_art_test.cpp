@@ -252,12 +252,14 @@ TEST_F(LoadArtTest, DarkForcesImagesByName) {
     GobBuilder()
         .lump("SECBASE.PAL", sixBit)
         .lump("ZASWALL1.BM", BmBuilder(16, 16).pixels(std::vector<uint8_t>(256, 1)).bytes())
+        .lump("EMPTY.BM", {})
         .write(dir.path("dark.gob"));
     open("dark.gob");
-    useMap("secbase.pal", {"zaswall1", "missing"});
+    useMap("secbase.pal", {"zaswall1", "missing", "empty"});
     EXPECT_EQ(loadArt(set, "out", "", MODE_JEDI, map, TEXTURE_TGA), 0);
     EXPECT_TRUE(printed("converting secbase.pal to ACT\n"));
     EXPECT_TRUE(printed("loadLump:: missing.bm no found\n"));
+    EXPECT_TRUE(printed("empty.bm is not a BM file\n")) << "a lump that is found is read";
     // Named as the resource set stores the lump, without its extension.
     EXPECT_EQ(files("out"), Names{"zaswall1.tga"});
     EXPECT_EQ(readU32At(dir.readBytes("out/zaswall1.tga"), 18), 0xFFFC0000u) << "(252, 0, 0)";
@@ -266,6 +268,21 @@ TEST_F(LoadArtTest, DarkForcesImagesByName) {
     auto wad = dir.readBytes("dark.wad");
     EXPECT_EQ(readFieldAt(wad, 12, 16), "zaswall1");
     EXPECT_EQ(wad[12 + 380 + 2 + 3], 252) << "colour 1 of the source palette, red";
+}
+
+// An image of no size is no texture: with nothing else to export, the package
+// of an earlier run stays as it was.
+TEST_F(LoadArtTest, ImagesOfNoSizeWriteNoPackage) {
+    GobBuilder()
+        .lump("SECBASE.PAL", PaletteBuilder().greyRamp().bytes())
+        .lump("ZASWALL1.BM", BmBuilder(0, 0).bytes())
+        .write(dir.path("dark.gob"));
+    open("dark.gob");
+    useMap("secbase.pal", {"zaswall1"});
+    dir.write("dark.wad", std::string("earlier"));
+    runState().settings.runFlags |= FLAG_REPLACE;
+    EXPECT_EQ(loadArt(set, "dark", "", MODE_JEDI, map, TEXTURE_WAD3), 0);
+    EXPECT_EQ(dir.readText("dark.wad"), "earlier");
 }
 
 }  // namespace

@@ -9,14 +9,6 @@ class MipMapTest : public TextureTest {
     Palette palette = greyPalette();
 };
 
-Canvas filledCanvas(uint32_t width, uint32_t height, uint32_t color) {
-    Canvas canvas;
-    resetCanvas(canvas, width, height);
-    for (auto& pixel : canvas.pixels)
-        pixel = color;
-    return canvas;
-}
-
 TEST_F(MipMapTest, SizesAndOffsets) {
     struct Case {
         uint32_t width, height;

@@ -9,22 +9,13 @@
 #include <vector>
 
 #include "base/byte_reader.h"
-#include "base/run_state.h"
-#include "platform/console.h"
+#include "support/captured_test.h"
 #include "support/texture_builders.h"
 #include "textures/canvas.h"
 #include "textures/palette.h"
 
-class TextureTest : public ::testing::Test {
+class TextureTest : public CapturedTest {
   protected:
-    void SetUp() override {
-        resetRunState();
-        consoleCaptureBegin();
-    }
-    void TearDown() override {
-        consoleCaptureEnd();
-        resetRunState();
-    }
     std::string output() const { return consoleCaptured(); }
 
     // Palette whose colour i is (i, i, i): pixel values tell their index back.
@@ -52,6 +43,15 @@ inline std::vector<std::vector<int>> greyRows(const Canvas& canvas) {
         }
     }
     return rows;
+}
+
+// A canvas of that size with every pixel set to the colour.
+inline Canvas filledCanvas(uint32_t width, uint32_t height, uint32_t color) {
+    Canvas canvas;
+    resetCanvas(canvas, width, height);
+    for (auto& pixel : canvas.pixels)
+        pixel = color;
+    return canvas;
 }
 
 inline ByteReader readerOf(std::vector<uint8_t> bytes, std::string name, uint8_t flags = 0) {

@@ -15,14 +15,6 @@ class WriterTest : public TextureTest {
   protected:
     TempDir dir{true};
     Palette palette = greyPalette();
-
-    static Canvas filledCanvas(uint32_t width, uint32_t height, uint32_t color) {
-        Canvas canvas;
-        resetCanvas(canvas, width, height);
-        for (auto& pixel : canvas.pixels)
-            pixel = color;
-        return canvas;
-    }
 };
 
 inline uint32_t readU32At(const std::vector<uint8_t>& bytes, size_t offset) {

@@ -11,6 +11,7 @@
 #include "base/string_pool.h"
 #include "platform/console.h"
 #include "support/brush_checker.h"
+#include "support/captured_test.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -114,17 +115,8 @@ bool hasLine(const std::string& text, const std::string& line) {
     return false;
 }
 
-class MapFormatTest : public ::testing::Test {
+class MapFormatTest : public CapturedTest {
   protected:
-    void SetUp() override {
-        resetRunState();
-        consoleCaptureBegin();
-    }
-    void TearDown() override {
-        consoleCaptureEnd();
-        resetRunState();
-    }
-
     // A square room of sector 0 with one textured step edge and an empty
     // shape, an area of sector 1 that lost its shapes, and one wall brush
     // whose back corner lies a hair left of x = 0.
@@ -309,8 +301,7 @@ TEST_F(MapFormatTest, UnsoundShapesAreCountedNotWritten) {
         resetRunState();
         runState().settings.verbosity = 1;
         runState().settings.runFlags = FLAG_REPLACE;
-        consoleCaptureEnd();
-        consoleCaptureBegin();
+        restartCapture();
         MapData map;
         std::vector<Area> areas;
         // 8064 and 8192 height units are 31.5 and 32 output units apart: both floor to -32.
