@@ -38,35 +38,38 @@ int32_t loadPalette(Palette& palette, const ByteReader& reader) {
     return 0;
 }
 
-static void buildConversionTable(Palette& palette) {
+// Nearest palette index of one colour cell. Squared distances are exact
+// integers and order like the distances themselves; strictly smaller keeps the
+// lowest index on ties.
+static uint8_t nearestOfCell(const Palette& palette, uint32_t cell) {
     using namespace paletteLayout;
-    printMessage(1, "Initializing conversion table...");
-    palette.conversionTable.assign(tableSize, 0);
-    palette.tableSize = tableSize;
-    // Bit 15 takes no part in a cell number, so the upper half repeats the
-    // lower one. Squared distances are exact integers and order like the
-    // distances themselves; strictly smaller keeps the lowest index on ties.
-    constexpr uint32_t half = tableSize / 2;
-    for (uint32_t i = 0; i < half; ++i) {
-        int32_t red = levelStep * ((i >> 10) % cellLevels);
-        int32_t green = levelStep * ((i >> 5) % cellLevels);
-        int32_t blue = levelStep * (i % cellLevels);
-        int64_t best = INT64_MAX;
-        uint8_t bestIndex = 0;
-        for (int32_t j = 0; j < palette.numColors; ++j) {
-            uint32_t color = palette.colors[j];
-            int64_t dr = red - static_cast<int32_t>(colorRed(color));
-            int64_t dg = green - static_cast<int32_t>(colorGreen(color));
-            int64_t db = blue - static_cast<int32_t>(colorBlue(color));
-            int64_t distance = dr * dr + dg * dg + db * db;
-            if (distance < best) {
-                best = distance;
-                bestIndex = static_cast<uint8_t>(j);
-            }
+    int32_t red = levelStep * ((cell >> 10) % cellLevels);
+    int32_t green = levelStep * ((cell >> 5) % cellLevels);
+    int32_t blue = levelStep * (cell % cellLevels);
+    int64_t best = INT64_MAX;
+    uint8_t bestIndex = 0;
+    for (int32_t j = 0; j < palette.numColors; ++j) {
+        uint32_t color = palette.colors[j];
+        int64_t dr = red - static_cast<int32_t>(colorRed(color));
+        int64_t dg = green - static_cast<int32_t>(colorGreen(color));
+        int64_t db = blue - static_cast<int32_t>(colorBlue(color));
+        int64_t distance = dr * dr + dg * dg + db * db;
+        if (distance < best) {
+            best = distance;
+            bestIndex = static_cast<uint8_t>(j);
         }
-        palette.conversionTable[i] = bestIndex;
-        palette.conversionTable[i + half] = bestIndex;
     }
+    return bestIndex;
+}
+
+// The table is made on the first lookup, but each cell is only worked out the
+// first time it is asked for: textures use a few thousand of the 32,768 cells,
+// and working out all of them costs more than a whole map conversion.
+static void buildConversionTable(Palette& palette) {
+    printMessage(1, "Initializing conversion table...");
+    palette.conversionTable.assign(paletteLayout::tableSize, 0);
+    palette.cellKnown.assign(paletteLayout::tableSize / 2, false);
+    palette.tableSize = paletteLayout::tableSize;
 }
 
 uint8_t nearestColor(Palette& palette, uint32_t red, uint32_t green, uint32_t blue) {
@@ -76,6 +79,15 @@ uint8_t nearestColor(Palette& palette, uint32_t red, uint32_t green, uint32_t bl
     if (palette.tableSize == 0)
         buildConversionTable(palette);
     uint32_t cell = (red / levelStep) * 1024 + (green / levelStep) * 32 + blue / levelStep;
+    // Bit 15 takes no part in a cell number: the upper half of the table
+    // repeats the lower one.
+    uint32_t lower = cell % (tableSize / 2);
+    if (!palette.cellKnown[lower]) {
+        uint8_t index = nearestOfCell(palette, lower);
+        palette.conversionTable[lower] = index;
+        palette.conversionTable[lower + tableSize / 2] = index;
+        palette.cellKnown[lower] = true;
+    }
     return palette.conversionTable[cell % tableSize];
 }
 
@@ -87,6 +99,7 @@ uint32_t paletteColor(const Palette& palette, uint8_t index) {
 
 void releasePalette(Palette& palette) {
     std::vector<uint8_t>().swap(palette.conversionTable);
+    std::vector<bool>().swap(palette.cellKnown);
     std::vector<uint32_t>().swap(palette.colors);
     palette.numColors = 0;
     palette.tableSize = 0;

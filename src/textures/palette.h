@@ -11,6 +11,7 @@
 
 struct Palette {
     std::vector<uint8_t> conversionTable;  // palette index of every colour cell; empty until built
+    std::vector<bool> cellKnown;           // cells of the lower half worked out so far
     std::vector<uint32_t> colors;          // 0xFF000000 + R * 65536 + G * 256 + B
     int32_t numColors = 0;                 // 256 once loaded
     int32_t tableSize = 0;                 // 65,536 once the table is built
