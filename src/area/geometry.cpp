@@ -2,26 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+
+#include "base/rounding.h"
 
 namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
-
-// Nearest integer, ties to even, held inside the 32-bit range so that a wild
-// slope on a damaged map cannot make the conversion undefined.
-int32_t roundToInt32(double value) {
-    const double r = std::nearbyint(value);
-    if (std::isnan(r))
-        return 0;
-    if (r <= static_cast<double>(std::numeric_limits<int32_t>::min())) {
-        return std::numeric_limits<int32_t>::min();
-    }
-    if (r >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
-        return std::numeric_limits<int32_t>::max();
-    }
-    return static_cast<int32_t>(r);
-}
 
 }  // namespace
 

@@ -1,16 +1,12 @@
 #include "loops/bridge_clean.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "base/print.h"
+#include "base/rounding.h"
 
 namespace {
-
-int64_t roundedCoord(double value) {
-    return static_cast<int64_t>(std::nearbyint(value));
-}
 
 int64_t wallCount(const MapData& map) {
     return std::min<int64_t>(map.numWalls, static_cast<int64_t>(map.walls.size()));
@@ -69,7 +65,7 @@ LoopSet setSectorLoops(const MapData& map, int32_t sector) {
         releaseLoopSet(set);
     } else if (set.numOuter == 0) {
         printMessage(1, "sector[%i]: no outer loop @(%i, %i)", sector,
-                     roundedCoord(set.loops[0].range[0]), roundedCoord(set.loops[0].range[1]));
+                     roundToInt32(set.loops[0].range[0]), roundToInt32(set.loops[0].range[1]));
         releaseLoopSet(set);
     }
     printMessage(2, "//");

@@ -1,17 +1,12 @@
 #include "loops/loop.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "area/geometry.h"
 #include "base/print.h"
+#include "base/rounding.h"
 
 namespace {
-
-// Nearest integer, ties to even, for the ranges shown in messages.
-int64_t roundedCoord(double value) {
-    return static_cast<int64_t>(std::nearbyint(value));
-}
 
 Point2 wallPoint(const MapData& map, uint32_t wall) {
     return {static_cast<double>(map.walls[wall].x), static_cast<double>(map.walls[wall].y)};
@@ -149,8 +144,8 @@ void loopRange(const MapData& map, LoopSet& set) {
             loop.range[1] = b.minY;
             loop.range[2] = b.maxX;
             loop.range[3] = b.maxY;
-            printMessage(2, "Loop[%i].range=(%i, %i)(%i, %i)", i, roundedCoord(b.minX),
-                         roundedCoord(b.minY), roundedCoord(b.maxX), roundedCoord(b.maxY));
+            printMessage(2, "Loop[%i].range=(%i, %i)(%i, %i)", i, roundToInt32(b.minX),
+                         roundToInt32(b.minY), roundToInt32(b.maxX), roundToInt32(b.maxY));
             set.numWalls += static_cast<int32_t>(loop.numWalls);
         }
         printMessage(2, "sp->numWalls = %i", set.numWalls);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
 
 #include "driver/errors.h"
@@ -120,302 +121,285 @@ BuildSprite decodeSprite(const uint8_t* p) {
     return s;
 }
 
-// Reads count version-7 records as one block and decodes each.
+void put16(uint8_t* p, uint32_t offset, uint16_t value) {
+    p[offset] = static_cast<uint8_t>(value & 0xFF);
+    p[offset + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+void put32(uint8_t* p, uint32_t offset, uint32_t value) {
+    for (uint32_t i = 0; i < 4; ++i) {
+        p[offset + i] = static_cast<uint8_t>((value >> (8 * i)) & 0xFF);
+    }
+}
+
+// How a field of an older version's record is stored in the file. Each field
+// lands at its offset in the version-7 record (at), with the width it has
+// there; the fields a version does not store stay 0.
+enum class Stored : uint8_t {
+    Byte,        // one byte, to a one-byte field
+    Word,        // 16-bit
+    Long,        // 32-bit
+    ByteToWord,  // one unsigned byte widened to a 16-bit field (the old stat words)
+    DropWord,    // 16 bits read and dropped
+    DropLong,    // 32 bits read and dropped
+};
+
+struct StoredField {
+    Stored stored;
+    uint32_t at = 0;
+};
+
+constexpr uint32_t storedSize(std::span<const StoredField> fields) {
+    uint32_t size = 0;
+    for (const StoredField& field : fields) {
+        switch (field.stored) {
+            case Stored::Byte:
+            case Stored::ByteToWord:
+                size += 1;
+                break;
+            case Stored::Word:
+            case Stored::DropWord:
+                size += 2;
+                break;
+            case Stored::Long:
+            case Stored::DropLong:
+                size += 4;
+                break;
+        }
+    }
+    return size;
+}
+
+// The record forms of versions 3 to 6, field by field in file order.
+namespace older {
+using enum Stored;
+namespace s = buildLayout::sector;
+namespace w = buildLayout::wall;
+namespace p = buildLayout::sprite;
+
+constexpr StoredField sectorV56[] = {
+    {Word, s::wallPtr},         {Word, s::wallNum},      {Word, s::ceilingTile},
+    {Word, s::floorTile},       {Word, s::ceilingSlope}, {Word, s::floorSlope},
+    {Long, s::ceilingZ},        {Long, s::floorZ},       {Byte, s::ceilingShade},
+    {Byte, s::floorShade},      {Byte, s::ceilingPanX},  {Byte, s::floorPanX},
+    {Byte, s::ceilingPanY},     {Byte, s::floorPanY},    {ByteToWord, s::ceilingStat},
+    {ByteToWord, s::floorStat}, {Byte, s::ceilingPal},   {Byte, s::floorPal},
+    {Byte, s::visibility},      {Word, s::lowTag},       {Word, s::highTag},
+    {Word, s::extra},
+};
+constexpr StoredField sectorV4[] = {
+    {Word, s::wallPtr},         {Word, s::wallNum},     {ByteToWord, s::ceilingStat},
+    {Byte, s::ceilingPanX},     {Byte, s::ceilingPanY}, {Byte, s::ceilingShade},
+    {Long, s::ceilingZ},        {Word, s::ceilingTile}, {Word, s::ceilingSlope},
+    {ByteToWord, s::floorStat}, {Byte, s::floorPanX},   {Byte, s::floorPanY},
+    {Byte, s::floorShade},      {Long, s::floorZ},      {Word, s::floorTile},
+    {Word, s::floorSlope},      {Word, s::lowTag},      {Word, s::highTag},
+};
+// Version 3 stores no vertical panning.
+constexpr StoredField sectorV3[] = {
+    {Word, s::wallPtr},     {Word, s::wallNum},      {ByteToWord, s::ceilingStat},
+    {Byte, s::ceilingPanX}, {Byte, s::ceilingShade}, {Long, s::ceilingZ},
+    {Word, s::ceilingTile}, {Word, s::ceilingSlope}, {ByteToWord, s::floorStat},
+    {Byte, s::floorPanX},   {Byte, s::floorShade},   {Long, s::floorZ},
+    {Word, s::floorTile},   {Word, s::floorSlope},   {Word, s::lowTag},
+    {Word, s::highTag},
+};
+
+constexpr StoredField wallV6[] = {
+    {Long, w::x},        {Long, w::y},    {Word, w::pt2},      {Word, w::nextSector},
+    {Word, w::nextWall}, {Word, w::tile}, {Word, w::overTile}, {Byte, w::shade},
+    {Byte, w::pal},      {Word, w::stat}, {Byte, w::repeatX},  {Byte, w::repeatY},
+    {Byte, w::panX},     {Byte, w::panY}, {Word, w::lowTag},   {Word, w::highTag},
+    {Word, w::extra},
+};
+constexpr StoredField wallV5[] = {
+    {Long, w::x},        {Long, w::y},     {Word, w::pt2},  {Word, w::tile},
+    {Word, w::overTile}, {Byte, w::shade}, {Word, w::stat}, {Byte, w::repeatX},
+    {Byte, w::repeatY},  {Byte, w::panX},  {Byte, w::panY}, {Word, w::nextSector},
+    {Word, w::nextWall}, {DropWord},       {DropWord},      {Word, w::lowTag},
+    {Word, w::highTag},  {Word, w::extra},
+};
+constexpr StoredField wallV4[] = {
+    {Long, w::x},        {Long, w::y},       {Word, w::pt2},      {ByteToWord, w::stat},
+    {Byte, w::shade},    {Byte, w::repeatX}, {Byte, w::repeatY},  {Byte, w::panX},
+    {Byte, w::panY},     {Word, w::tile},    {Word, w::overTile}, {Word, w::nextSector},
+    {Word, w::nextWall}, {DropWord},         {DropWord},          {Word, w::lowTag},
+    {Word, w::highTag},
+};
+// Version 3 stores no vertical panning.
+constexpr StoredField wallV3[] = {
+    {Long, w::x},     {Long, w::y},        {Word, w::pt2},        {ByteToWord, w::stat},
+    {Byte, w::shade}, {Byte, w::repeatX},  {Byte, w::repeatY},    {Byte, w::panX},
+    {Word, w::tile},  {Word, w::overTile}, {Word, w::nextSector}, {Word, w::nextWall},
+    {DropWord},       {DropWord},          {Word, w::lowTag},     {Word, w::highTag},
+};
+
+constexpr StoredField spriteV6[] = {
+    {Long, p::x},       {Long, p::y},       {Long, p::z},        {Word, p::stat},
+    {Byte, p::shade},   {Byte, p::pal},     {Byte, p::clipDist}, {Byte, p::repeatX},
+    {Byte, p::repeatY}, {Byte, p::offsetX}, {Byte, p::offsetY},  {Word, p::tile},
+    {Word, p::angle},   {Word, p::velX},    {Word, p::velY},     {Word, p::velZ},
+    {Word, p::owner},   {Word, p::sector},  {Word, p::status},   {Word, p::lowTag},
+    {Word, p::highTag}, {Word, p::extra},
+};
+constexpr StoredField spriteV5[] = {
+    {Long, p::x},       {Long, p::y},       {Long, p::z},       {ByteToWord, p::stat},
+    {Byte, p::shade},   {Byte, p::repeatX}, {Byte, p::repeatY}, {Word, p::tile},
+    {Word, p::angle},   {Word, p::velX},    {Word, p::velY},    {Word, p::velZ},
+    {Word, p::owner},   {Word, p::sector},  {Word, p::status},  {Word, p::lowTag},
+    {Word, p::highTag}, {Word, p::extra},
+};
+constexpr StoredField spriteV4[] = {
+    {Long, p::x},       {Long, p::y},       {Long, p::z},       {ByteToWord, p::stat},
+    {Byte, p::shade},   {Byte, p::repeatX}, {Byte, p::repeatY}, {Word, p::tile},
+    {Word, p::angle},   {Word, p::velX},    {Word, p::velY},    {Word, p::velZ},
+    {Word, p::owner},   {Word, p::sector},  {Word, p::status},  {Word, p::lowTag},
+    {Word, p::highTag}, {DropLong},
+};
+// Version 3 stores no velY.
+constexpr StoredField spriteV3[] = {
+    {Long, p::x},      {Long, p::y},       {Long, p::z},       {ByteToWord, p::stat},
+    {Byte, p::shade},  {Byte, p::repeatX}, {Byte, p::repeatY}, {Word, p::tile},
+    {Word, p::angle},  {Word, p::velX},    {Word, p::velZ},    {Word, p::owner},
+    {Word, p::sector}, {Word, p::status},  {Word, p::lowTag},  {Word, p::highTag},
+    {DropLong},
+};
+
+static_assert(storedSize(sectorV56) == buildLayout::sectorSizeV56);
+static_assert(storedSize(sectorV4) == buildLayout::sectorSizeV4);
+static_assert(storedSize(sectorV3) == buildLayout::sectorSizeV3);
+static_assert(storedSize(wallV6) == buildLayout::wallSizeV6);
+static_assert(storedSize(wallV5) == buildLayout::wallSizeV5);
+static_assert(storedSize(wallV4) == buildLayout::wallSizeV4);
+static_assert(storedSize(wallV3) == buildLayout::wallSizeV3);
+static_assert(storedSize(spriteV6) == buildLayout::spriteSizeV6);
+static_assert(storedSize(spriteV5) == buildLayout::spriteSizeV5);
+static_assert(storedSize(spriteV4) == buildLayout::spriteSizeV4);
+static_assert(storedSize(spriteV3) == buildLayout::spriteSizeV3);
+}  // namespace older
+
+// How a version stores one kind of record: field by field, or (no fields)
+// whole in the version-7 layout, as version 7 and Blood maps do.
+struct RecordForm {
+    std::span<const StoredField> fields;
+    uint32_t size;  // bytes in the file
+};
+
+struct VersionForms {
+    RecordForm sector, wall, sprite;
+};
+
+constexpr VersionForms kVersion7Forms = {
+    {{}, buildLayout::sectorSize}, {{}, buildLayout::wallSize}, {{}, buildLayout::spriteSize}};
+
+// Versions 3 to 7 of plain Build maps.
+VersionForms formsOf(int32_t version) {
+    using namespace older;
+    switch (version) {
+        case 3:
+            return {{sectorV3, storedSize(sectorV3)},
+                    {wallV3, storedSize(wallV3)},
+                    {spriteV3, storedSize(spriteV3)}};
+        case 4:
+            return {{sectorV4, storedSize(sectorV4)},
+                    {wallV4, storedSize(wallV4)},
+                    {spriteV4, storedSize(spriteV4)}};
+        case 5:
+            return {{sectorV56, storedSize(sectorV56)},
+                    {wallV5, storedSize(wallV5)},
+                    {spriteV5, storedSize(spriteV5)}};
+        case 6:
+            return {{sectorV56, storedSize(sectorV56)},
+                    {wallV6, storedSize(wallV6)},
+                    {spriteV6, storedSize(spriteV6)}};
+        default:
+            return kVersion7Forms;
+    }
+}
+
+// What a Blood map puts around each record: the scrambling of 7.00 maps, and
+// the extension block that a record whose extra is above 0 announces.
+struct RecordFrame {
+    bool scrambled = false;
+    int32_t key = 0;
+    uint32_t extensionSize = 0;  // 0: plain maps have no extension blocks
+};
+
+// Reads one record into the version-7 layout (record holds its size).
+void readRecordBytes(ByteReader& r, const RecordForm& form, std::vector<uint8_t>& record) {
+    std::fill(record.begin(), record.end(), 0);
+    if (form.fields.empty()) {
+        uint32_t n = static_cast<uint32_t>(record.size());
+        readBlock(r, record.data(), n);
+        return;
+    }
+    for (const StoredField& field : form.fields) {
+        uint8_t byte = 0;
+        uint16_t word = 0;
+        uint32_t value = 0;
+        switch (field.stored) {
+            case Stored::Byte:
+                readU8(r, byte);
+                record[field.at] = byte;
+                break;
+            case Stored::ByteToWord:
+                readU8(r, byte);
+                put16(record.data(), field.at, byte);
+                break;
+            case Stored::Word:
+                readU16(r, word);
+                put16(record.data(), field.at, word);
+                break;
+            case Stored::Long:
+                readU32(r, value);
+                put32(record.data(), field.at, value);
+                break;
+            case Stored::DropWord:
+                skipBytes(r, 2);
+                break;
+            case Stored::DropLong:
+                skipBytes(r, 4);
+                break;
+        }
+    }
+}
+
+// Reads count records of one kind in the version's form, restores them when
+// the map is scrambled, decodes each and skips its extension block.
 template <typename Record, Record (*decode)(const uint8_t*)>
-void readRecordBlock(ByteReader& reader, std::vector<Record>& records, int32_t count,
-                     uint32_t recordSize) {
-    std::vector<uint8_t> block(static_cast<size_t>(count) * recordSize, 0);
-    uint32_t n = static_cast<uint32_t>(block.size());
-    readBlock(reader, block.data(), n);
+void readRecords(ByteReader& r, std::vector<Record>& records, int32_t count, uint32_t recordSize,
+                 const RecordForm& form, const RecordFrame& frame) {
     records.resize(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        records[i] = decode(block.data() + static_cast<size_t>(i) * recordSize);
-    }
-}
-
-// One unsigned byte of the file widened to a 16-bit field.
-void readByteAs16(ByteReader& reader, int16_t& destination) {
-    uint8_t value = 0;
-    readU8(reader, value);
-    destination = value;
-}
-
-void skip16(ByteReader& reader, int count) {
-    for (int i = 0; i < count; ++i) {
-        int16_t dropped = 0;
-        readS16(reader, dropped);
-    }
-}
-
-void readSectorV56(ByteReader& r, BuildSector& s) {
-    readS16(r, s.wallPtr);
-    readS16(r, s.wallNum);
-    readS16(r, s.ceilingTile);
-    readS16(r, s.floorTile);
-    readS16(r, s.ceilingSlope);
-    readS16(r, s.floorSlope);
-    readS32(r, s.ceilingZ);
-    readS32(r, s.floorZ);
-    readS8(r, s.ceilingShade);
-    readS8(r, s.floorShade);
-    readU8(r, s.ceilingPanX);
-    readU8(r, s.floorPanX);
-    readU8(r, s.ceilingPanY);
-    readU8(r, s.floorPanY);
-    readByteAs16(r, s.ceilingStat);
-    readByteAs16(r, s.floorStat);
-    readU8(r, s.ceilingPal);
-    readU8(r, s.floorPal);
-    readU8(r, s.visibility);
-    readS16(r, s.lowTag);
-    readS16(r, s.highTag);
-    readS16(r, s.extra);
-}
-
-// Version 3 stores no vertical panning.
-void readSectorV34(ByteReader& r, BuildSector& s, bool hasPanY) {
-    readS16(r, s.wallPtr);
-    readS16(r, s.wallNum);
-    readByteAs16(r, s.ceilingStat);
-    readU8(r, s.ceilingPanX);
-    if (hasPanY) {
-        readU8(r, s.ceilingPanY);
-    }
-    readS8(r, s.ceilingShade);
-    readS32(r, s.ceilingZ);
-    readS16(r, s.ceilingTile);
-    readS16(r, s.ceilingSlope);
-    readByteAs16(r, s.floorStat);
-    readU8(r, s.floorPanX);
-    if (hasPanY) {
-        readU8(r, s.floorPanY);
-    }
-    readS8(r, s.floorShade);
-    readS32(r, s.floorZ);
-    readS16(r, s.floorTile);
-    readS16(r, s.floorSlope);
-    readS16(r, s.lowTag);
-    readS16(r, s.highTag);
-}
-
-void readWallV6(ByteReader& r, BuildWall& w) {
-    readS32(r, w.x);
-    readS32(r, w.y);
-    readS16(r, w.pt2);
-    readS16(r, w.nextSector);
-    readS16(r, w.nextWall);
-    readS16(r, w.tile);
-    readS16(r, w.overTile);
-    readS8(r, w.shade);
-    readU8(r, w.pal);
-    readS16(r, w.stat);
-    readU8(r, w.repeatX);
-    readU8(r, w.repeatY);
-    readU8(r, w.panX);
-    readU8(r, w.panY);
-    readS16(r, w.lowTag);
-    readS16(r, w.highTag);
-    readS16(r, w.extra);
-}
-
-void readWallV5(ByteReader& r, BuildWall& w) {
-    readS32(r, w.x);
-    readS32(r, w.y);
-    readS16(r, w.pt2);
-    readS16(r, w.tile);
-    readS16(r, w.overTile);
-    readS8(r, w.shade);
-    readS16(r, w.stat);
-    readU8(r, w.repeatX);
-    readU8(r, w.repeatY);
-    readU8(r, w.panX);
-    readU8(r, w.panY);
-    readS16(r, w.nextSector);
-    readS16(r, w.nextWall);
-    skip16(r, 2);
-    readS16(r, w.lowTag);
-    readS16(r, w.highTag);
-    readS16(r, w.extra);
-}
-
-// Version 3 stores no vertical panning.
-void readWallV34(ByteReader& r, BuildWall& w, bool hasPanY) {
-    readS32(r, w.x);
-    readS32(r, w.y);
-    readS16(r, w.pt2);
-    readByteAs16(r, w.stat);
-    readS8(r, w.shade);
-    readU8(r, w.repeatX);
-    readU8(r, w.repeatY);
-    readU8(r, w.panX);
-    if (hasPanY) {
-        readU8(r, w.panY);
-    }
-    readS16(r, w.tile);
-    readS16(r, w.overTile);
-    readS16(r, w.nextSector);
-    readS16(r, w.nextWall);
-    skip16(r, 2);
-    readS16(r, w.lowTag);
-    readS16(r, w.highTag);
-}
-
-void readSpriteV6(ByteReader& r, BuildSprite& s) {
-    readS32(r, s.x);
-    readS32(r, s.y);
-    readS32(r, s.z);
-    readS16(r, s.stat);
-    readS8(r, s.shade);
-    readU8(r, s.pal);
-    readU8(r, s.clipDist);
-    readU8(r, s.repeatX);
-    readU8(r, s.repeatY);
-    readS8(r, s.offsetX);
-    readS8(r, s.offsetY);
-    readS16(r, s.tile);
-    readS16(r, s.angle);
-    readS16(r, s.velX);
-    readS16(r, s.velY);
-    readS16(r, s.velZ);
-    readS16(r, s.owner);
-    readS16(r, s.sector);
-    readS16(r, s.status);
-    readS16(r, s.lowTag);
-    readS16(r, s.highTag);
-    readS16(r, s.extra);
-}
-
-// Versions 3 to 5 share one sprite form: version 3 lacks velY, versions 3 and
-// 4 end with a dropped int32 instead of extra.
-void readSpriteV345(ByteReader& r, BuildSprite& s, int32_t version) {
-    readS32(r, s.x);
-    readS32(r, s.y);
-    readS32(r, s.z);
-    readByteAs16(r, s.stat);
-    readS8(r, s.shade);
-    readU8(r, s.repeatX);
-    readU8(r, s.repeatY);
-    readS16(r, s.tile);
-    readS16(r, s.angle);
-    readS16(r, s.velX);
-    if (version != 3) {
-        readS16(r, s.velY);
-    }
-    readS16(r, s.velZ);
-    readS16(r, s.owner);
-    readS16(r, s.sector);
-    readS16(r, s.status);
-    readS16(r, s.lowTag);
-    readS16(r, s.highTag);
-    if (version == 5) {
-        readS16(r, s.extra);
-    } else {
-        int32_t dropped = 0;
-        readS32(r, dropped);
-    }
-}
-
-uint32_t sectorSizeOf(int32_t version) {
-    using namespace buildLayout;
-    switch (version) {
-        case 3:
-            return sectorSizeV3;
-        case 4:
-            return sectorSizeV4;
-        case 5:
-        case 6:
-            return sectorSizeV56;
-        default:
-            return sectorSize;
-    }
-}
-
-uint32_t wallSizeOf(int32_t version) {
-    using namespace buildLayout;
-    switch (version) {
-        case 3:
-            return wallSizeV3;
-        case 4:
-            return wallSizeV4;
-        case 5:
-            return wallSizeV5;
-        case 6:
-            return wallSizeV6;
-        default:
-            return wallSize;
-    }
-}
-
-uint32_t spriteSizeOf(int32_t version) {
-    using namespace buildLayout;
-    switch (version) {
-        case 3:
-            return spriteSizeV3;
-        case 4:
-            return spriteSizeV4;
-        case 5:
-            return spriteSizeV5;
-        case 6:
-            return spriteSizeV6;
-        default:
-            return spriteSize;
-    }
-}
-
-void readSectors(ByteReader& r, BuildMap& build) {
-    const int32_t version = build.version;
-    if (version == 7) {
-        readRecordBlock<BuildSector, decodeSector>(r, build.sectors, build.numSectors,
-                                                   buildLayout::sectorSize);
-        return;
-    }
-    build.sectors.resize(static_cast<size_t>(build.numSectors));
-    for (BuildSector& s : build.sectors) {
-        if (version >= 5) {
-            readSectorV56(r, s);
-        } else {
-            readSectorV34(r, s, version == 4);
+    std::vector<uint8_t> bytes(recordSize);
+    for (Record& record : records) {
+        readRecordBytes(r, form, bytes);
+        if (frame.scrambled) {
+            unscrambleBytes(bytes.data(), recordSize, frame.key, static_cast<int32_t>(recordSize),
+                            1);
+        }
+        record = decode(bytes.data());
+        if (frame.extensionSize > 0 && record.extra > 0) {
+            skipBytes(r, frame.extensionSize);
         }
     }
 }
 
-void readWalls(ByteReader& r, BuildMap& build) {
-    const int32_t version = build.version;
-    if (version == 7) {
-        readRecordBlock<BuildWall, decodeWall>(r, build.walls, build.numWalls,
-                                               buildLayout::wallSize);
-        return;
-    }
-    build.walls.resize(static_cast<size_t>(build.numWalls));
-    for (BuildWall& w : build.walls) {
-        if (version == 6) {
-            readWallV6(r, w);
-        } else if (version == 5) {
-            readWallV5(r, w);
-        } else {
-            readWallV34(r, w, version == 4);
-        }
-    }
+void readSectors(ByteReader& r, BuildMap& build, const RecordForm& form,
+                 const RecordFrame& frame = {}) {
+    readRecords<BuildSector, decodeSector>(r, build.sectors, build.numSectors,
+                                           buildLayout::sectorSize, form, frame);
 }
 
-void readSprites(ByteReader& r, BuildMap& build) {
-    const int32_t version = build.version;
-    if (build.numSprites == 0) {
-        return;
-    }
-    if (version == 7) {
-        readRecordBlock<BuildSprite, decodeSprite>(r, build.sprites, build.numSprites,
-                                                   buildLayout::spriteSize);
-        return;
-    }
-    build.sprites.resize(static_cast<size_t>(build.numSprites));
-    for (BuildSprite& s : build.sprites) {
-        if (version == 6) {
-            readSpriteV6(r, s);
-        } else {
-            readSpriteV345(r, s, version);
-        }
-    }
+void readWalls(ByteReader& r, BuildMap& build, const RecordForm& form,
+               const RecordFrame& frame = {}) {
+    readRecords<BuildWall, decodeWall>(r, build.walls, build.numWalls, buildLayout::wallSize, form,
+                                       frame);
+}
+
+void readSprites(ByteReader& r, BuildMap& build, const RecordForm& form,
+                 const RecordFrame& frame = {}) {
+    readRecords<BuildSprite, decodeSprite>(r, build.sprites, build.numSprites,
+                                           buildLayout::spriteSize, form, frame);
 }
 
 int32_t failWith(BuildMap& build, int32_t code) {
@@ -436,9 +420,9 @@ int32_t loadPlainBuild(ByteReader& r, BuildMap& build) {
     readS16(r, build.startAngle);
     readS16(r, build.startSector);
 
-    const int32_t version = build.version;
+    const VersionForms forms = formsOf(build.version);
     int16_t count = 0;
-    if (version <= 4) {
+    if (build.version <= 4) {
         int16_t sectors = 0, walls = 0, sprites = 0;
         readS16(r, sectors);
         if (sectors < 1 || sectors > maxSectors) {
@@ -453,9 +437,9 @@ int32_t loadPlainBuild(ByteReader& r, BuildMap& build) {
             return failWith(build, kBadSpriteCount);
         }
         // All three arrays follow the counts; each must fit after the ones before it.
-        const uint64_t sectorBytes = static_cast<uint64_t>(sectors) * sectorSizeOf(version);
-        const uint64_t wallBytes = static_cast<uint64_t>(walls) * wallSizeOf(version);
-        const uint64_t spriteBytes = static_cast<uint64_t>(sprites) * spriteSizeOf(version);
+        const uint64_t sectorBytes = static_cast<uint64_t>(sectors) * forms.sector.size;
+        const uint64_t wallBytes = static_cast<uint64_t>(walls) * forms.wall.size;
+        const uint64_t spriteBytes = static_cast<uint64_t>(sprites) * forms.sprite.size;
         const uint64_t left = remainingBytes(r);
         if (sectorBytes > left) {
             return failWith(build, kBadSectorCount);
@@ -469,56 +453,35 @@ int32_t loadPlainBuild(ByteReader& r, BuildMap& build) {
         build.numSectors = sectors;
         build.numWalls = walls;
         build.numSprites = sprites;
-        readSectors(r, build);
-        readWalls(r, build);
-        readSprites(r, build);
+        readSectors(r, build, forms.sector);
+        readWalls(r, build, forms.wall);
+        readSprites(r, build, forms.sprite);
         return 0;
     }
 
     readS16(r, count);
-    if (count < 1 || count > maxSectors || !recordsFit(r, count, sectorSizeOf(version))) {
+    if (count < 1 || count > maxSectors || !recordsFit(r, count, forms.sector.size)) {
         return failWith(build, kBadSectorCount);
     }
     build.numSectors = count;
-    readSectors(r, build);
+    readSectors(r, build, forms.sector);
 
     count = 0;
     readS16(r, count);
-    if (count < 1 || count > maxWalls || !recordsFit(r, count, wallSizeOf(version))) {
+    if (count < 1 || count > maxWalls || !recordsFit(r, count, forms.wall.size)) {
         return failWith(build, kBadWallCount);
     }
     build.numWalls = count;
-    readWalls(r, build);
+    readWalls(r, build, forms.wall);
 
     count = 0;
     readS16(r, count);
-    if (count < 0 || count > maxSprites || !recordsFit(r, count, spriteSizeOf(version))) {
+    if (count < 0 || count > maxSprites || !recordsFit(r, count, forms.sprite.size)) {
         return failWith(build, kBadSpriteCount);
     }
     build.numSprites = count;
-    readSprites(r, build);
+    readSprites(r, build, forms.sprite);
     return 0;
-}
-
-// Reads one version-7 layout record of a Blood map, restores it when the map
-// is scrambled, and skips the extension block its extra field announces.
-template <typename Record, Record (*decode)(const uint8_t*)>
-void readBloodRecords(ByteReader& r, std::vector<Record>& records, int32_t count,
-                      uint32_t recordSize, bool scrambled, int32_t key, uint32_t extensionSize) {
-    records.resize(static_cast<size_t>(count));
-    std::vector<uint8_t> buffer(recordSize);
-    for (Record& record : records) {
-        std::fill(buffer.begin(), buffer.end(), 0);
-        uint32_t n = recordSize;
-        readBlock(r, buffer.data(), n);
-        if (scrambled) {
-            unscrambleBytes(buffer.data(), recordSize, key, static_cast<int32_t>(recordSize), 1);
-        }
-        record = decode(buffer.data());
-        if (record.extra > 0) {
-            skipBytes(r, extensionSize);
-        }
-    }
 }
 
 // The block after the header holds 2^(exponent + 1) bytes; a damaged exponent
@@ -590,18 +553,15 @@ int32_t loadBloodMap(ByteReader& r, BuildMap& build) {
     if (!recordsFit(r, sectors, buildLayout::sectorSize)) {
         return failWith(build, kBadSectorCount);
     }
-    readBloodRecords<BuildSector, decodeSector>(r, build.sectors, sectors, buildLayout::sectorSize,
-                                                scrambled, sectorKey, sectorExtensionSize);
+    readSectors(r, build, kVersion7Forms.sector, {scrambled, sectorKey, sectorExtensionSize});
     if (!recordsFit(r, walls, buildLayout::wallSize)) {
         return failWith(build, kBadWallCount);
     }
-    readBloodRecords<BuildWall, decodeWall>(r, build.walls, walls, buildLayout::wallSize, scrambled,
-                                            wallKey, wallExtensionSize);
+    readWalls(r, build, kVersion7Forms.wall, {scrambled, wallKey, wallExtensionSize});
     if (!recordsFit(r, sprites, buildLayout::spriteSize)) {
         return failWith(build, kBadSpriteCount);
     }
-    readBloodRecords<BuildSprite, decodeSprite>(r, build.sprites, sprites, buildLayout::spriteSize,
-                                                scrambled, spriteKey, spriteExtensionSize);
+    readSprites(r, build, kVersion7Forms.sprite, {scrambled, spriteKey, spriteExtensionSize});
     return 0;
 }
 
@@ -619,6 +579,10 @@ Plane buildPlane(int32_t z, int16_t stat, int16_t slope, int32_t texture) {
     return plane;
 }
 
+const char kHexDigits[] = "0123456789ABCDEF";
+
+}  // namespace
+
 SurfaceTexture buildSurface(int32_t texture) {
     SurfaceTexture surface;
     surface.scale[0] = surface.scale[1] = 1.0;
@@ -626,10 +590,6 @@ SurfaceTexture buildSurface(int32_t texture) {
     surface.texture = texture;
     return surface;
 }
-
-const char kHexDigits[] = "0123456789ABCDEF";
-
-}  // namespace
 
 void releaseBuildMap(BuildMap& build) {
     build = BuildMap{};

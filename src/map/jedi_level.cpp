@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "base/rounding.h"
 #include "driver/errors.h"
 
 namespace {
@@ -296,14 +297,7 @@ const LineKind kLineKinds[] = {
 }  // namespace
 
 int32_t jediRound(double value) {
-    const double r = std::nearbyint(value);
-    if (std::isnan(r))
-        return 0;
-    if (r >= 2147483647.0)
-        return INT32_MAX;
-    if (r <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int32_t>(r);
+    return roundToInt32(value);
 }
 
 int32_t jediLoad(ByteReader& reader, JediLevel& level) {

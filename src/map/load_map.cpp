@@ -13,28 +13,32 @@
 
 namespace {
 
-void loadBuildSource(const ResourceSet& set, const std::string& sourceName, MapData& map) {
+// The families whose level is one lump: read it, decode it into the family's
+// raw form, turn that into the map, and release the raw form.
+template <typename Raw, typename Decode, typename Bridge, typename Release>
+void loadOneLump(const ResourceSet& set, const std::string& sourceName, MapData& map, Decode decode,
+                 Bridge bridge, Release release) {
     ByteReader reader;
     if (loadLump(set, sourceName, reader) != 0) {
         return;
     }
-    BuildMap build;
-    loadBuild(reader, build);
+    Raw raw;
+    decode(reader, raw);
     releaseReader(reader);
-    map = bridgeBuild(build);
-    releaseBuildMap(build);
+    bridge(raw, map);
+    release(raw);
+}
+
+void loadBuildSource(const ResourceSet& set, const std::string& sourceName, MapData& map) {
+    loadOneLump<BuildMap>(
+        set, sourceName, map, loadBuild,
+        [](const BuildMap& build, MapData& to) { to = bridgeBuild(build); }, releaseBuildMap);
 }
 
 void loadJediSource(const ResourceSet& set, const std::string& sourceName, MapData& map) {
-    ByteReader reader;
-    if (loadLump(set, sourceName, reader) != 0) {
-        return;
-    }
-    JediLevel level;
-    jediLoad(reader, level);
-    releaseReader(reader);
-    bridgeStuff(level, map);
-    releaseJediLevel(level);
+    loadOneLump<JediLevel>(
+        set, sourceName, map, jediLoad,
+        [](JediLevel& level, MapData& to) { bridgeStuff(level, to); }, releaseJediLevel);
 }
 
 // The four lumps the converter needs, named after the map as the resource set

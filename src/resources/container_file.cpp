@@ -3,7 +3,12 @@
 #include <algorithm>
 
 #include "base/string_pool.h"
+#include "driver/errors.h"
 
+namespace {
+
+// The opening steps: 0, or 100 (no file handle left), 101 (not an ordinary
+// file), 106 (cannot be opened) or 107 (empty file).
 int32_t openContainer(InputFile& file, const std::string& fileName) {
     if (!ordinaryFileExists(fileName)) {
         return 101;
@@ -16,10 +21,31 @@ int32_t openContainer(InputFile& file, const std::string& fileName) {
         return 106;
     }
     if (file.length() == 0) {
-        file.close();
         return 107;
     }
     return 0;
+}
+
+}  // namespace
+
+int32_t appendDirectory(ResourceSet& set, const std::string& fileName, const char* context,
+                        DirectoryReader readDirectory) {
+    std::vector<ContainerEntry> entries;
+    int32_t code = 0;
+    {
+        InputFile file;
+        code = openContainer(file, fileName);
+        if (code == 0) {
+            code = readDirectory(file, entries);
+        }
+    }  // closed here, on every path
+    if (code == 0) {
+        for (const ContainerEntry& entry : entries) {
+            addLump(set, fileName, entry.name, entry.size, entry.offset, entry.flags);
+        }
+    }
+    reportError(context, code, fileName);
+    return code;
 }
 
 ByteReader readRegion(const InputFile& file, uint64_t offset, uint32_t size) {
@@ -35,6 +61,12 @@ ByteReader readRegion(const InputFile& file, uint64_t offset, uint32_t size) {
     return reader;
 }
 
+std::string readSignature(ByteReader& header, uint32_t size) {
+    std::string signature(size, '\0');
+    readBlock(header, signature.data(), size);
+    return signature;
+}
+
 bool fitsInFile(const InputFile& file, uint64_t offset, uint64_t count, uint64_t recordSize) {
     // count and recordSize are below 2^32 each, so the product cannot wrap;
     // a region is read into one buffer, whose length is 32-bit.
@@ -42,15 +74,6 @@ bool fitsInFile(const InputFile& file, uint64_t offset, uint64_t count, uint64_t
     return size <= UINT32_MAX && offset <= file.length() && size <= file.length() - offset;
 }
 
-std::string trimSpaces(std::string_view text) {
-    size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    size_t last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
-}
-
 std::string trimmedLower(std::string_view text) {
-    return foldCase(trimSpaces(text));
+    return foldCase(stripSpaces(text));
 }

@@ -1,6 +1,5 @@
 #include <vector>
 
-#include "driver/errors.h"
 #include "resources/container_file.h"
 #include "resources/containers.h"
 
@@ -14,13 +13,7 @@ constexpr uint32_t nameSize = 13;
 
 namespace {
 
-struct GobEntry {
-    std::string name;
-    uint32_t offset;
-    uint32_t size;
-};
-
-int32_t readGobDirectory(const InputFile& file, std::vector<GobEntry>& entries) {
+int32_t readGobDirectory(const InputFile& file, std::vector<ContainerEntry>& entries) {
     ByteReader header = readRegion(file, 0, gobLayout::headerSize);
     uint32_t signature = 0, directoryOffset = 0;
     readU32(header, signature);
@@ -37,21 +30,23 @@ int32_t readGobDirectory(const InputFile& file, std::vector<GobEntry>& entries) 
     if (numEntries == 0) {
         return 109;
     }
-    // The entries follow the count, so the count's own four bytes belong to
-    // the directory as well.
-    uint64_t entriesOffset = uint64_t{directoryOffset} + gobLayout::countSize;
-    if (!fitsInFile(file, entriesOffset, numEntries, gobLayout::entrySize)) {
+    // The file must hold numEntries entries from the directory offset on;
+    // the entries themselves follow the count, and what the last of them
+    // lacks at the end of the file reads as zero bytes.
+    if (!fitsInFile(file, directoryOffset, numEntries, gobLayout::entrySize)) {
         return 107;
     }
 
-    ByteReader directory = readRegion(file, entriesOffset, numEntries * gobLayout::entrySize);
+    ByteReader directory = readRegion(file, uint64_t{directoryOffset} + gobLayout::countSize,
+                                      numEntries * gobLayout::entrySize);
     entries.reserve(numEntries);
     for (uint32_t i = 0; i < numEntries; ++i) {
-        GobEntry entry;
+        ContainerEntry entry;
         readU32(directory, entry.offset);
         readU32(directory, entry.size);
         readName(directory, entry.name, gobLayout::nameSize);
         entry.name = trimmedLower(entry.name);
+        entry.flags = LUMP_FROM_GOB;
         entries.push_back(std::move(entry));
     }
     return 0;
@@ -60,18 +55,5 @@ int32_t readGobDirectory(const InputFile& file, std::vector<GobEntry>& entries) 
 }  // namespace
 
 int32_t appendGOP(ResourceSet& set, const std::string& fileName) {
-    InputFile file;
-    std::vector<GobEntry> entries;
-    int32_t code = openContainer(file, fileName);
-    if (code == 0) {
-        code = readGobDirectory(file, entries);
-    }
-    file.close();
-    if (code == 0) {
-        for (const GobEntry& entry : entries) {
-            addLump(set, fileName, entry.name, entry.size, entry.offset, LUMP_FROM_GOB);
-        }
-    }
-    reportError("appendGOP", code, fileName);
-    return code;
+    return appendDirectory(set, fileName, "appendGOP", readGobDirectory);
 }

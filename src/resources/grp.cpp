@@ -2,7 +2,6 @@
 #include <limits>
 #include <vector>
 
-#include "driver/errors.h"
 #include "resources/container_file.h"
 #include "resources/containers.h"
 
@@ -16,18 +15,10 @@ constexpr uint32_t nameSize = 12;
 
 namespace {
 
-struct GrpEntry {
-    std::string name;
-    uint32_t offset;
-    uint32_t size;
-};
-
-int32_t readGrpDirectory(const InputFile& file, std::vector<GrpEntry>& entries) {
+int32_t readGrpDirectory(const InputFile& file, std::vector<ContainerEntry>& entries) {
     ByteReader header = readRegion(file, 0, grpLayout::headerSize);
-    std::string signature(grpLayout::signatureSize, '\0');
-    uint32_t n = grpLayout::signatureSize;
-    readBlock(header, signature.data(), n);
-    if (signature != std::string_view(grpLayout::signature, grpLayout::signatureSize)) {
+    if (readSignature(header, grpLayout::signatureSize) !=
+        std::string_view(grpLayout::signature, grpLayout::signatureSize)) {
         return 111;
     }
     uint32_t numFiles = 0;
@@ -52,7 +43,7 @@ int32_t readGrpDirectory(const InputFile& file, std::vector<GrpEntry>& entries) 
         // lump past the end of the file, where reading it reports overflow.
         uint32_t stored =
             static_cast<uint32_t>(std::min<uint64_t>(offset, std::numeric_limits<uint32_t>::max()));
-        entries.push_back({trimmedLower(name), stored, size});
+        entries.push_back({trimmedLower(name), stored, size, LUMP_FROM_GRP});
         offset += size;
     }
     return 0;
@@ -61,18 +52,5 @@ int32_t readGrpDirectory(const InputFile& file, std::vector<GrpEntry>& entries) 
 }  // namespace
 
 int32_t appendGRP(ResourceSet& set, const std::string& fileName) {
-    InputFile file;
-    std::vector<GrpEntry> entries;
-    int32_t code = openContainer(file, fileName);
-    if (code == 0) {
-        code = readGrpDirectory(file, entries);
-    }
-    file.close();
-    if (code == 0) {
-        for (const GrpEntry& entry : entries) {
-            addLump(set, fileName, entry.name, entry.size, entry.offset, LUMP_FROM_GRP);
-        }
-    }
-    reportError("appendGRP", code, fileName);
-    return code;
+    return appendDirectory(set, fileName, "appendGRP", readGrpDirectory);
 }

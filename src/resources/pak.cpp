@@ -1,6 +1,5 @@
 #include <vector>
 
-#include "driver/errors.h"
 #include "resources/container_file.h"
 #include "resources/containers.h"
 
@@ -13,18 +12,9 @@ constexpr uint32_t nameSize = 56;
 
 namespace {
 
-struct PakEntry {
-    std::string name;
-    uint32_t offset;
-    uint32_t size;
-};
-
-int32_t readPakDirectory(const InputFile& file, std::vector<PakEntry>& entries) {
+int32_t readPakDirectory(const InputFile& file, std::vector<ContainerEntry>& entries) {
     ByteReader header = readRegion(file, 0, pakLayout::headerSize);
-    std::string signature(pakLayout::signatureSize, '\0');
-    uint32_t n = pakLayout::signatureSize;
-    readBlock(header, signature.data(), n);
-    if (signature != "PACK") {
+    if (readSignature(header, pakLayout::signatureSize) != "PACK") {
         return 115;
     }
     uint32_t directoryOffset = 0, directorySize = 0;
@@ -44,11 +34,12 @@ int32_t readPakDirectory(const InputFile& file, std::vector<PakEntry>& entries) 
     ByteReader directory = readRegion(file, directoryOffset, directorySize);
     entries.reserve(numEntries);
     for (uint32_t i = 0; i < numEntries; ++i) {
-        PakEntry entry;
+        ContainerEntry entry;
         readName(directory, entry.name, pakLayout::nameSize);
         readU32(directory, entry.offset);
         readU32(directory, entry.size);
         entry.name = trimmedLower(entry.name);
+        entry.flags = LUMP_FROM_WAD_PAK;
         entries.push_back(std::move(entry));
     }
     return 0;
@@ -57,18 +48,5 @@ int32_t readPakDirectory(const InputFile& file, std::vector<PakEntry>& entries) 
 }  // namespace
 
 int32_t appendPAK(ResourceSet& set, const std::string& fileName) {
-    InputFile file;
-    std::vector<PakEntry> entries;
-    int32_t code = openContainer(file, fileName);
-    if (code == 0) {
-        code = readPakDirectory(file, entries);
-    }
-    file.close();
-    if (code == 0) {
-        for (const PakEntry& entry : entries) {
-            addLump(set, fileName, entry.name, entry.size, entry.offset, LUMP_FROM_WAD_PAK);
-        }
-    }
-    reportError("appendPAK", code, fileName);
-    return code;
+    return appendDirectory(set, fileName, "appendPAK", readPakDirectory);
 }

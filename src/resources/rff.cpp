@@ -1,6 +1,5 @@
 #include <vector>
 
-#include "driver/errors.h"
 #include "resources/container_file.h"
 #include "resources/containers.h"
 
@@ -24,13 +23,6 @@ constexpr int32_t directoryStep = 2;
 
 namespace {
 
-struct RffEntry {
-    std::string name;
-    uint32_t offset;
-    uint32_t size;
-    uint8_t flags;
-};
-
 // Text of a fixed field, up to its first zero byte.
 std::string fieldText(const uint8_t* bytes, uint32_t width) {
     uint32_t end = 0;
@@ -45,7 +37,7 @@ uint32_t fieldU32(const uint8_t* bytes) {
            uint32_t{bytes[3]} << 24;
 }
 
-int32_t readRffDirectory(const InputFile& file, std::vector<RffEntry>& entries) {
+int32_t readRffDirectory(const InputFile& file, std::vector<ContainerEntry>& entries) {
     ByteReader header = readRegion(file, 0, rffLayout::headerSize);
     uint32_t signature = 0;
     readU32(header, signature);
@@ -98,20 +90,7 @@ int32_t readRffDirectory(const InputFile& file, std::vector<RffEntry>& entries) 
 }  // namespace
 
 int32_t appendRFF(ResourceSet& set, const std::string& fileName) {
-    InputFile file;
-    std::vector<RffEntry> entries;
-    int32_t code = openContainer(file, fileName);
-    if (code == 0) {
-        code = readRffDirectory(file, entries);
-    }
-    file.close();
-    if (code == 0) {
-        for (const RffEntry& entry : entries) {
-            addLump(set, fileName, entry.name, entry.size, entry.offset, entry.flags);
-        }
-    }
-    reportError("appendRFF", code, fileName);
-    return code;
+    return appendDirectory(set, fileName, "appendRFF", readRffDirectory);
 }
 
 void unscrambleBytes(uint8_t* buffer, uint32_t bufferLength, int32_t key, int32_t length,

@@ -2,7 +2,6 @@
 #include <vector>
 
 #include "base/string_pool.h"
-#include "driver/errors.h"
 #include "resources/container_file.h"
 #include "resources/containers.h"
 
@@ -20,13 +19,6 @@ struct WadEntry {
     uint32_t size;
     std::string raw;  // bytes up to the first zero, case and spaces kept
     std::string key;  // trimmed, upper case: what the grouping rules test
-};
-
-struct WadLump {
-    std::string name;
-    uint32_t offset;
-    uint32_t size;
-    uint8_t flags;
 };
 
 // The lumps that make up one map after its marker.
@@ -106,12 +98,12 @@ bool mapHasBehavior(const std::vector<WadEntry>& entries, size_t marker) {
 
 // Turns the directory into lumps: markers open and close groups, whose
 // membership becomes a name prefix and flag bits.
-std::vector<WadLump> groupWadLumps(const std::vector<WadEntry>& entries) {
+std::vector<ContainerEntry> groupWadLumps(const std::vector<WadEntry>& entries) {
     enum class Group { None, Marker, Map };
     Group group = Group::None;
     std::string prefix;
     uint8_t groupFlags = 0;
-    std::vector<WadLump> lumps;
+    std::vector<ContainerEntry> lumps;
     lumps.reserve(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         const WadEntry& entry = entries[i];
@@ -162,11 +154,9 @@ std::vector<WadLump> groupWadLumps(const std::vector<WadEntry>& entries) {
     return lumps;
 }
 
-int32_t readWadDirectory(const InputFile& file, std::vector<WadEntry>& entries) {
+int32_t readWadEntries(const InputFile& file, std::vector<WadEntry>& entries) {
     ByteReader header = readRegion(file, 0, wadLayout::headerSize);
-    std::string signature(wadLayout::signatureSize, '\0');
-    uint32_t n = wadLayout::signatureSize;
-    readBlock(header, signature.data(), n);
+    const std::string signature = readSignature(header, wadLayout::signatureSize);
     if (signature != "IWAD" && signature != "PWAD") {
         return 113;
     }
@@ -189,27 +179,23 @@ int32_t readWadDirectory(const InputFile& file, std::vector<WadEntry>& entries) 
         readName(directory, entry.raw, wadLayout::nameSize);
         // The name bytes stop at the first zero; what follows it in the field
         // is padding (or garbage left by the tool that wrote the file).
-        entry.key = upperCase(trimSpaces(entry.raw));
+        entry.key = upperCase(std::string(stripSpaces(entry.raw)));
         entries.push_back(std::move(entry));
     }
     return 0;
 }
 
+int32_t readWadDirectory(const InputFile& file, std::vector<ContainerEntry>& lumps) {
+    std::vector<WadEntry> entries;
+    int32_t code = readWadEntries(file, entries);
+    if (code == 0) {
+        lumps = groupWadLumps(entries);
+    }
+    return code;
+}
+
 }  // namespace
 
 int32_t appendWAD(ResourceSet& set, const std::string& fileName) {
-    InputFile file;
-    std::vector<WadEntry> entries;
-    int32_t code = openContainer(file, fileName);
-    if (code == 0) {
-        code = readWadDirectory(file, entries);
-    }
-    file.close();
-    if (code == 0) {
-        for (const WadLump& lump : groupWadLumps(entries)) {
-            addLump(set, fileName, lump.name, lump.size, lump.offset, lump.flags);
-        }
-    }
-    reportError("appendWAD", code, fileName);
-    return code;
+    return appendDirectory(set, fileName, "appendWAD", readWadDirectory);
 }

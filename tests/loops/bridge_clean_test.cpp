@@ -11,9 +11,13 @@
 
 namespace {
 
+using BridgeClean = LoopsTest;
+using ComputeBounds = LoopsTest;
+using LinkWalls = LoopsTest;
+
 using Walls = std::vector<FixtureWall>;
 
-TEST(BridgeClean, TwoPiecesOfOneSectorBecomeTwoSectors) {
+TEST_F(BridgeClean, TwoPiecesOfOneSectorBecomeTwoSectors) {
     MapData map =
         MapFixture()
             .sector({squareLoop(0, 0, 10)})
@@ -41,7 +45,7 @@ TEST(BridgeClean, TwoPiecesOfOneSectorBecomeTwoSectors) {
               (std::vector<int32_t>{0, 0, 10, 0}));
 }
 
-TEST(BridgeClean, PillarFollowsItsRoomWithItsOwnRing) {
+TEST_F(BridgeClean, PillarFollowsItsRoomWithItsOwnRing) {
     MapData map = MapFixture().sector({holeLoop(16, 16, 16), squareLoop(0, 0, 64)}).take();
     bridgeClean(map);
     ASSERT_EQ(map.numSectors, 1);
@@ -56,7 +60,7 @@ TEST(BridgeClean, PillarFollowsItsRoomWithItsOwnRing) {
                                           {32, 32, 4}}));
 }
 
-TEST(BridgeClean, UnusableSectorsAreDroppedWithTheirVerdicts) {
+TEST_F(BridgeClean, UnusableSectorsAreDroppedWithTheirVerdicts) {
     struct Case {
         const char* name;
         std::vector<FixtureLoop> loops;
@@ -96,7 +100,7 @@ TEST(BridgeClean, UnusableSectorsAreDroppedWithTheirVerdicts) {
     }
 }
 
-TEST(BridgeClean, BrokenLoopOfADamagedMapIsClosedAsAnOpenChain) {
+TEST_F(BridgeClean, BrokenLoopOfADamagedMapIsClosedAsAnOpenChain) {
     MapData map = MapFixture().sector({squareLoop(0, 0, 10)}).take();
     map.walls[3].pt2 = 70000;  // outside the wall array
     bridgeClean(map);
@@ -104,7 +108,7 @@ TEST(BridgeClean, BrokenLoopOfADamagedMapIsClosedAsAnOpenChain) {
     EXPECT_EQ(sectorWalls(map, 0), (Walls{{10, 0, 1}, {10, 10, 2}, {0, 10, 3}, {0, 0, 0}}));
 }
 
-TEST(BridgeClean, CarriesTheMapWideFieldsOver) {
+TEST_F(BridgeClean, CarriesTheMapWideFieldsOver) {
     MapFixture fixture;
     fixture.sector({squareLoop(-5, 3, 10)}, 0, -100, "wall", "floor", "ceiling");
     fixture.map().startX = 12;
@@ -137,7 +141,7 @@ TEST(BridgeClean, CarriesTheMapWideFieldsOver) {
     EXPECT_FALSE(unnamed.hasPalette);
 }
 
-TEST(BridgeClean, MapWithoutWallsIsLeftUnchanged) {
+TEST_F(BridgeClean, MapWithoutWallsIsLeftUnchanged) {
     MapData map = MapFixture().sector({}).take();
     map.startX = 4;
     bridgeClean(map);
@@ -146,7 +150,7 @@ TEST(BridgeClean, MapWithoutWallsIsLeftUnchanged) {
     EXPECT_EQ(map.boundsSize[0], 0);
 }
 
-TEST(BridgeClean, MessagesOfOneSector) {
+TEST_F(BridgeClean, MessagesOfOneSector) {
     MapData map = MapFixture().sector({squareLoop(0, 0, 10)}).take();
     const std::string shown = messagesAt(2, [&] { bridgeClean(map); });
     const size_t isolate = shown.find("\n    -- loopIsolate --");
@@ -172,7 +176,7 @@ TEST(BridgeClean, MessagesOfOneSector) {
 )");
 }
 
-TEST(ComputeBounds, OneWallHasNoSize) {
+TEST_F(ComputeBounds, OneWallHasNoSize) {
     MapData map = MapFixture().sector({{{7, -2}}}).take();
     map.boundsSize[0] = 99;
     computeBounds(map);
@@ -194,7 +198,7 @@ Link linkOf(const MapData& map, int32_t sector, int32_t x, int32_t y) {
     return {map.walls[wall].nextWall, map.walls[wall].nextSector};
 }
 
-TEST(LinkWalls, SharedWallsLinkBothWays) {
+TEST_F(LinkWalls, SharedWallsLinkBothWays) {
     MapData map =
         MapFixture().sector({squareLoop(0, 0, 64)}).sector({squareLoop(64, 0, 64)}).take();
     linkWalls(map, true);
@@ -206,7 +210,7 @@ TEST(LinkWalls, SharedWallsLinkBothWays) {
 
 // Heights grow downward: a sector lies above another when its floor is not
 // below the other's ceiling.
-TEST(LinkWalls, HeightTestPassThenPlainPass) {
+TEST_F(LinkWalls, HeightTestPassThenPlainPass) {
     MapData map = MapFixture()
                       .sector({squareLoop(0, 0, 64)}, 0, -1000)       // A
                       .sector({squareLoop(64, 0, 64)}, -2000, -3000)  // B, above A
@@ -236,7 +240,7 @@ TEST(LinkWalls, HeightTestPassThenPlainPass) {
     EXPECT_EQ(linkOf(map, 2, 64, 64), (Link{findWall(map, 0, 64, 0), 0}));
 }
 
-TEST(LinkWalls, SectorsApartInHeightAreStillLinkedByThePlainPass) {
+TEST_F(LinkWalls, SectorsApartInHeightAreStillLinkedByThePlainPass) {
     MapData map = MapFixture()
                       .sector({squareLoop(0, 0, 64)}, 0, -1000)
                       .sector({squareLoop(64, 0, 64)}, -1000, -3000)  // floor on A's ceiling
@@ -308,7 +312,7 @@ MapData randomMap(std::mt19937& random) {
     return map;
 }
 
-TEST(LinkWalls, SameLinksAsTheFullScanOnRandomMaps) {
+TEST_F(LinkWalls, SameLinksAsTheFullScanOnRandomMaps) {
     std::mt19937 random(20240521);
     int64_t linked = 0;
     for (int round = 0; round < 1000; ++round) {
@@ -334,7 +338,7 @@ TEST(LinkWalls, SameLinksAsTheFullScanOnRandomMaps) {
 
 // Whatever a damaged map holds, the rebuilt one is sound: sectors of at least
 // 3 consecutive walls, every pt2 and link inside the arrays.
-TEST(BridgeClean, DamagedMapsGiveASoundMap) {
+TEST_F(BridgeClean, DamagedMapsGiveASoundMap) {
     std::mt19937 random(7);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     for (int round = 0; round < 1000; ++round) {

@@ -10,6 +10,12 @@
 
 namespace {
 
+using AppendLoopWall = LoopsTest;
+using LoopAnalysis = LoopsTest;
+using LoopCycleWall = LoopsTest;
+using LoopIsolate = LoopsTest;
+using LoopOrderingList = LoopsTest;
+
 // The five steps in their order, as the sector loops are built.
 LoopSet analyse(const MapData& map, int32_t sector = 0) {
     LoopSet set;
@@ -25,7 +31,7 @@ std::vector<uint32_t> loopWalls(const LoopSet& set, int32_t loop) {
     return set.loops[loop].walls;
 }
 
-TEST(AppendLoopWall, GrowsTheSetToTheLoopIndex) {
+TEST_F(AppendLoopWall, GrowsTheSetToTheLoopIndex) {
     LoopSet set;
     appendLoopWall(set, 2, 7);
     appendLoopWall(set, 2, 9);
@@ -40,7 +46,7 @@ TEST(AppendLoopWall, GrowsTheSetToTheLoopIndex) {
     EXPECT_EQ(set.numLoops, 0);
 }
 
-TEST(LoopAnalysis, ClockwiseSquareIsTheOnlyOuterLoop) {
+TEST_F(LoopAnalysis, ClockwiseSquareIsTheOnlyOuterLoop) {
     const MapData map = MapFixture().sector({squareLoop(0, 0, 10)}).take();
     const LoopSet set = analyse(map);
     ASSERT_EQ(set.numLoops, 1);
@@ -58,7 +64,7 @@ TEST(LoopAnalysis, ClockwiseSquareIsTheOnlyOuterLoop) {
     EXPECT_EQ(set.pivot[2], 10);
 }
 
-TEST(LoopAnalysis, CounterClockwiseSquareAloneEmptiesTheSet) {
+TEST_F(LoopAnalysis, CounterClockwiseSquareAloneEmptiesTheSet) {
     const MapData map = MapFixture().sector({holeLoop(0, 0, 10)}).take();
     LoopSet set;
     const std::string shown = messagesAt(0, [&] { set = analyse(map); });
@@ -68,7 +74,7 @@ TEST(LoopAnalysis, CounterClockwiseSquareAloneEmptiesTheSet) {
     EXPECT_EQ(set.numUnordered, 0);
 }
 
-TEST(LoopAnalysis, PillarFollowsItsRoom) {
+TEST_F(LoopAnalysis, PillarFollowsItsRoom) {
     const MapData map = MapFixture().sector({holeLoop(16, 16, 16), squareLoop(0, 0, 64)}).take();
     const LoopSet set = analyse(map);
     ASSERT_EQ(set.numLoops, 2);
@@ -80,7 +86,7 @@ TEST(LoopAnalysis, PillarFollowsItsRoom) {
     EXPECT_EQ(set.numWalls, 8);
 }
 
-TEST(LoopCycleWall, StartsAtLargestXThenSmallestY) {
+TEST_F(LoopCycleWall, StartsAtLargestXThenSmallestY) {
     struct Case {
         FixtureLoop loop;
         std::vector<uint32_t> walls;
@@ -102,7 +108,7 @@ TEST(LoopCycleWall, StartsAtLargestXThenSmallestY) {
     }
 }
 
-TEST(LoopAnalysis, TwoWallLoopIsRejectedButKept) {
+TEST_F(LoopAnalysis, TwoWallLoopIsRejectedButKept) {
     const MapData map = MapFixture().sector({squareLoop(0, 0, 10), {{20, 0}, {30, 0}}}).take();
     const LoopSet set = analyse(map);
     ASSERT_EQ(set.numLoops, 2);
@@ -112,7 +118,7 @@ TEST(LoopAnalysis, TwoWallLoopIsRejectedButKept) {
     EXPECT_EQ(set.ordering, (std::vector<uint32_t>{0}));
 }
 
-TEST(LoopAnalysis, InnerLoopPartlyOutsideIsLeftOut) {
+TEST_F(LoopAnalysis, InnerLoopPartlyOutsideIsLeftOut) {
     const MapData map = MapFixture().sector({squareLoop(0, 0, 64), holeLoop(56, 16, 16)}).take();
     const LoopSet set = analyse(map);
     EXPECT_EQ(set.numOuter, 1);
@@ -122,7 +128,7 @@ TEST(LoopAnalysis, InnerLoopPartlyOutsideIsLeftOut) {
     EXPECT_EQ(set.ordering, (std::vector<uint32_t>{0, 0}));
 }
 
-TEST(LoopOrderingList, OuterLoopsByMaxXThenMinYThenIndex) {
+TEST_F(LoopOrderingList, OuterLoopsByMaxXThenMinYThenIndex) {
     struct Case {
         const char* name;
         std::vector<FixtureLoop> loops;
@@ -151,7 +157,7 @@ TEST(LoopOrderingList, OuterLoopsByMaxXThenMinYThenIndex) {
     }
 }
 
-TEST(LoopIsolate, ChainThatDoesNotCloseStaysAsLastLoop) {
+TEST_F(LoopIsolate, ChainThatDoesNotCloseStaysAsLastLoop) {
     MapData map = MapFixture().sector({squareLoop(0, 0, 10), {{20, 0}, {30, 0}, {30, 10}}}).take();
     map.walls[6].pt2 = 5;  // 4 -> 5 -> 6 -> 5: never back to 4
     LoopSet set;
@@ -163,7 +169,7 @@ TEST(LoopIsolate, ChainThatDoesNotCloseStaysAsLastLoop) {
 
 // A damaged map must not lead the walk outside the sector or the wall array:
 // the chain stops at the broken wall and stays open.
-TEST(LoopIsolate, BrokenLinksEndTheChain) {
+TEST_F(LoopIsolate, BrokenLinksEndTheChain) {
     struct Case {
         const char* name;
         int32_t wall, pt2;
@@ -191,7 +197,7 @@ TEST(LoopIsolate, BrokenLinksEndTheChain) {
     EXPECT_EQ(std::vector<int32_t>(set.pivot, set.pivot + 4), (std::vector<int32_t>{3, 4, 3, 4}));
 }
 
-TEST(LoopIsolate, SectorRunOutsideTheWallArrayGivesNoLoops) {
+TEST_F(LoopIsolate, SectorRunOutsideTheWallArrayGivesNoLoops) {
     struct Case {
         const char* name;
         int32_t wallPtr, wallNum;
@@ -213,7 +219,7 @@ TEST(LoopIsolate, SectorRunOutsideTheWallArrayGivesNoLoops) {
         EXPECT_EQ(analyse(map, sector).numLoops, 0) << sector;
 }
 
-TEST(LoopAnalysis, MessagesOfEveryStep) {
+TEST_F(LoopAnalysis, MessagesOfEveryStep) {
     // A room, a 2-wall remnant and a pillar.
     const MapData map =
         MapFixture()
@@ -254,7 +260,7 @@ TEST(LoopAnalysis, MessagesOfEveryStep) {
 )");
 }
 
-TEST(LoopAnalysis, EmptySetOnlyOpensAndClosesBlocks) {
+TEST_F(LoopAnalysis, EmptySetOnlyOpensAndClosesBlocks) {
     const MapData map = MapFixture().sector({squareLoop(0, 0, 10)}).take();
     LoopSet set;
     const std::string shown = messagesAt(2, [&] {

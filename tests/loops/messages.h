@@ -1,20 +1,22 @@
 #pragma once
-// What the printer shows at a given verbosity while fn runs.
+// The fixture of the loop tests: a fresh run state with the console captured,
+// and what the printer shows at a given verbosity while fn runs.
 
 #include <cstdint>
 #include <string>
 
-#include "base/run_state.h"
-#include "platform/console.h"
+#include "support/captured_test.h"
 
-template <typename Fn>
-std::string messagesAt(int32_t verbosity, Fn&& fn) {
-    resetRunState();
-    runState().settings.verbosity = verbosity;
-    consoleCaptureBegin();
-    fn();
-    std::string text = consoleCaptured();
-    consoleCaptureEnd();
-    resetRunState();
-    return text;
-}
+class LoopsTest : public CapturedTest {
+  protected:
+    template <typename Fn>
+    static std::string messagesAt(int32_t verbosity, Fn&& fn) {
+        resetRunState();
+        runState().settings.verbosity = verbosity;
+        restartCapture();
+        fn();
+        std::string text = consoleCaptured();
+        resetRunState();
+        return text;
+    }
+};

@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "base/run_state.h"
 #include "loops/bridge_clean.h"
-#include "platform/console.h"
 #include "support/build_map_builder.h"
+#include "support/captured_test.h"
 #include "support/container_builders.h"
 
 namespace {
@@ -18,18 +17,6 @@ struct Loaded {
     int32_t code = 0;
     std::string output;
 };
-
-Loaded loadBytes(const std::vector<uint8_t>& bytes, BuildMap& build) {
-    resetRunState();
-    ByteReader reader;
-    setReaderData(reader, bytes, "e1l1.map");
-    consoleCaptureBegin();
-    Loaded result;
-    result.code = loadBuild(reader, build);
-    result.output = consoleCaptured();
-    consoleCaptureEnd();
-    return result;
-}
 
 void expectEmpty(const BuildMap& build) {
     EXPECT_EQ(build.version, 0);
@@ -40,6 +27,51 @@ void expectEmpty(const BuildMap& build) {
     EXPECT_TRUE(build.walls.empty());
     EXPECT_TRUE(build.sprites.empty());
 }
+
+// A fresh run state and the console captured: loadBytes hands back what one
+// load printed.
+class LoadBuild : public CapturedTest {
+  protected:
+    static Loaded loadBytes(const std::vector<uint8_t>& bytes, BuildMap& build) {
+        ByteReader reader;
+        setReaderData(reader, bytes, "e1l1.map");
+        restartCapture();
+        Loaded result;
+        result.code = loadBuild(reader, build);
+        result.output = consoleCaptured();
+        return result;
+    }
+
+    // Loads any bytes, converts what loads and cleans it; false when the load
+    // failed. Run under the sanitizers this shows any read outside the data or
+    // the arrays.
+    static bool loadConvertAndClean(const std::vector<uint8_t>& bytes) {
+        BuildMap build;
+        const int32_t code = loadBytes(bytes, build).code;
+        if (code != 0) {
+            EXPECT_GE(code, 200);
+            EXPECT_LE(code, 204);
+            expectEmpty(build);
+            return false;
+        }
+        EXPECT_EQ(build.sectors.size(), static_cast<size_t>(build.numSectors));
+        EXPECT_EQ(build.walls.size(), static_cast<size_t>(build.numWalls));
+        EXPECT_EQ(build.sprites.size(), static_cast<size_t>(build.numSprites));
+        MapData map = bridgeBuild(build);
+        EXPECT_EQ(map.numWalls, build.numWalls);
+        for (const Wall& w : map.walls) {
+            EXPECT_NE(poolGetAt(map.textureNames, w.lower.texture), nullptr);
+        }
+        bridgeClean(map);
+        for (const Sector& s : map.sectors) {
+            EXPECT_GE(s.wallPtr, 0);
+            EXPECT_LE(s.wallPtr + s.wallNum, map.numWalls);
+        }
+        return true;
+    }
+};
+
+using BridgeBuild = LoadBuild;
 
 std::vector<std::string> poolNames(const StringPool& pool) {
     std::vector<std::string> names;
@@ -190,7 +222,7 @@ BuildSprite storedSprite(BuildSprite s, const FieldOrderCase& c) {
     return s;
 }
 
-TEST(LoadBuild, EachVersionPutsEveryFieldInPlace) {
+TEST_F(LoadBuild, EachVersionPutsEveryFieldInPlace) {
     for (const FieldOrderCase& c : kFieldOrders) {
         BuildMapBuilder builder(c.version);
         builder.start(-1000, 2000, -3000, 1536, 1);
@@ -226,7 +258,7 @@ TEST(LoadBuild, EachVersionPutsEveryFieldInPlace) {
 }
 
 // The version-7 wall record from literal bytes, independently of the builder.
-TEST(LoadBuild, Version7WallFieldOffsets) {
+TEST_F(LoadBuild, Version7WallFieldOffsets) {
     std::vector<uint8_t> bytes;
     appendU32(bytes, 7);
     bytes.resize(20, 0);  // start position, angle, sector
@@ -365,7 +397,7 @@ std::vector<CodeCase> codeCases() {
     };
 }
 
-TEST(LoadBuild, FailuresGiveTheirCodeAndLineAndLeaveTheMapEmpty) {
+TEST_F(LoadBuild, FailuresGiveTheirCodeAndLineAndLeaveTheMapEmpty) {
     for (const CodeCase& c : codeCases()) {
         BuildMap build;
         build.numSectors = 99;  // must be released first
@@ -382,7 +414,7 @@ struct LimitCase {
     int32_t sectors, walls, sprites;
 };
 
-TEST(LoadBuild, CountsAtTheirLimitsLoad) {
+TEST_F(LoadBuild, CountsAtTheirLimitsLoad) {
     const LimitCase cases[] = {
         {"V7Sectors1024", manySectors(7, 1024), 1024, 1, 0},
         {"V3Sectors1024", manySectors(3, 1024), 1024, 1, 0},
@@ -402,7 +434,7 @@ TEST(LoadBuild, CountsAtTheirLimitsLoad) {
     }
 }
 
-TEST(LoadBuild, BloodMapsRoundTripWithExtensionsAndSkippedBlock) {
+TEST_F(LoadBuild, BloodMapsRoundTripWithExtensionsAndSkippedBlock) {
     for (int32_t version :
          {BuildMapBuilder::kBlood600, BuildMapBuilder::kBlood603, BuildMapBuilder::kBlood700}) {
         BuildMapBuilder builder(version);
@@ -448,7 +480,7 @@ TEST(LoadBuild, BloodMapsRoundTripWithExtensionsAndSkippedBlock) {
     }
 }
 
-TEST(LoadBuild, BloodSkipExponentSkipsTwoToTheExponentPlusOneBytes) {
+TEST_F(LoadBuild, BloodSkipExponentSkipsTwoToTheExponentPlusOneBytes) {
     for (uint16_t exponent : {0, 4, 10}) {
         for (int32_t version : {BuildMapBuilder::kBlood603, BuildMapBuilder::kBlood700}) {
             BuildMapBuilder builder = squareMap(version);
@@ -478,7 +510,7 @@ const VersionTextCase kVersionTexts[] = {
     {BuildMapBuilder::kBlood700, "Build v7.00", "blood.pal"},
 };
 
-TEST(BridgeBuild, VersionAndPaletteTexts) {
+TEST_F(BridgeBuild, VersionAndPaletteTexts) {
     for (const VersionTextCase& c : kVersionTexts) {
         BuildMap build;
         ASSERT_EQ(loadBytes(squareMap(c.version).bytes(), build).code, 0) << c.text;
@@ -490,7 +522,7 @@ TEST(BridgeBuild, VersionAndPaletteTexts) {
     }
 }
 
-TEST(BridgeBuild, OtherVersionsGiveNoTexts) {
+TEST_F(BridgeBuild, OtherVersionsGiveNoTexts) {
     BuildMap build;
     ASSERT_EQ(loadBytes(squareMap(7).bytes(), build).code, 0);
     build.version = 0x060A;
@@ -502,7 +534,7 @@ TEST(BridgeBuild, OtherVersionsGiveNoTexts) {
     EXPECT_EQ(map.numSectors, 1);
 }
 
-TEST(BridgeBuild, TexturePoolHoldsEachTileOnceInOrderOfFirstUse) {
+TEST_F(BridgeBuild, TexturePoolHoldsEachTileOnceInOrderOfFirstUse) {
     BuildMapBuilder builder = squareMap(7);
     builder.sectorAt(0).ceilingTile = 5;
     builder.sectorAt(0).floorTile = 5;
@@ -517,7 +549,7 @@ TEST(BridgeBuild, TexturePoolHoldsEachTileOnceInOrderOfFirstUse) {
     EXPECT_EQ(textureName(map, map.walls[0].upper.texture), "12");
 }
 
-TEST(BridgeBuild, PlanesAndWallSurfaces) {
+TEST_F(BridgeBuild, PlanesAndWallSurfaces) {
     BuildMapBuilder builder(7);
     builder.start(-640, 1280, 99).sector({squareLoop(0, 0, 64), holeLoop(16, 16, 16)}, 512, -256);
     BuildSector& s = builder.sectorAt(0);
@@ -605,43 +637,13 @@ TEST(BridgeBuild, PlanesAndWallSurfaces) {
                                         "15", "17"}));
 }
 
-TEST(BridgeBuild, EmptyBuildMapGivesAnEmptyMap) {
+TEST_F(BridgeBuild, EmptyBuildMapGivesAnEmptyMap) {
     const MapData map = bridgeBuild(BuildMap{});
     EXPECT_EQ(map.numSectors, 0);
     EXPECT_EQ(map.numWalls, 0);
     EXPECT_TRUE(map.sectors.empty());
     EXPECT_FALSE(map.hasVersion);
     EXPECT_EQ(map.textureNames.count, 0u);
-}
-
-// Loads any bytes, converts what loads and cleans it; false when the load
-// failed. Run under the sanitizers this shows any read outside the data or
-// the arrays.
-bool loadConvertAndClean(const std::vector<uint8_t>& bytes) {
-    BuildMap build;
-    const int32_t code = loadBytes(bytes, build).code;
-    if (code != 0) {
-        EXPECT_GE(code, 200);
-        EXPECT_LE(code, 204);
-        expectEmpty(build);
-        return false;
-    }
-    EXPECT_EQ(build.sectors.size(), static_cast<size_t>(build.numSectors));
-    EXPECT_EQ(build.walls.size(), static_cast<size_t>(build.numWalls));
-    EXPECT_EQ(build.sprites.size(), static_cast<size_t>(build.numSprites));
-    MapData map = bridgeBuild(build);
-    EXPECT_EQ(map.numWalls, build.numWalls);
-    for (const Wall& w : map.walls) {
-        EXPECT_NE(poolGetAt(map.textureNames, w.lower.texture), nullptr);
-    }
-    consoleCaptureBegin();
-    bridgeClean(map);
-    consoleCaptureEnd();
-    for (const Sector& s : map.sectors) {
-        EXPECT_GE(s.wallPtr, 0);
-        EXPECT_LE(s.wallPtr + s.wallNum, map.numWalls);
-    }
-    return true;
 }
 
 const int32_t kAllVersions[] = {3,
@@ -653,7 +655,7 @@ const int32_t kAllVersions[] = {3,
                                 BuildMapBuilder::kBlood603,
                                 BuildMapBuilder::kBlood700};
 
-TEST(LoadBuild, RandomBytesAfterAValidHeaderLoadOrFailWithACode) {
+TEST_F(LoadBuild, RandomBytesAfterAValidHeaderLoadOrFailWithACode) {
     std::mt19937 random(20261220);
     int loaded = 0;
     for (int32_t version : kAllVersions) {
@@ -688,7 +690,7 @@ TEST(LoadBuild, RandomBytesAfterAValidHeaderLoadOrFailWithACode) {
 // Records that are well formed but whose indexes point anywhere near the
 // arrays: wallPtr and wallNum past the wall array, pt2 outside the sector or
 // the array, nextWall outside the array.
-TEST(LoadBuild, DamagedIndexesNeverLeadOutsideTheArrays) {
+TEST_F(LoadBuild, DamagedIndexesNeverLeadOutsideTheArrays) {
     std::mt19937 random(4711);
     auto near = [&](int32_t low, int32_t high) {
         return static_cast<int16_t>(low + static_cast<int32_t>(random() % (high - low + 1)));

@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "base/run_state.h"
 #include "driver/run_settings.h"
-#include "platform/console.h"
 #include "support/build_map_builder.h"
+#include "support/captured_test.h"
 #include "support/container_builders.h"
 #include "support/doom_map_builder.h"
 #include "support/lev_text.h"
@@ -22,15 +21,20 @@ struct LoadRun {
     std::string output;
 };
 
-LoadRun runLoadMap(const ResourceSet& set, const std::string& source, int32_t mode, MapData& map) {
-    resetRunState();
-    consoleCaptureBegin();
-    LoadRun run;
-    run.result = loadMap(set, source, mode, map);
-    run.output = consoleCaptured();
-    consoleCaptureEnd();
-    return run;
-}
+// Every test starts from a fresh run state with the console captured;
+// runLoadMap hands back what one loadMap printed, from a fresh state too.
+class LoadMap : public CapturedTest {
+  protected:
+    static LoadRun runLoadMap(const ResourceSet& set, const std::string& source, int32_t mode,
+                              MapData& map) {
+        resetRunState();
+        restartCapture();
+        LoadRun run;
+        run.result = loadMap(set, source, mode, map);
+        run.output = consoleCaptured();
+        return run;
+    }
+};
 
 // The report of loadMap: what was loaded, then the counts after cleaning.
 // Each line is indented by its block (two spaces) before its own text.
@@ -67,7 +71,7 @@ std::vector<uint8_t> twoRooms(int32_t version) {
         .bytes();
 }
 
-TEST(LoadMap, BuildMapFromEachKindOfSourceIsLoadedCleanedAndReported) {
+TEST_F(LoadMap, BuildMapFromEachKindOfSourceIsLoadedCleanedAndReported) {
     struct SourceCase {
         const char* kind;
         int32_t version;
@@ -111,7 +115,7 @@ TEST(LoadMap, BuildMapFromEachKindOfSourceIsLoadedCleanedAndReported) {
     }
 }
 
-TEST(LoadMap, ReportShowsWhatCleaningChanged) {
+TEST_F(LoadMap, ReportShowsWhatCleaningChanged) {
     // One loaded sector of two separate squares becomes two sectors.
     const std::vector<uint8_t> split =
         BuildMapBuilder(7).sector({squareLoop(0, 0, 64), squareLoop(128, 0, 64)}).bytes();
@@ -133,7 +137,7 @@ TEST(LoadMap, ReportShowsWhatCleaningChanged) {
     EXPECT_EQ(map.numWalls, 4);
 }
 
-TEST(LoadMap, FailuresAreReportedAndLeaveTheMapEmpty) {
+TEST_F(LoadMap, FailuresAreReportedAndLeaveTheMapEmpty) {
     const std::vector<uint8_t> onlyBroken =
         BuildMapBuilder(7).sector({{{0, 0}, {64, 0}}}).bytes();  // nothing survives cleaning
     GrpSet source({{"room.map", twoRooms(7)},
@@ -193,7 +197,7 @@ WadBuilder doomRoom(const std::string& missing = "") {
     return wad;
 }
 
-TEST(LoadMap, DoomMapIsLoadedFromItsFourLumps) {
+TEST_F(LoadMap, DoomMapIsLoadedFromItsFourLumps) {
     TempDir dir;
     doomRoom().write(dir.path("doom.wad"));
     ResourceSet set;
@@ -211,7 +215,7 @@ TEST(LoadMap, DoomMapIsLoadedFromItsFourLumps) {
 
 // A lump that fails to load empties the readers loaded before it, so the
 // loader reports the first lump of its list.
-TEST(LoadMap, DoomMapWithAMissingLumpFailsWithTheFirstLumpsCode) {
+TEST_F(LoadMap, DoomMapWithAMissingLumpFailsWithTheFirstLumpsCode) {
     const char* const missing[] = {"SIDEDEFS", "SECTORS"};
     for (const char* lump : missing) {
         TempDir dir;
@@ -231,15 +235,13 @@ TEST(LoadMap, DoomMapWithAMissingLumpFailsWithTheFirstLumpsCode) {
     }
 }
 
-TEST(LoadMap, RealDoomLevelLoads) {
+TEST_F(LoadMap, RealDoomLevelLoads) {
     const std::string wad = "/usr/share/games/doom/freedoom1.wad";
     if (!std::filesystem::exists(wad)) {
         GTEST_SKIP() << "freedoom is not installed";
     }
     ResourceSet set;
-    consoleCaptureBegin();
     ASSERT_EQ(appendContainer(set, wad), 0);
-    consoleCaptureEnd();
     MapData map;
     const LoadRun run = runLoadMap(set, "E1M1", MODE_DOOM, map);
     EXPECT_EQ(run.result, 0) << run.output;
@@ -249,7 +251,7 @@ TEST(LoadMap, RealDoomLevelLoads) {
     releaseResources(set);
 }
 
-TEST(LoadMap, JediLevelNeedsItsVersionLine) {
+TEST_F(LoadMap, JediLevelNeedsItsVersionLine) {
     const std::string room = LevText()
                                  .header()
                                  .textures({"DEFAULT.BM"})

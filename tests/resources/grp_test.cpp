@@ -9,28 +9,25 @@ using GrpTest = ContainerTest;
 TEST_F(GrpTest, FaultsAreReportedAndAddNothing) {
     std::vector<uint8_t> truncated = GrpBuilder().lump("a.art", {1, 2}).lump("b.art", {3}).bytes();
     truncated.resize(16 + 16 + 4);  // the second entry is cut off
-    expectFaults(
-        dir,
-        {
-            {"missing.grp", std::nullopt, 101, "appendGRP:: missing.grp no found\n"},
-            {"empty.grp", std::vector<uint8_t>{}, 107, "appendGRP:: empty.grp, lump overflow\n"},
-            {"lowercasesignature.grp",
-             GrpBuilder().signature("quorvantelix").lump("a", {1}).bytes(), 111,
-             "appendGRP:: lowercasesignature.grp is not a valid GRP file\n"},
-            {"shortheader.grp", textBytes("Quorv"), 111,
-             "appendGRP:: shortheader.grp is not a valid GRP file\n"},
-            {"nofiles.grp", GrpBuilder().bytes(), 109,
-             "appendGRP:: no directory found in nofiles.grp\n"},
-            {"directorypastend.grp", truncated, 107,
-             "appendGRP:: directorypastend.grp, lump overflow\n"},
-            {"hugecount.grp", GrpBuilder().fileCount(0xFFFFFFFFu).lump("a", {1}).bytes(), 107,
-             "appendGRP:: hugecount.grp, lump overflow\n"},
-        });
+    expectFaults({
+        {"missing.grp", std::nullopt, 101, "appendGRP:: missing.grp no found\n"},
+        {"empty.grp", std::vector<uint8_t>{}, 107, "appendGRP:: empty.grp, lump overflow\n"},
+        {"lowercasesignature.grp", GrpBuilder().signature("quorvantelix").lump("a", {1}).bytes(),
+         111, "appendGRP:: lowercasesignature.grp is not a valid GRP file\n"},
+        {"shortheader.grp", textBytes("Quorv"), 111,
+         "appendGRP:: shortheader.grp is not a valid GRP file\n"},
+        {"nofiles.grp", GrpBuilder().bytes(), 109,
+         "appendGRP:: no directory found in nofiles.grp\n"},
+        {"directorypastend.grp", truncated, 107,
+         "appendGRP:: directorypastend.grp, lump overflow\n"},
+        {"hugecount.grp", GrpBuilder().fileCount(0xFFFFFFFFu).lump("a", {1}).bytes(), 107,
+         "appendGRP:: hugecount.grp, lump overflow\n"},
+    });
 }
 
 TEST_F(GrpTest, DirectoryIsNotAContainer) {
     dir.makeDirectory("folder.grp");
-    expectFaults(dir, {{"folder.grp", std::nullopt, 101, "appendGRP:: folder.grp no found\n"}});
+    expectFaults({{"folder.grp", std::nullopt, 101, "appendGRP:: folder.grp no found\n"}});
 }
 
 TEST_F(GrpTest, EntriesLieBackToBackAfterTheDirectory) {

@@ -184,14 +184,11 @@ TEST_F(ResourceSetTest, LoadLumpFailuresPrintTheirLineAndLeaveTheReaderEmpty) {
         {"doomed", 105, "loadLump:: cannot load doomed, container undefined\n"},
     };
     for (const Case& c : cases) {
-        std::string output;
         ByteReader reader;
         setReaderData(reader, {1, 2, 3}, "stale", 4);
-        consoleCaptureBegin();
-        EXPECT_EQ(loadLump(set, c.name, reader), c.code) << c.name;
-        output = consoleCaptured();
-        consoleCaptureEnd();
-        EXPECT_EQ(output, c.line);
+        Captured run = captureConsole([&] { return loadLump(set, c.name, reader); });
+        EXPECT_EQ(run.code, c.code) << c.name;
+        EXPECT_EQ(run.output, c.line);
         EXPECT_TRUE(readerEmpty(reader)) << c.name;
         EXPECT_EQ(reader.name, "") << c.name;
     }
@@ -212,8 +209,8 @@ TEST_F(ResourceSetTest, UnreadableFilesAreInputOutputErrors) {
 
     GrpBuilder().lump("a", {1}).write(dir.path("locked.grp"));
     std::filesystem::permissions(dir.path("locked.grp"), std::filesystem::perms::none);
-    expectFaults(dir, {{"locked.grp", std::nullopt, 106,
-                        "appendGRP:: locked.grp, general input/output error\n"}});
+    expectFaults({{"locked.grp", std::nullopt, 106,
+                   "appendGRP:: locked.grp, general input/output error\n"}});
 }
 
 TEST_F(ResourceSetTest, LumpExistsMatchesCaseButDoesNotTrim) {

@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "base/run_state.h"
-#include "platform/console.h"
 #include "resources/containers.h"
 #include "resources/resource_set.h"
+#include "support/captured_test.h"
 #include "support/container_builders.h"
 #include "support/temp_dir.h"
 
@@ -21,19 +20,6 @@ struct Captured {
     int32_t code;
     std::string output;
 };
-
-template <typename Operation>
-Captured captureConsole(Operation&& operation) {
-    consoleCaptureBegin();
-    int32_t code = operation();
-    std::string output = consoleCaptured();
-    consoleCaptureEnd();
-    return {code, output};
-}
-
-inline Captured appendCaptured(ResourceSet& set, const std::string& fileName) {
-    return captureConsole([&] { return appendContainer(set, fileName); });
-}
 
 struct LumpRow {
     std::string name;
@@ -63,35 +49,6 @@ struct LoadedLump {
     ByteReader reader;
 };
 
-inline LoadedLump loadCaptured(const ResourceSet& set, const std::string& name,
-                               std::string* output = nullptr) {
-    LoadedLump loaded;
-    consoleCaptureBegin();
-    loaded.code = loadLump(set, name, loaded.reader);
-    if (output)
-        *output = consoleCaptured();
-    consoleCaptureEnd();
-    loaded.bytes = loaded.reader.data;
-    return loaded;
-}
-
-// Every test of this folder runs inside a fresh current directory: loose
-// files are listed there, and containers are named relative to it.
-class ContainerTest : public ::testing::Test {
-  protected:
-    void SetUp() override { resetRunState(); }
-    void TearDown() override { releaseResources(set); }
-
-    std::string textOf(const std::string& name) {
-        LoadedLump loaded = loadCaptured(set, name);
-        EXPECT_EQ(loaded.code, 0) << name;
-        return std::string(loaded.bytes.begin(), loaded.bytes.end());
-    }
-
-    TempDir dir{/*enter=*/true};
-    ResourceSet set;
-};
-
 // One faulty container, named after its fault, and the line its reader prints.
 struct ReaderFault {
     const char* file;
@@ -100,15 +57,59 @@ struct ReaderFault {
     const char* line;
 };
 
-inline void expectFaults(const TempDir& dir, const std::vector<ReaderFault>& faults) {
-    for (const ReaderFault& fault : faults) {
-        if (fault.bytes) {
-            dir.write(fault.file, *fault.bytes);
-        }
-        ResourceSet set;
-        Captured result = appendCaptured(set, fault.file);
-        EXPECT_EQ(result.code, fault.code) << fault.file;
-        EXPECT_EQ(result.output, fault.line) << fault.file;
-        EXPECT_EQ(set.numLumps, 0u) << fault.file;
+// Every test of this folder runs inside a fresh current directory: loose
+// files are listed there, and containers are named relative to it.
+class ContainerTest : public CapturedTest {
+  protected:
+    void TearDown() override {
+        releaseResources(set);
+        CapturedTest::TearDown();
     }
-}
+
+    // The code of one operation and what it printed.
+    template <typename Operation>
+    static Captured captureConsole(Operation&& operation) {
+        restartCapture();
+        int32_t code = operation();
+        return {code, consoleCaptured()};
+    }
+
+    static Captured appendCaptured(ResourceSet& set, const std::string& fileName) {
+        return captureConsole([&] { return appendContainer(set, fileName); });
+    }
+
+    static LoadedLump loadCaptured(const ResourceSet& set, const std::string& name,
+                                   std::string* output = nullptr) {
+        LoadedLump loaded;
+        Captured run = captureConsole([&] { return loadLump(set, name, loaded.reader); });
+        loaded.code = run.code;
+        if (output)
+            *output = run.output;
+        loaded.bytes = loaded.reader.data;
+        return loaded;
+    }
+
+    std::string textOf(const std::string& name) {
+        LoadedLump loaded = loadCaptured(set, name);
+        EXPECT_EQ(loaded.code, 0) << name;
+        return std::string(loaded.bytes.begin(), loaded.bytes.end());
+    }
+
+    // Each fault's file written into the directory and appended to a set of
+    // its own, which must stay empty.
+    void expectFaults(const std::vector<ReaderFault>& faults) {
+        for (const ReaderFault& fault : faults) {
+            if (fault.bytes) {
+                dir.write(fault.file, *fault.bytes);
+            }
+            ResourceSet one;
+            Captured result = appendCaptured(one, fault.file);
+            EXPECT_EQ(result.code, fault.code) << fault.file;
+            EXPECT_EQ(result.output, fault.line) << fault.file;
+            EXPECT_EQ(one.numLumps, 0u) << fault.file;
+        }
+    }
+
+    TempDir dir{/*enter=*/true};
+    ResourceSet set;
+};

@@ -15,25 +15,23 @@ std::vector<uint8_t> counting(size_t size) {
 }
 
 TEST_F(RffTest, FaultsAreReportedAndAddNothing) {
-    expectFaults(
-        dir,
-        {
-            {"missing.rff", std::nullopt, 101, "appendRFF:: missing.rff no found\n"},
-            {"empty.rff", std::vector<uint8_t>{}, 107, "appendRFF:: empty.rff, lump overflow\n"},
-            {"wrongsignature.rff", RffBuilder().signature(0x1A464653).lump("A", "MAP", {1}).bytes(),
-             112, "appendRFF:: wrongsignature.rff is not a valid RFF file\n"},
-            {"version4.rff", RffBuilder().version(0, 4).lump("A", "MAP", {1}).bytes(), 110,
-             "appendRFF:: version4.rff version unsupported\n"},
-            {"nofiles.rff", RffBuilder().bytes(), 109,
-             "appendRFF:: no directory found in nofiles.rff\n"},
-            {"directorypastend.rff", RffBuilder().fileCount(2).lump("A", "MAP", {1}).bytes(), 107,
-             "appendRFF:: directorypastend.rff, lump overflow\n"},
-            {"hugecount.rff", RffBuilder().fileCount(0xFFFFFFFFu).lump("A", "MAP", {1}).bytes(),
-             107, "appendRFF:: hugecount.rff, lump overflow\n"},
-            {"directoryoffsetpastend.rff",
-             RffBuilder().directoryOffset(0x7FFFFFF0).lump("A", "MAP", {1}).bytes(), 107,
-             "appendRFF:: directoryoffsetpastend.rff, lump overflow\n"},
-        });
+    expectFaults({
+        {"missing.rff", std::nullopt, 101, "appendRFF:: missing.rff no found\n"},
+        {"empty.rff", std::vector<uint8_t>{}, 107, "appendRFF:: empty.rff, lump overflow\n"},
+        {"wrongsignature.rff", RffBuilder().signature(0x1A464653).lump("A", "MAP", {1}).bytes(),
+         112, "appendRFF:: wrongsignature.rff is not a valid RFF file\n"},
+        {"version4.rff", RffBuilder().version(0, 4).lump("A", "MAP", {1}).bytes(), 110,
+         "appendRFF:: version4.rff version unsupported\n"},
+        {"nofiles.rff", RffBuilder().bytes(), 109,
+         "appendRFF:: no directory found in nofiles.rff\n"},
+        {"directorypastend.rff", RffBuilder().fileCount(2).lump("A", "MAP", {1}).bytes(), 107,
+         "appendRFF:: directorypastend.rff, lump overflow\n"},
+        {"hugecount.rff", RffBuilder().fileCount(0xFFFFFFFFu).lump("A", "MAP", {1}).bytes(), 107,
+         "appendRFF:: hugecount.rff, lump overflow\n"},
+        {"directoryoffsetpastend.rff",
+         RffBuilder().directoryOffset(0x7FFFFFF0).lump("A", "MAP", {1}).bytes(), 107,
+         "appendRFF:: directoryoffsetpastend.rff, lump overflow\n"},
+    });
 }
 
 // The major version is the second version byte; only version 3 scrambles.
@@ -48,7 +46,10 @@ TEST_F(RffTest, VersionWordAndScrambledEntries) {
         {0, 2, LUMP_FROM_RFF},
     };
     for (const Case& c : cases) {
-        std::string file = "v" + std::to_string(c.major) + std::to_string(c.minor) + ".rff";
+        std::string file = "v";
+        file += std::to_string(c.major);
+        file += std::to_string(c.minor);
+        file += ".rff";
         RffBuilder(c.major)
             .version(c.minor, c.major)
             .lump("E1M1", "MAP", {1, 2, 3}, RffBuilder::kEntryScrambled)

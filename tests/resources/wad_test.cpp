@@ -7,24 +7,22 @@ namespace {
 using WadTest = ContainerTest;
 
 TEST_F(WadTest, FaultsAreReportedAndAddNothing) {
-    expectFaults(
-        dir,
-        {
-            {"missing.wad", std::nullopt, 101, "appendWAD:: missing.wad no found\n"},
-            {"empty.wad", std::vector<uint8_t>{}, 107, "appendWAD:: empty.wad, lump overflow\n"},
-            {"zwad.wad", WadBuilder().signature("ZWAD").lump("A", {1}).bytes(), 113,
-             "appendWAD:: zwad.wad is not a valid WAD file\n"},
-            {"lowercase.wad", WadBuilder().signature("pwad").lump("A", {1}).bytes(), 113,
-             "appendWAD:: lowercase.wad is not a valid WAD file\n"},
-            {"nolumps.wad", WadBuilder().bytes(), 109,
-             "appendWAD:: no directory found in nolumps.wad\n"},
-            {"countpastend.wad", WadBuilder().directoryCount(2).lump("A", {1}).bytes(), 107,
-             "appendWAD:: countpastend.wad, lump overflow\n"},
-            {"hugecount.wad", WadBuilder().directoryCount(0xFFFFFFFFu).lump("A", {1}).bytes(), 107,
-             "appendWAD:: hugecount.wad, lump overflow\n"},
-            {"offsetpastend.wad", WadBuilder().directoryOffset(0xFFFFFFF8u).lump("A", {1}).bytes(),
-             107, "appendWAD:: offsetpastend.wad, lump overflow\n"},
-        });
+    expectFaults({
+        {"missing.wad", std::nullopt, 101, "appendWAD:: missing.wad no found\n"},
+        {"empty.wad", std::vector<uint8_t>{}, 107, "appendWAD:: empty.wad, lump overflow\n"},
+        {"zwad.wad", WadBuilder().signature("ZWAD").lump("A", {1}).bytes(), 113,
+         "appendWAD:: zwad.wad is not a valid WAD file\n"},
+        {"lowercase.wad", WadBuilder().signature("pwad").lump("A", {1}).bytes(), 113,
+         "appendWAD:: lowercase.wad is not a valid WAD file\n"},
+        {"nolumps.wad", WadBuilder().bytes(), 109,
+         "appendWAD:: no directory found in nolumps.wad\n"},
+        {"countpastend.wad", WadBuilder().directoryCount(2).lump("A", {1}).bytes(), 107,
+         "appendWAD:: countpastend.wad, lump overflow\n"},
+        {"hugecount.wad", WadBuilder().directoryCount(0xFFFFFFFFu).lump("A", {1}).bytes(), 107,
+         "appendWAD:: hugecount.wad, lump overflow\n"},
+        {"offsetpastend.wad", WadBuilder().directoryOffset(0xFFFFFFF8u).lump("A", {1}).bytes(), 107,
+         "appendWAD:: offsetpastend.wad, lump overflow\n"},
+    });
 }
 
 // A directory entry of the table below: a name and a data size.

@@ -1,5 +1,7 @@
 #include "support/build_map_builder.h"
 
+#include <span>
+
 #include "support/container_builders.h"
 
 namespace {
@@ -15,8 +17,8 @@ void put32(std::vector<uint8_t>& b, int32_t value) {
 }
 
 // The field orders below are written out per version from the file formats,
-// independently of the loader, so that a test catches a field the loader
-// takes from the wrong place.
+// independently of the loader's own tables, so that a test catches a field
+// the loader takes from the wrong place.
 
 void sectorV7(std::vector<uint8_t>& b, const BuildSector& s) {
     put16(b, s.wallPtr);
@@ -44,56 +46,6 @@ void sectorV7(std::vector<uint8_t>& b, const BuildSector& s) {
     put16(b, s.extra);
 }
 
-void sectorV56(std::vector<uint8_t>& b, const BuildSector& s) {
-    put16(b, s.wallPtr);
-    put16(b, s.wallNum);
-    put16(b, s.ceilingTile);
-    put16(b, s.floorTile);
-    put16(b, s.ceilingSlope);
-    put16(b, s.floorSlope);
-    put32(b, s.ceilingZ);
-    put32(b, s.floorZ);
-    put8(b, s.ceilingShade);
-    put8(b, s.floorShade);
-    put8(b, s.ceilingPanX);
-    put8(b, s.floorPanX);
-    put8(b, s.ceilingPanY);
-    put8(b, s.floorPanY);
-    put8(b, s.ceilingStat);
-    put8(b, s.floorStat);
-    put8(b, s.ceilingPal);
-    put8(b, s.floorPal);
-    put8(b, s.visibility);
-    put16(b, s.lowTag);
-    put16(b, s.highTag);
-    put16(b, s.extra);
-}
-
-void sectorV34(std::vector<uint8_t>& b, const BuildSector& s, bool v4) {
-    put16(b, s.wallPtr);
-    put16(b, s.wallNum);
-    put8(b, s.ceilingStat);
-    put8(b, s.ceilingPanX);
-    if (v4) {
-        put8(b, s.ceilingPanY);
-    }
-    put8(b, s.ceilingShade);
-    put32(b, s.ceilingZ);
-    put16(b, s.ceilingTile);
-    put16(b, s.ceilingSlope);
-    put8(b, s.floorStat);
-    put8(b, s.floorPanX);
-    if (v4) {
-        put8(b, s.floorPanY);
-    }
-    put8(b, s.floorShade);
-    put32(b, s.floorZ);
-    put16(b, s.floorTile);
-    put16(b, s.floorSlope);
-    put16(b, s.lowTag);
-    put16(b, s.highTag);
-}
-
 void wallV7(std::vector<uint8_t>& b, const BuildWall& w) {
     put32(b, w.x);
     put32(b, w.y);
@@ -112,73 +64,6 @@ void wallV7(std::vector<uint8_t>& b, const BuildWall& w) {
     put16(b, w.lowTag);
     put16(b, w.highTag);
     put16(b, w.extra);
-}
-
-void wallV6(std::vector<uint8_t>& b, const BuildWall& w) {
-    put32(b, w.x);
-    put32(b, w.y);
-    put16(b, w.pt2);
-    put16(b, w.nextSector);
-    put16(b, w.nextWall);
-    put16(b, w.tile);
-    put16(b, w.overTile);
-    put8(b, w.shade);
-    put8(b, w.pal);
-    put16(b, w.stat);
-    put8(b, w.repeatX);
-    put8(b, w.repeatY);
-    put8(b, w.panX);
-    put8(b, w.panY);
-    put16(b, w.lowTag);
-    put16(b, w.highTag);
-    put16(b, w.extra);
-}
-
-// The two dropped int16 of versions 3 to 5 are written as 0x7777 so that a
-// loader that keeps them shows it.
-constexpr int32_t kDropped16 = 0x7777;
-
-void wallV5(std::vector<uint8_t>& b, const BuildWall& w) {
-    put32(b, w.x);
-    put32(b, w.y);
-    put16(b, w.pt2);
-    put16(b, w.tile);
-    put16(b, w.overTile);
-    put8(b, w.shade);
-    put16(b, w.stat);
-    put8(b, w.repeatX);
-    put8(b, w.repeatY);
-    put8(b, w.panX);
-    put8(b, w.panY);
-    put16(b, w.nextSector);
-    put16(b, w.nextWall);
-    put16(b, kDropped16);
-    put16(b, kDropped16);
-    put16(b, w.lowTag);
-    put16(b, w.highTag);
-    put16(b, w.extra);
-}
-
-void wallV34(std::vector<uint8_t>& b, const BuildWall& w, bool v4) {
-    put32(b, w.x);
-    put32(b, w.y);
-    put16(b, w.pt2);
-    put8(b, w.stat);
-    put8(b, w.shade);
-    put8(b, w.repeatX);
-    put8(b, w.repeatY);
-    put8(b, w.panX);
-    if (v4) {
-        put8(b, w.panY);
-    }
-    put16(b, w.tile);
-    put16(b, w.overTile);
-    put16(b, w.nextSector);
-    put16(b, w.nextWall);
-    put16(b, kDropped16);
-    put16(b, kDropped16);
-    put16(b, w.lowTag);
-    put16(b, w.highTag);
 }
 
 void spriteV7(std::vector<uint8_t>& b, const BuildSprite& s) {
@@ -207,55 +92,162 @@ void spriteV7(std::vector<uint8_t>& b, const BuildSprite& s) {
     put16(b, s.extra);
 }
 
-void spriteV6(std::vector<uint8_t>& b, const BuildSprite& s) {
-    put32(b, s.x);
-    put32(b, s.y);
-    put32(b, s.z);
-    put16(b, s.stat);
-    put8(b, s.shade);
-    put8(b, s.pal);
-    put8(b, s.clipDist);
-    put8(b, s.repeatX);
-    put8(b, s.repeatY);
-    put8(b, s.offsetX);
-    put8(b, s.offsetY);
-    put16(b, s.tile);
-    put16(b, s.angle);
-    put16(b, s.velX);
-    put16(b, s.velY);
-    put16(b, s.velZ);
-    put16(b, s.owner);
-    put16(b, s.sector);
-    put16(b, s.status);
-    put16(b, s.lowTag);
-    put16(b, s.highTag);
-    put16(b, s.extra);
+// The older versions, written out field by field from the file formats. Each
+// field is taken from the version-7 record (at: its offset there) and
+// written with the width the version gives it.
+enum class Put : uint8_t {
+    Byte,
+    Word,
+    Long,
+    LowByte,  // the low byte of a 16-bit field (the old one-byte stat words)
+    Dropped16,
+    Dropped32,
+};
+
+struct PutField {
+    Put put;
+    uint32_t at = 0;
+};
+
+// The dropped fields of versions 3 to 5 are written as 0x77 bytes so that a
+// loader that keeps them shows it.
+constexpr uint8_t kDropped = 0x77;
+
+std::vector<uint8_t> olderForm(const std::vector<uint8_t>& v7, std::span<const PutField> fields) {
+    if (fields.empty()) {
+        return v7;
+    }
+    std::vector<uint8_t> b;
+    for (const PutField& f : fields) {
+        switch (f.put) {
+            case Put::Byte:
+            case Put::LowByte:
+                b.push_back(v7.at(f.at));
+                break;
+            case Put::Word:
+                b.insert(b.end(), v7.begin() + f.at, v7.begin() + f.at + 2);
+                break;
+            case Put::Long:
+                b.insert(b.end(), v7.begin() + f.at, v7.begin() + f.at + 4);
+                break;
+            case Put::Dropped16:
+                b.insert(b.end(), 2, kDropped);
+                break;
+            case Put::Dropped32:
+                b.insert(b.end(), 4, kDropped);
+                break;
+        }
+    }
+    return b;
 }
 
-void spriteV345(std::vector<uint8_t>& b, const BuildSprite& s, int32_t version) {
-    put32(b, s.x);
-    put32(b, s.y);
-    put32(b, s.z);
-    put8(b, s.stat);
-    put8(b, s.shade);
-    put8(b, s.repeatX);
-    put8(b, s.repeatY);
-    put16(b, s.tile);
-    put16(b, s.angle);
-    put16(b, s.velX);
-    if (version != 3) {
-        put16(b, s.velY);
-    }
-    put16(b, s.velZ);
-    put16(b, s.owner);
-    put16(b, s.sector);
-    put16(b, s.status);
-    put16(b, s.lowTag);
-    put16(b, s.highTag);
-    if (version == 5) {
-        put16(b, s.extra);
-    } else {
-        put32(b, 0x77777777);
+namespace older {
+using enum Put;
+namespace s = buildLayout::sector;
+namespace w = buildLayout::wall;
+namespace p = buildLayout::sprite;
+
+constexpr PutField sectorV56[] = {
+    {Word, s::wallPtr},      {Word, s::wallNum},      {Word, s::ceilingTile},
+    {Word, s::floorTile},    {Word, s::ceilingSlope}, {Word, s::floorSlope},
+    {Long, s::ceilingZ},     {Long, s::floorZ},       {Byte, s::ceilingShade},
+    {Byte, s::floorShade},   {Byte, s::ceilingPanX},  {Byte, s::floorPanX},
+    {Byte, s::ceilingPanY},  {Byte, s::floorPanY},    {LowByte, s::ceilingStat},
+    {LowByte, s::floorStat}, {Byte, s::ceilingPal},   {Byte, s::floorPal},
+    {Byte, s::visibility},   {Word, s::lowTag},       {Word, s::highTag},
+    {Word, s::extra},
+};
+constexpr PutField sectorV4[] = {
+    {Word, s::wallPtr},      {Word, s::wallNum},     {LowByte, s::ceilingStat},
+    {Byte, s::ceilingPanX},  {Byte, s::ceilingPanY}, {Byte, s::ceilingShade},
+    {Long, s::ceilingZ},     {Word, s::ceilingTile}, {Word, s::ceilingSlope},
+    {LowByte, s::floorStat}, {Byte, s::floorPanX},   {Byte, s::floorPanY},
+    {Byte, s::floorShade},   {Long, s::floorZ},      {Word, s::floorTile},
+    {Word, s::floorSlope},   {Word, s::lowTag},      {Word, s::highTag},
+};
+constexpr PutField sectorV3[] = {
+    {Word, s::wallPtr},     {Word, s::wallNum},      {LowByte, s::ceilingStat},
+    {Byte, s::ceilingPanX}, {Byte, s::ceilingShade}, {Long, s::ceilingZ},
+    {Word, s::ceilingTile}, {Word, s::ceilingSlope}, {LowByte, s::floorStat},
+    {Byte, s::floorPanX},   {Byte, s::floorShade},   {Long, s::floorZ},
+    {Word, s::floorTile},   {Word, s::floorSlope},   {Word, s::lowTag},
+    {Word, s::highTag},
+};
+
+constexpr PutField wallV6[] = {
+    {Long, w::x},        {Long, w::y},    {Word, w::pt2},      {Word, w::nextSector},
+    {Word, w::nextWall}, {Word, w::tile}, {Word, w::overTile}, {Byte, w::shade},
+    {Byte, w::pal},      {Word, w::stat}, {Byte, w::repeatX},  {Byte, w::repeatY},
+    {Byte, w::panX},     {Byte, w::panY}, {Word, w::lowTag},   {Word, w::highTag},
+    {Word, w::extra},
+};
+constexpr PutField wallV5[] = {
+    {Long, w::x},        {Long, w::y},     {Word, w::pt2},  {Word, w::tile},
+    {Word, w::overTile}, {Byte, w::shade}, {Word, w::stat}, {Byte, w::repeatX},
+    {Byte, w::repeatY},  {Byte, w::panX},  {Byte, w::panY}, {Word, w::nextSector},
+    {Word, w::nextWall}, {Dropped16},      {Dropped16},     {Word, w::lowTag},
+    {Word, w::highTag},  {Word, w::extra},
+};
+constexpr PutField wallV4[] = {
+    {Long, w::x},        {Long, w::y},       {Word, w::pt2},      {LowByte, w::stat},
+    {Byte, w::shade},    {Byte, w::repeatX}, {Byte, w::repeatY},  {Byte, w::panX},
+    {Byte, w::panY},     {Word, w::tile},    {Word, w::overTile}, {Word, w::nextSector},
+    {Word, w::nextWall}, {Dropped16},        {Dropped16},         {Word, w::lowTag},
+    {Word, w::highTag},
+};
+constexpr PutField wallV3[] = {
+    {Long, w::x},     {Long, w::y},        {Word, w::pt2},        {LowByte, w::stat},
+    {Byte, w::shade}, {Byte, w::repeatX},  {Byte, w::repeatY},    {Byte, w::panX},
+    {Word, w::tile},  {Word, w::overTile}, {Word, w::nextSector}, {Word, w::nextWall},
+    {Dropped16},      {Dropped16},         {Word, w::lowTag},     {Word, w::highTag},
+};
+
+constexpr PutField spriteV6[] = {
+    {Long, p::x},       {Long, p::y},       {Long, p::z},        {Word, p::stat},
+    {Byte, p::shade},   {Byte, p::pal},     {Byte, p::clipDist}, {Byte, p::repeatX},
+    {Byte, p::repeatY}, {Byte, p::offsetX}, {Byte, p::offsetY},  {Word, p::tile},
+    {Word, p::angle},   {Word, p::velX},    {Word, p::velY},     {Word, p::velZ},
+    {Word, p::owner},   {Word, p::sector},  {Word, p::status},   {Word, p::lowTag},
+    {Word, p::highTag}, {Word, p::extra},
+};
+constexpr PutField spriteV5[] = {
+    {Long, p::x},       {Long, p::y},       {Long, p::z},     {LowByte, p::stat}, {Byte, p::shade},
+    {Byte, p::repeatX}, {Byte, p::repeatY}, {Word, p::tile},  {Word, p::angle},   {Word, p::velX},
+    {Word, p::velY},    {Word, p::velZ},    {Word, p::owner}, {Word, p::sector},  {Word, p::status},
+    {Word, p::lowTag},  {Word, p::highTag}, {Word, p::extra},
+};
+constexpr PutField spriteV4[] = {
+    {Long, p::x},       {Long, p::y},       {Long, p::z},     {LowByte, p::stat}, {Byte, p::shade},
+    {Byte, p::repeatX}, {Byte, p::repeatY}, {Word, p::tile},  {Word, p::angle},   {Word, p::velX},
+    {Word, p::velY},    {Word, p::velZ},    {Word, p::owner}, {Word, p::sector},  {Word, p::status},
+    {Word, p::lowTag},  {Word, p::highTag}, {Dropped32},
+};
+constexpr PutField spriteV3[] = {
+    {Long, p::x},      {Long, p::y},       {Long, p::z},       {LowByte, p::stat},
+    {Byte, p::shade},  {Byte, p::repeatX}, {Byte, p::repeatY}, {Word, p::tile},
+    {Word, p::angle},  {Word, p::velX},    {Word, p::velZ},    {Word, p::owner},
+    {Word, p::sector}, {Word, p::status},  {Word, p::lowTag},  {Word, p::highTag},
+    {Dropped32},
+};
+}  // namespace older
+
+struct OlderForms {
+    std::span<const PutField> sector, wall, sprite;  // empty: the version-7 record as it is
+};
+
+OlderForms olderForms(int32_t version) {
+    using namespace older;
+    switch (version) {
+        case 3:
+            return {sectorV3, wallV3, spriteV3};
+        case 4:
+            return {sectorV4, wallV4, spriteV4};
+        case 5:
+            return {sectorV56, wallV5, spriteV5};
+        case 6:
+            return {sectorV56, wallV6, spriteV6};
+        default:
+            return {};
     }
 }
 
@@ -272,57 +264,20 @@ void bloodScramble(std::vector<uint8_t>& bytes, size_t begin, size_t length, int
 
 std::vector<uint8_t> buildSectorBytes(const BuildSector& s, int32_t version) {
     std::vector<uint8_t> b;
-    switch (recordVersion(version)) {
-        case 3:
-            sectorV34(b, s, false);
-            break;
-        case 4:
-            sectorV34(b, s, true);
-            break;
-        case 5:
-        case 6:
-            sectorV56(b, s);
-            break;
-        default:
-            sectorV7(b, s);
-            break;
-    }
-    return b;
+    sectorV7(b, s);
+    return olderForm(b, olderForms(recordVersion(version)).sector);
 }
 
 std::vector<uint8_t> buildWallBytes(const BuildWall& w, int32_t version) {
     std::vector<uint8_t> b;
-    switch (recordVersion(version)) {
-        case 3:
-            wallV34(b, w, false);
-            break;
-        case 4:
-            wallV34(b, w, true);
-            break;
-        case 5:
-            wallV5(b, w);
-            break;
-        case 6:
-            wallV6(b, w);
-            break;
-        default:
-            wallV7(b, w);
-            break;
-    }
-    return b;
+    wallV7(b, w);
+    return olderForm(b, olderForms(recordVersion(version)).wall);
 }
 
 std::vector<uint8_t> buildSpriteBytes(const BuildSprite& s, int32_t version) {
     std::vector<uint8_t> b;
-    const int32_t v = recordVersion(version);
-    if (v <= 5) {
-        spriteV345(b, s, v);
-    } else if (v == 6) {
-        spriteV6(b, s);
-    } else {
-        spriteV7(b, s);
-    }
-    return b;
+    spriteV7(b, s);
+    return olderForm(b, olderForms(recordVersion(version)).sprite);
 }
 
 BuildMapBuilder::BuildMapBuilder(int32_t version) : version_(version) {}

@@ -70,23 +70,6 @@ void rffScramble(std::vector<uint8_t>& bytes, size_t begin, size_t length, int32
 
 // ---------------------------------------------------------------- WAD
 
-namespace {
-namespace wadBuild {
-constexpr uint32_t nameSize = 8;
-}  // namespace wadBuild
-}  // namespace
-
-WadBuilder& WadBuilder::lump(std::string name, std::vector<uint8_t> bytes) {
-    uint32_t size = static_cast<uint32_t>(bytes.size());
-    entries_.push_back({std::move(name), std::move(bytes), std::nullopt, size});
-    return *this;
-}
-
-WadBuilder& WadBuilder::entry(std::string name, uint32_t offset, uint32_t size) {
-    entries_.push_back({std::move(name), {}, offset, size});
-    return *this;
-}
-
 WadBuilder& WadBuilder::signature(std::string text) {
     signature_ = std::move(text);
     return *this;
@@ -105,38 +88,23 @@ WadBuilder& WadBuilder::directoryOffset(uint32_t offset) {
 std::vector<uint8_t> WadBuilder::bytes() const {
     std::vector<uint8_t> out;
     appendName(out, signature_, 4);
-    appendU32(out, count_.value_or(static_cast<uint32_t>(entries_.size())));
+    appendU32(out, count_.value_or(numEntries()));
     appendU32(out, 0);  // directory offset, patched below
-    std::vector<uint32_t> offsets;
-    for (const Entry& e : entries_) {
-        offsets.push_back(e.offset.value_or(static_cast<uint32_t>(out.size())));
-        appendBytes(out, e.bytes);
-    }
-    uint32_t directory = static_cast<uint32_t>(out.size());
+    const std::vector<uint32_t> offsets = appendData(out);
+    const uint32_t directory = static_cast<uint32_t>(out.size());
     for (size_t i = 0; i < entries_.size(); ++i) {
         appendU32(out, offsets[i]);
         appendU32(out, entries_[i].size);
-        appendName(out, entries_[i].name, wadBuild::nameSize);
+        appendName(out, entries_[i].name, 8);
     }
     patchU32(out, 8, directoryOffset_.value_or(directory));
     return out;
 }
 
-void WadBuilder::write(const std::string& path) const {
-    writeBytesFile(path, bytes());
-}
-
 // ---------------------------------------------------------------- GRP
 
-GrpBuilder& GrpBuilder::lump(std::string name, std::vector<uint8_t> bytes) {
-    uint32_t size = static_cast<uint32_t>(bytes.size());
-    entries_.push_back({std::move(name), std::move(bytes), size, true});
-    return *this;
-}
-
 GrpBuilder& GrpBuilder::entry(std::string name, uint32_t size) {
-    entries_.push_back({std::move(name), {}, size, false});
-    return *this;
+    return add(std::move(name), {}, std::nullopt, size);
 }
 
 GrpBuilder& GrpBuilder::signature(std::string text) {
@@ -152,19 +120,13 @@ GrpBuilder& GrpBuilder::fileCount(uint32_t count) {
 std::vector<uint8_t> GrpBuilder::bytes() const {
     std::vector<uint8_t> out;
     appendName(out, signature_, 12);
-    appendU32(out, count_.value_or(static_cast<uint32_t>(entries_.size())));
+    appendU32(out, count_.value_or(numEntries()));
     for (const Entry& e : entries_) {
         appendName(out, e.name, 12);
         appendU32(out, e.size);
     }
-    for (const Entry& e : entries_) {
-        appendBytes(out, e.bytes);
-    }
+    appendData(out);  // a GRP directory holds no offsets
     return out;
-}
-
-void GrpBuilder::write(const std::string& path) const {
-    writeBytesFile(path, bytes());
 }
 
 // ---------------------------------------------------------------- RFF
@@ -183,16 +145,14 @@ constexpr uint32_t scrambledHead = 256;
 
 RffBuilder& RffBuilder::lump(std::string name, std::string extension, std::vector<uint8_t> bytes,
                              uint8_t entryFlags) {
-    uint32_t size = static_cast<uint32_t>(bytes.size());
-    entries_.push_back(
-        {std::move(name), std::move(extension), std::move(bytes), std::nullopt, size, entryFlags});
-    return *this;
+    const uint32_t size = static_cast<uint32_t>(bytes.size());
+    return add(std::move(name), std::move(bytes), std::nullopt, size, std::move(extension),
+               entryFlags);
 }
 
 RffBuilder& RffBuilder::entry(std::string name, std::string extension, uint32_t offset,
                               uint32_t size, uint8_t entryFlags) {
-    entries_.push_back({std::move(name), std::move(extension), {}, offset, size, entryFlags});
-    return *this;
+    return add(std::move(name), {}, offset, size, std::move(extension), entryFlags);
 }
 
 RffBuilder& RffBuilder::signature(uint32_t value) {
@@ -223,20 +183,21 @@ std::vector<uint8_t> RffBuilder::bytes() const {
     appendU8(out, major_);
     appendU16(out, 0);
     appendU32(out, 0);  // directory offset, patched below
-    appendU32(out, count_.value_or(static_cast<uint32_t>(entries_.size())));
-    std::vector<uint32_t> offsets;
-    for (const Entry& e : entries_) {
-        uint32_t at = static_cast<uint32_t>(out.size());
-        offsets.push_back(e.offset.value_or(at));
-        appendBytes(out, e.bytes);
-        if (major_ == 3 && (e.flags & kEntryScrambled)) {
-            rffScramble(out, at, std::min<size_t>(e.bytes.size(), rffBuild::scrambledHead), 0, 2);
+    appendU32(out, count_.value_or(numEntries()));
+    const std::vector<uint32_t> offsets = appendData(out);
+    if (major_ == 3) {
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            const Entry& e = entries_[i];
+            if (!e.offset && (e.flags & kEntryScrambled)) {
+                rffScramble(out, offsets[i],
+                            std::min<size_t>(e.bytes.size(), rffBuild::scrambledHead), 0, 2);
+            }
         }
     }
-    uint32_t directory = static_cast<uint32_t>(out.size());
+    const uint32_t directory = static_cast<uint32_t>(out.size());
     for (size_t i = 0; i < entries_.size(); ++i) {
         const Entry& e = entries_[i];
-        size_t base = out.size();
+        const size_t base = out.size();
         out.resize(base + rffBuild::entrySize, 0);
         patchU32(out, base + rffBuild::offsetField, offsets[i]);
         patchU32(out, base + rffBuild::sizeField, e.size);
@@ -248,7 +209,7 @@ std::vector<uint8_t> RffBuilder::bytes() const {
             out[base + rffBuild::nameField + k] = static_cast<uint8_t>(e.name[k]);
         }
     }
-    uint32_t stated = directoryOffset_.value_or(directory);
+    const uint32_t stated = directoryOffset_.value_or(directory);
     patchU32(out, 8, stated);
     if (major_ == 3) {
         // The reader unscrambles with the offset the header states.
@@ -257,22 +218,7 @@ std::vector<uint8_t> RffBuilder::bytes() const {
     return out;
 }
 
-void RffBuilder::write(const std::string& path) const {
-    writeBytesFile(path, bytes());
-}
-
 // ---------------------------------------------------------------- GOB
-
-GobBuilder& GobBuilder::lump(std::string name, std::vector<uint8_t> bytes) {
-    uint32_t size = static_cast<uint32_t>(bytes.size());
-    entries_.push_back({std::move(name), std::move(bytes), std::nullopt, size});
-    return *this;
-}
-
-GobBuilder& GobBuilder::entry(std::string name, uint32_t offset, uint32_t size) {
-    entries_.push_back({std::move(name), {}, offset, size});
-    return *this;
-}
 
 GobBuilder& GobBuilder::signature(uint32_t value) {
     signature_ = value;
@@ -293,13 +239,9 @@ std::vector<uint8_t> GobBuilder::bytes() const {
     std::vector<uint8_t> out;
     appendU32(out, signature_);
     appendU32(out, 0);  // directory offset, patched below
-    std::vector<uint32_t> offsets;
-    for (const Entry& e : entries_) {
-        offsets.push_back(e.offset.value_or(static_cast<uint32_t>(out.size())));
-        appendBytes(out, e.bytes);
-    }
-    uint32_t directory = static_cast<uint32_t>(out.size());
-    appendU32(out, count_.value_or(static_cast<uint32_t>(entries_.size())));
+    const std::vector<uint32_t> offsets = appendData(out);
+    const uint32_t directory = static_cast<uint32_t>(out.size());
+    appendU32(out, count_.value_or(numEntries()));
     for (size_t i = 0; i < entries_.size(); ++i) {
         appendU32(out, offsets[i]);
         appendU32(out, entries_[i].size);
@@ -309,22 +251,7 @@ std::vector<uint8_t> GobBuilder::bytes() const {
     return out;
 }
 
-void GobBuilder::write(const std::string& path) const {
-    writeBytesFile(path, bytes());
-}
-
 // ---------------------------------------------------------------- PAK
-
-PakBuilder& PakBuilder::lump(std::string name, std::vector<uint8_t> bytes) {
-    uint32_t size = static_cast<uint32_t>(bytes.size());
-    entries_.push_back({std::move(name), std::move(bytes), std::nullopt, size});
-    return *this;
-}
-
-PakBuilder& PakBuilder::entry(std::string name, uint32_t offset, uint32_t size) {
-    entries_.push_back({std::move(name), {}, offset, size});
-    return *this;
-}
 
 PakBuilder& PakBuilder::signature(std::string text) {
     signature_ = std::move(text);
@@ -346,22 +273,14 @@ std::vector<uint8_t> PakBuilder::bytes() const {
     appendName(out, signature_, 4);
     appendU32(out, 0);  // directory offset and size, patched below
     appendU32(out, 0);
-    std::vector<uint32_t> offsets;
-    for (const Entry& e : entries_) {
-        offsets.push_back(e.offset.value_or(static_cast<uint32_t>(out.size())));
-        appendBytes(out, e.bytes);
-    }
-    uint32_t directory = static_cast<uint32_t>(out.size());
+    const std::vector<uint32_t> offsets = appendData(out);
+    const uint32_t directory = static_cast<uint32_t>(out.size());
     for (size_t i = 0; i < entries_.size(); ++i) {
         appendName(out, entries_[i].name, 56);
         appendU32(out, offsets[i]);
         appendU32(out, entries_[i].size);
     }
     patchU32(out, 4, directoryOffset_.value_or(directory));
-    patchU32(out, 8, directorySize_.value_or(static_cast<uint32_t>(entries_.size() * 64)));
+    patchU32(out, 8, directorySize_.value_or(numEntries() * 64));
     return out;
-}
-
-void PakBuilder::write(const std::string& path) const {
-    writeBytesFile(path, bytes());
 }

@@ -2,21 +2,14 @@
 
 #include <algorithm>
 
+#include "map/build_map.h"
+
 namespace {
 
 int32_t textureRef(MapData& map, const std::string& name) {
     if (name.empty())
         return -1;
     return poolAdd(map.textureNames, name);
-}
-
-// Build's wall surfaces: scale (1, 1), offset (1, 1).
-SurfaceTexture wallSurface(int32_t texture) {
-    SurfaceTexture s;
-    s.scale[0] = s.scale[1] = 1.0;
-    s.offset[0] = s.offset[1] = 1.0;
-    s.texture = texture;
-    return s;
 }
 
 Plane flatPlane(int32_t texture, int32_t z) {
@@ -60,9 +53,9 @@ MapFixture& MapFixture::sector(const std::vector<FixtureLoop>& loops, int32_t fl
         const int32_t n = static_cast<int32_t>(loop.size());
         for (int32_t k = 0; k < n; ++k) {
             Wall w;
-            w.upper = wallSurface(wallTex);
-            w.middle = wallSurface(-1);
-            w.lower = wallSurface(wallTex);
+            w.upper = buildSurface(wallTex);
+            w.middle = buildSurface(-1);
+            w.lower = buildSurface(wallTex);
             w.x = loop[k].first;
             w.y = loop[k].second;
             w.pt2 = first + (k + 1) % n;
