@@ -22,12 +22,22 @@ constexpr const char* kHiddenTexture = "caulk";
 // Quake II face lines end in the contents, flags and value of the face.
 constexpr const char* kQuake2Suffix = " 0 0 0";
 
+// Texture names come from level files and may hold any bytes. A face line
+// has one word for its texture, so an empty name is written as the hidden
+// texture and blanks or control characters inside a name become "_";
+// otherwise a map compiler would read the rest of the file wrongly.
 std::string textureName(const MapData& map, const SurfaceTexture& surface,
                         const std::string& prefix) {
-    if (surface.texture < 0)
+    const char* name = surface.texture < 0 ? nullptr : poolGetAt(map.textureNames, surface.texture);
+    if (!name || !*name)
         return kHiddenTexture;
-    const char* name = poolGetAt(map.textureNames, surface.texture);
-    return prefix + (name ? name : "");
+    std::string word = prefix + name;
+    for (char& c : word) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7F)
+            c = '_';
+    }
+    return word;
 }
 
 std::string faceLine(const MapData& map, const BrushFace& face, const std::string& prefix,
