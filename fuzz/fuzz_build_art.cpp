@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     setReaderData(reader, parts[1], "tiles000.art");
     TextureList list;
     loadBuildArt(reader, requested, list, palette);
+    checkTextureList(list);
     releaseTextureList(list);
     return 0;
 }

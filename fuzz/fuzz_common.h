@@ -9,6 +9,7 @@
 
 #include "base/byte_reader.h"
 #include "map/map_data.h"
+#include "textures/canvas.h"
 
 // Resets the run state and swallows console output for one input.
 struct FuzzRun {
@@ -38,3 +39,10 @@ void checkRebuiltMap(const MapData& map);
 // The converted areas: counts agree with the arrays, every area names a
 // sector, and every point of every shape and plane is a finite number.
 void checkConvertedMap(const MapData& map);
+// The written .map text: key lines of two quoted strings, braces, comments,
+// and face lines of three points, one texture name and the five numbers of
+// the texture placement (Quake II: three more). Every number is finite.
+void checkMapSyntax(const std::string& text, bool quake1);
+// A decoded image: as many pixels as its sides say, within the size limit.
+void checkCanvas(const Canvas& canvas);
+void checkTextureList(const TextureList& list);

@@ -5,6 +5,10 @@
 // LINEDEFS, SIDEDEFS, VERTEXES and SECTORS lumps come as splitInput parts and
 // go into a WAD under a map marker (Hexen with a BEHAVIOR lump). Bit 2 writes
 // the Quake dialect, otherwise Quake II.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "area/convert.h"
 #include "driver/run_settings.h"
 #include "fuzz_common.h"
@@ -37,7 +41,8 @@ std::string prepareSource(const uint8_t* data, size_t size, ResourceSet& set, in
     wad.lump("SIDEDEFS", parts[1]);
     wad.lump("VERTEXES", parts[2]);
     wad.lump("SECTORS", parts[3]);
-    if (source == kSourceHexen) wad.lump("BEHAVIOR", textBytes(std::string("ACS\0\0\0\0\0", 8)));
+    if (source == kSourceHexen)
+        wad.lump("BEHAVIOR", textBytes(std::string("ACS\0\0\0\0\0", 8)));
     const std::vector<uint8_t> bytes = wad.bytes();
     writeScratch("fuzz.wad", bytes.data(), bytes.size());
     appendContainer(set, scratchPath("fuzz.wad"));
@@ -48,7 +53,8 @@ std::string prepareSource(const uint8_t* data, size_t size, ResourceSet& set, in
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0) return 0;
+    if (size == 0)
+        return 0;
     FuzzRun run;
     ResourceSet set;
     int32_t mode = 0;
@@ -58,7 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         checkRebuiltMap(map);
         convertMap(map, false, false, false);
         checkConvertedMap(map);
-        mapFormat(scratchPath("out.map"), "", map, (data[0] & 4) != 0);
+        const bool quake1 = (data[0] & 4) != 0;
+        std::filesystem::remove(scratchPath("out.map"));
+        if (mapFormat(scratchPath("out.map"), "", map, quake1) == 0) {
+            std::ifstream written(scratchPath("out.map"), std::ios::binary);
+            std::ostringstream text;
+            text << written.rdbuf();
+            checkMapSyntax(text.str(), quake1);
+        }
     }
     releaseMap(map);
     releaseResources(set);

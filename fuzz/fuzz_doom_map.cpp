@@ -7,7 +7,8 @@
 #include "resources/resource_set.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0) return 0;
+    if (size == 0)
+        return 0;
     FuzzRun run;
     auto parts = splitInput(data + 1, size - 1, 4);
     const uint8_t flags = (data[0] & 1) ? LUMP_HEXEN_MAP : 0;

@@ -13,11 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     palette.colors.assign(256, 0xFF000000u);
     palette.numColors = 256;
     for (const Lump& lump : set.lumps) {
-        if (!(lump.flags & (LUMP_FLAT | LUMP_PATCH))) continue;
+        if (!(lump.flags & (LUMP_FLAT | LUMP_PATCH)))
+            continue;
         ByteReader reader;
         if (loadLump(set, poolGetAt(set.names, lump.name), reader) == 0) {
             Canvas canvas;
             loadDoomArt(reader, canvas, palette);
+            checkCanvas(canvas);
         }
     }
     TextureDirectory directory;
@@ -25,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const TextureDef& definition : directory.definitions) {
             Canvas canvas;
             composeTexture(set, directory, definition, canvas, palette);
+            checkCanvas(canvas);
         }
     }
     releaseTextureDirectory(directory);

@@ -10,6 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ByteReader reader = readerOf(data, size, "fuzz.bm");
     TextureList list;
     loadJediArt(reader, list, palette);
+    checkTextureList(list);
     releaseTextureList(list);
     return 0;
 }

@@ -52,20 +52,24 @@ void readImages(const uint8_t* data, size_t size, TextureList& list) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0) return 0;
+    if (size == 0)
+        return 0;
     FuzzRun run;
     TextureList list;
     readImages(data + 1, size - 1, list);
     Palette& palette = fixedPalette();
     switch (data[0] % 5) {
         case 0:
-            for (const Canvas& canvas : list.items) writeTga(scratchPath("out.tga"), canvas);
+            for (const Canvas& canvas : list.items)
+                writeTga(scratchPath("out.tga"), canvas);
             break;
         case 1:
-            for (Canvas& canvas : list.items) writeMipTex(scratchPath("out.mip"), canvas, palette);
+            for (Canvas& canvas : list.items)
+                writeMipTex(scratchPath("out.mip"), canvas, palette);
             break;
         case 2:
-            for (Canvas& canvas : list.items) writeMipTex(scratchPath("out.wal"), canvas, palette);
+            for (Canvas& canvas : list.items)
+                writeMipTex(scratchPath("out.wal"), canvas, palette);
             break;
         default:
             writeWad(scratchPath("out.wad"), list, palette, data[0] % 5 == 3 ? 2 : 3);

@@ -33,7 +33,9 @@ Bytes prefixed(uint8_t first, const Bytes& rest) {
     return bytes;
 }
 
-Bytes sampleFile(const SampleLevel& level, size_t index = 0) { return level.files.at(index).bytes; }
+Bytes sampleFile(const SampleLevel& level, size_t index = 0) {
+    return level.files.at(index).bytes;
+}
 
 // Two rooms side by side, one with a square pillar: outer and inner loops,
 // a shared wall and a Blood extension block when extra is set.
@@ -125,7 +127,8 @@ Bytes jediLevel() {
 
 std::vector<uint8_t> countingPixels(size_t count) {
     std::vector<uint8_t> pixels(count);
-    for (size_t i = 0; i < count; ++i) pixels[i] = static_cast<uint8_t>(i * 7 + 1);
+    for (size_t i = 0; i < count; ++i)
+        pixels[i] = static_cast<uint8_t>(i * 7 + 1);
     return pixels;
 }
 
@@ -140,11 +143,14 @@ Bytes artFile() {
 
 Bytes requestedTiles(const std::vector<uint16_t>& numbers) {
     Bytes bytes;
-    for (uint16_t number : numbers) appendU16(bytes, number);
+    for (uint16_t number : numbers)
+        appendU16(bytes, number);
     return bytes;
 }
 
-uint8_t flatIndex(size_t i) { return static_cast<uint8_t>(i / 64 + i % 64); }
+uint8_t flatIndex(size_t i) {
+    return static_cast<uint8_t>(i / 64 + i % 64);
+}
 
 Bytes textureWad() {
     WadBuilder wad;
@@ -181,8 +187,10 @@ std::vector<Seed> seeds() {
         add("fuzz_container_wad", "doomrooms", sampleFile(doomRoomsSample()));
     }
     add("fuzz_container_grp", "two",
-        GrpBuilder().lump("ROOMS.MAP", sampleFile(buildRoomsSample())).lump("PALETTE.DAT",
-                                                                             PaletteBuilder().greyRamp().bytes()).bytes());
+        GrpBuilder()
+            .lump("ROOMS.MAP", sampleFile(buildRoomsSample()))
+            .lump("PALETTE.DAT", PaletteBuilder().greyRamp().bytes())
+            .bytes());
     add("fuzz_container_grp", "empty", GrpBuilder().bytes());
     add("fuzz_container_rff", "v3",
         RffBuilder(3)
@@ -219,12 +227,13 @@ std::vector<Seed> seeds() {
 
     add("fuzz_jedi_level", "two", jediLevel());
     add("fuzz_jedi_level", "jedirooms", jediSampleLevel());
-    add("fuzz_jedi_level", "one", LevText()
-                                      .header()
-                                      .textures({"DEFAULT.BM"})
-                                      .numSectors(1)
-                                      .sector(0, {{0, 0}, {0, 4}, {4, 4}, {4, 0}})
-                                      .bytes());
+    add("fuzz_jedi_level", "one",
+        LevText()
+            .header()
+            .textures({"DEFAULT.BM"})
+            .numSectors(1)
+            .sector(0, {{0, 0}, {0, 4}, {4, 4}, {4, 0}})
+            .bytes());
 
     // A palette, then the colour looked up in it.
     {
