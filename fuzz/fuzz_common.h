@@ -1,6 +1,6 @@
 #pragma once
-// What every fuzz target shares: a quiet console, a private scratch directory
-// and a way to hand the input to the readers.
+// What every fuzz target shares: a quiet console, a private scratch directory,
+// the ways to hand the input to the readers, and checks of what they give back.
 
 #include <cstddef>
 #include <cstdint>
