@@ -14,6 +14,7 @@
 #include "map/map_data.h"
 #include "platform/console.h"
 #include "platform/filesystem.h"
+#include "playable/playable.h"
 #include "resources/resource_set.h"
 #include "textures/load_art.h"
 #include "writer/map_format.h"
@@ -80,6 +81,10 @@ int runSequence(OptionTable& table, int argc, char** argv) {
         releaseResources(set);
         return kExitFailure;
     }
+    const bool playable = (settings.runFlags & FLAG_PLAYABLE) != 0;
+    const bool quake1 = (settings.runFlags & FLAG_QUAKE1) != 0;
+    if (playable)
+        preparePlayable(map, settings.sourceName, quake1);
     if (settings.runFlags & FLAG_TEXTURES) {
         int32_t kind = textureKindOf(settings.runFlags);
         if (kind >= 0) {
@@ -88,8 +93,11 @@ int runSequence(OptionTable& table, int argc, char** argv) {
     }
     convertMap(map, settings.runFlags & FLAG_SKIP_WALL, settings.runFlags & FLAG_SKIP_FLOOR,
                settings.runFlags & FLAG_SKIP_CEILING);
-    int32_t written =
-        mapFormat(settings.targetName, settings.texturePath, map, settings.runFlags & FLAG_QUAKE1);
+    if (playable)
+        finishPlayable(map, quake1);
+    int32_t written = mapFormat(settings.targetName, settings.texturePath, map, quake1);
+    if (playable && written == 0)
+        reportPlayable(map);
     releaseMap(map);
     consoleWaitKey();
     releaseResources(set);

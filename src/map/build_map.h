@@ -114,6 +114,10 @@ constexpr int16_t planeSloped = 2;
 constexpr int16_t planeHalfScale = 8;
 constexpr int16_t wallLowerFromNext = 2;
 constexpr int16_t wallMasked = 16;
+constexpr int16_t planeParallax = 1;  // a ceiling that shows the sky
+// Duke's sector tags of the doors whose ceiling comes down to the floor.
+constexpr int16_t lotagCeilingDoor = 20;
+constexpr int16_t lotagSplitDoor = 22;
 }  // namespace buildLayout
 
 namespace bloodLayout {
@@ -242,3 +246,7 @@ SurfaceTexture buildSurface(int32_t texture);
 // A fresh MapData from a loaded BuildMap; all zero when it has no sectors or
 // no walls. Links are left at -1, texture names are tile numbers.
 MapData bridgeBuild(const BuildMap& build);
+// Light, sky and door of a sector.
+SectorTraits buildSectorTraits(const BuildSector& sector);
+// A Build angle (2048 to the turn) in the degrees of the written map.
+int32_t buildAngleDegrees(int32_t angle);

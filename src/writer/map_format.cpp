@@ -12,6 +12,7 @@
 #include "driver/run_settings.h"
 #include "platform/console.h"
 #include "platform/filesystem.h"
+#include "writer/entities.h"
 
 namespace {
 
@@ -38,6 +39,16 @@ std::string textureName(const MapData& map, const SurfaceTexture& surface,
             c = '_';
     }
     return word;
+}
+
+// Quake II face lines end in the face's contents, flags and value; only
+// the flags are ever set.
+std::string faceSuffix(const SurfaceTexture& surface, bool quake1) {
+    if (quake1)
+        return "";
+    if (surface.flags == 0)
+        return kQuake2Suffix;
+    return formatMessage(" 0 %i 0", surface.flags);
 }
 
 std::string faceLine(const MapData& map, const BrushFace& face, const std::string& prefix,
@@ -209,14 +220,16 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
         return 0;
     }
     printMessage(0, quake1 ? "mapFormat: Quake I" : "mapFormat: Quake II");
-    const std::string suffix = quake1 ? "" : kQuake2Suffix;
-    mapScale(map, Point3{0, 0, 0}, 1.0, 1.0);
+    // A playable level is moved to the origin first; otherwise the origin is 0.
+    mapScale(map, map.play.origin, 1.0, 1.0);
     if (map.numAreas == 0 || map.areas.empty()) {
         printMessage(0, "writeQuakeMap:: no area to write");
         printMessage(0, "//");
         return 0;
     }
 
+    map.play.brushesWritten = 0;
+    map.play.sidesWritten = 0;
     std::string text;
     writeLine(text, "// entity 0");
     writeLine(text, "{");
@@ -227,6 +240,7 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
     } else {
         prefix = texturePath + "/";
     }
+    appendWorldKeys(text, map);
 
     const int32_t areaCount =
         std::min<int32_t>(map.numAreas, static_cast<int32_t>(map.areas.size()));
@@ -236,8 +250,10 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
         const Area& area = map.areas[a];
         if (area.numShapes <= 0)
             continue;
-        const std::string topLine = faceLine(map, area.top, prefix, suffix);
-        const std::string bottomLine = faceLine(map, area.bottom, prefix, suffix);
+        const std::string topLine =
+            faceLine(map, area.top, prefix, faceSuffix(area.top.surface, quake1));
+        const std::string bottomLine =
+            faceLine(map, area.bottom, prefix, faceSuffix(area.bottom.surface, quake1));
         const int32_t shapeCount =
             std::min<int32_t>(area.numShapes, static_cast<int32_t>(area.shapes.size()));
         for (int32_t s = 0; s < shapeCount; ++s) {
@@ -258,6 +274,7 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
                 continue;
             }
             writeLine(text, formatMessage("// sector[%i], brush[%i]", area.sector, brush++));
+            ++map.play.brushesWritten;
             writeLine(text, "{");
             writeLine(text, topLine);
             writeLine(text, bottomLine);
@@ -267,16 +284,19 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
                 const Corner& vi = corners[n - 1 - j];
                 const Corner& vk = corners[(2 * n - j - 2) % n];
                 const SurfaceTexture& e = *vk.edge;
-                writeLine(text, formatMessage("( %V 1 ) ( %V 1 ) ( %V 0 ) %s %v %f %v%s",
-                                              Reals(vi.x, vi.y), Reals(vk.x, vk.y),
-                                              Reals(vk.x, vk.y), textureName(map, e, prefix),
-                                              Reals(e.offset[0], e.offset[1]), e.rotation,
-                                              Reals(e.scale[0], e.scale[1]), suffix));
+                writeLine(
+                    text,
+                    formatMessage("( %V 1 ) ( %V 1 ) ( %V 0 ) %s %v %f %v%s", Reals(vi.x, vi.y),
+                                  Reals(vk.x, vk.y), Reals(vk.x, vk.y), textureName(map, e, prefix),
+                                  Reals(e.offset[0], e.offset[1]), e.rotation,
+                                  Reals(e.scale[0], e.scale[1]), faceSuffix(e, quake1)));
             }
+            map.play.sidesWritten += 2 + n;
             writeLine(text, "}");
         }
     }
     writeLine(text, "}");
+    appendPointEntities(text, map);
 
     std::string reason;
     if (!writeFileAtomically(targetName, text, reason)) {
