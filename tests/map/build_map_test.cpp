@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/build_bridge.h"
 #include "loops/bridge_clean.h"
 #include "support/build_map_builder.h"
 #include "support/captured_test.h"

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "resource_test_util.h"
+#include "resources/res_load.h"
 #include "support/container_builders.h"
 #include "support/temp_dir.h"
 
