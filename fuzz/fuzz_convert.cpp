@@ -25,7 +25,7 @@ constexpr uint8_t kSourceHexen = 2;
 constexpr uint8_t kSourceJedi = 3;
 
 // Fills the set with the source level; returns its name and sets the mode.
-std::string prepareSource(const uint8_t* data, size_t size, ResourceSet& set, int32_t& mode) {
+std::string prepareSource(const uint8_t* data, size_t size, ResourceSet& set, WorkingMode& mode) {
     const uint8_t source = data[0] & 3;
     if (source == kSourceBuild || source == kSourceJedi) {
         const std::string name = source == kSourceBuild ? "fuzz.map" : "fuzz.lev";
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     FuzzRun run;
     ResourceSet set;
-    int32_t mode = 0;
+    WorkingMode mode = MODE_UNDEFINED;
     const std::string source = prepareSource(data, size, set, mode);
     MapData map;
     if (loadMap(set, source, mode, map) == 0) {

@@ -81,7 +81,8 @@ void printCountChange(const char* label, int32_t count, int32_t before) {
 
 }  // namespace
 
-int32_t loadMap(const ResourceSet& set, const std::string& sourceName, int32_t mode, MapData& map) {
+int32_t loadMap(const ResourceSet& set, const std::string& sourceName, WorkingMode mode,
+                MapData& map) {
     releaseMap(map);
     if (sourceName.empty()) {
         return -1;

@@ -38,7 +38,7 @@ bool targetReplacesSource(const RunSettings& settings) {
     return std::filesystem::equivalent(*source, *target, error) && !error;
 }
 
-int32_t textureKindOf(uint32_t flags) {
+std::optional<TextureKind> textureKindOf(uint32_t flags) {
     if (flags & FLAG_TGA)
         return TEXTURE_TGA;
     if (flags & FLAG_MIP)
@@ -49,7 +49,7 @@ int32_t textureKindOf(uint32_t flags) {
         return TEXTURE_WAD2;
     if (flags & FLAG_WAD3)
         return TEXTURE_WAD3;
-    return -1;
+    return std::nullopt;
 }
 
 int runSequence(OptionTable& table, int argc, char** argv) {
@@ -61,15 +61,15 @@ int runSequence(OptionTable& table, int argc, char** argv) {
 
     WorkingMode mode = detectWorkingMode(settings.sourceName, settings.resourceList);
     if (mode == MODE_UNDEFINED) {
-        reportError("main", 501);
+        reportError("main", ERROR_MODE_UNDEFINED);
         return kExitFailure;
     }
     if (mode == MODE_MIXED) {
-        reportError("main", 500);
+        reportError("main", ERROR_MIXED_RESOURCES);
         return kExitFailure;
     }
     if (targetReplacesSource(settings)) {
-        consoleWrite("main:: target " + settings.targetName + " would replace the source level\n");
+        reportError("main", ERROR_TARGET_IS_SOURCE, settings.targetName);
         return kExitFailure;
     }
 
@@ -82,9 +82,8 @@ int runSequence(OptionTable& table, int argc, char** argv) {
         return kExitFailure;
     }
     if (settings.runFlags & FLAG_TEXTURES) {
-        int32_t kind = textureKindOf(settings.runFlags);
-        if (kind >= 0) {
-            loadArt(set, settings.texturePath, settings.paletteName, mode, map, kind);
+        if (std::optional<TextureKind> kind = textureKindOf(settings.runFlags)) {
+            loadArt(set, settings.texturePath, settings.paletteName, mode, map, *kind);
         }
     }
     convertMap(map, settings.runFlags & FLAG_SKIP_WALL, settings.runFlags & FLAG_SKIP_FLOOR,

@@ -96,7 +96,7 @@ static int32_t gatherDoomTextures(const ResourceSet& set, const MapData& map, Te
     return 0;
 }
 
-static void writeTextureFiles(TextureList& list, const std::string& texturePath, int32_t kind,
+static void writeTextureFiles(TextureList& list, const std::string& texturePath, TextureKind kind,
                               Palette& destination) {
     makePath(texturePath);
     const char* extension = kind == TEXTURE_MIP ? ".mip" : kind == TEXTURE_WAL ? ".wal" : ".tga";
@@ -112,7 +112,7 @@ static void writeTextureFiles(TextureList& list, const std::string& texturePath,
 }
 
 int32_t loadArt(const ResourceSet& set, const std::string& texturePath,
-                const std::string& paletteName, int32_t mode, MapData& map, int32_t kind) {
+                const std::string& paletteName, WorkingMode mode, MapData& map, TextureKind kind) {
     printMessage(0, "[[loadArt]]");
     printMessage(0, "srcPalette: %s ", map.palette);
     Palette source, destination;

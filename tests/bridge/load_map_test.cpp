@@ -26,7 +26,7 @@ struct LoadRun {
 // runLoadMap hands back what one loadMap printed, from a fresh state too.
 class LoadMap : public CapturedTest {
   protected:
-    static LoadRun runLoadMap(const ResourceSet& set, const std::string& source, int32_t mode,
+    static LoadRun runLoadMap(const ResourceSet& set, const std::string& source, WorkingMode mode,
                               MapData& map) {
         resetRunState();
         restartCapture();
@@ -147,7 +147,7 @@ TEST_F(LoadMap, FailuresAreReportedAndLeaveTheMapEmpty) {
     struct FailureCase {
         const char* fault;
         const char* name;
-        int32_t mode;
+        WorkingMode mode;
         std::string output;
     };
     const FailureCase cases[] = {

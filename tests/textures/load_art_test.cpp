@@ -174,7 +174,7 @@ class DoomArtTest : public LoadArtTest {
 
 TEST_F(DoomArtTest, WallTexturesAndFlatsInEveryKind) {
     struct Case {
-        int32_t kind;
+        TextureKind kind;
         const char* palette;
         Names files;
     };
@@ -182,7 +182,9 @@ TEST_F(DoomArtTest, WallTexturesAndFlatsInEveryKind) {
         {TEXTURE_TGA, "", {"STARTAN3.tga", "f_FLOOR4_8.tga", "sw1_x.tga"}},
         {TEXTURE_MIP, "playpal", {"STARTAN3.mip", "f_FLOOR4_8.mip", "sw1_x.mip"}},
         {TEXTURE_WAL, "playpal", {"STARTAN3.wal", "f_FLOOR4_8.wal", "sw1_x.wal"}},
-        {7, "", {"STARTAN3.tga", "f_FLOOR4_8.tga", "sw1_x.tga"}},  // unknown kinds write TGA
+        {static_cast<TextureKind>(7),
+         "",
+         {"STARTAN3.tga", "f_FLOOR4_8.tga", "sw1_x.tga"}},  // unknown kinds write TGA
     };
     for (const auto& c : cases) {
         std::filesystem::remove_all(dir.path("out"));
@@ -214,7 +216,7 @@ TEST_F(DoomArtTest, ComposedPixelsReachTheFile) {
 
 TEST_F(DoomArtTest, PackagesHoldEveryTexture) {
     struct Case {
-        int32_t kind;
+        TextureKind kind;
         const char* palette;
         size_t size;
     };

@@ -58,7 +58,7 @@ MapData loadLevel(const SampleLevel& level) {
     MapData map;
     consoleCaptureBegin();
     resLoad(set, resources);
-    const int32_t mode = detectWorkingMode(level.options.back(), resources);
+    const WorkingMode mode = detectWorkingMode(level.options.back(), resources);
     EXPECT_EQ(loadMap(set, level.options.back(), mode, map), 0) << level.name;
     consoleCaptureEnd();
     releaseResources(set);
