@@ -9,6 +9,7 @@
 #include "base/run_state.h"
 #include "bridge/load_map.h"
 #include "driver/banner.h"
+#include "driver/families.h"
 #include "driver/options.h"
 #include "driver/working_mode.h"
 #include "map/map_data.h"
@@ -73,17 +74,19 @@ int runSequence(OptionTable& table, int argc, char** argv) {
         return kExitFailure;
     }
 
+    const LevelFamily& family = *familyOf(mode);
     ResourceSet set;
     MapData map;
     resLoad(set, settings.resourceList);
-    if (loadMap(set, settings.sourceName, mode, map) != 0) {
+    if (loadMap(set, settings.sourceName, family.loadSource, map) != 0) {
         releaseMap(map);
         releaseResources(set);
         return kExitFailure;
     }
     if (settings.runFlags & FLAG_TEXTURES) {
         if (std::optional<TextureKind> kind = textureKindOf(settings.runFlags)) {
-            loadArt(set, settings.texturePath, settings.paletteName, mode, map, *kind);
+            loadArt(set, settings.texturePath, settings.paletteName, family.gatherTextures, map,
+                    *kind);
         }
     }
     convertMap(map, settings.runFlags & FLAG_SKIP_WALL, settings.runFlags & FLAG_SKIP_FLOOR,
