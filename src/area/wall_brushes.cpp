@@ -47,6 +47,27 @@ Point2 offset(const Point2& p, double thickness, double radians) {
     return {p.x - thickness * std::cos(radians), p.y - thickness * std::sin(radians)};
 }
 
+// Past this length (in thicknesses) a side slid to the back line reaches too
+// far behind a sharp corner; the corner then takes the plain offset.
+constexpr double kLongestSide = 1.5557238268604123;  // 1 / sin(40 degrees)
+
+// The corner where the side from the wall's end p through o meets the line
+// one thickness behind the wall (backward: the unit normal towards the back).
+Point2 onBackLine(const Point2& p, const Point2& o, const Point2& backward, double thickness) {
+    const Point2 plain = {p.x + thickness * backward.x, p.y + thickness * backward.y};
+    const double depth = (o.x - p.x) * backward.x + (o.y - p.y) * backward.y;
+    if (!(depth > 0))
+        return plain;
+    const double f = thickness / depth;
+    const Point2 slid = {p.x + (o.x - p.x) * f, p.y + (o.y - p.y) * f};
+    if (std::hypot(slid.x - p.x, slid.y - p.y) > kLongestSide * thickness)
+        return plain;
+    // Along the back line, from the plain offset: keeps the back corners'
+    // distance from the wall exactly the plain one.
+    const double along = (slid.x - plain.x) * backward.y - (slid.y - plain.y) * backward.x;
+    return {plain.x + along * backward.y, plain.y - along * backward.x};
+}
+
 ShapeVertex vertexAt(const Point2& p, const SurfaceTexture& edge) {
     ShapeVertex v;
     v.x = p.x;
@@ -76,6 +97,19 @@ WallOutline wallOutline(const Point2& a, const Point2& b, const Point2& c, const
     out.o2 = offset(c, thickness, (theta - halfC) * kRadiansPerDegree);
     if (angleAt(out.o2, c, b, 360) > kMitreLimit)
         out.o2 = offset(c, thickness, back);
+
+    // The back face runs parallel to the wall, a whole thickness behind it:
+    // each back corner slides along its side to that line. With the corners
+    // at the mitred length instead, the back face leans whenever the two
+    // mitres differ, and a brush this thin whose back plane is a hair off an
+    // axis is emptied by compilers that snap such planes onto the axis. The
+    // back of an axial wall is thus exactly axial, and whole where the wall is.
+    const double length = std::hypot(c.x - b.x, c.y - b.y);
+    if (length > 0) {
+        const Point2 backward = {(c.y - b.y) / length, -(c.x - b.x) / length};
+        out.o1 = onBackLine(b, out.o1, backward, thickness);
+        out.o2 = onBackLine(c, out.o2, backward, thickness);
+    }
 
     const double gap = std::hypot(out.o1.x - out.o2.x, out.o1.y - out.o2.y);
     // B, C, O2, O1 runs the other way round from the sector's outline, so every

@@ -130,7 +130,11 @@ struct PlayableData {
     std::vector<EntityKey> worldKeys;
     std::vector<MapEntity> entities;
     std::vector<TextureCopy> textureCopies;
-    Point3 origin;               // subtracted from every coordinate before scaling
+    Point3 origin;  // subtracted from every coordinate before scaling
+    // The name (pool offset) and Quake II flags written for faces without a
+    // texture; -1 for the writer's own hidden texture.
+    int32_t hiddenTexture = -1;
+    int32_t hiddenFlags = 0;
     double size[3] = {0, 0, 0};  // the level's extent in written units
     double reach = 0;            // the farthest written coordinate from the origin
     int32_t brushesWritten = 0;

@@ -15,7 +15,6 @@ namespace {
 // The compilers keep at most 64 points on a face; a joined top face stays
 // well below that.
 constexpr size_t kMaxCorners = 32;
-constexpr double kOutputUnit = 16.0;  // map units in one written unit
 
 bool samePoint(const ShapeVertex& a, const ShapeVertex& b) {
     return a.x == b.x && a.y == b.y;
@@ -46,24 +45,11 @@ bool horizontal(const BrushFace& face) {
     return face.points[0].z == face.points[1].z && face.points[1].z == face.points[2].z;
 }
 
-// Convex and clockwise both exactly and once every corner is floored to
-// whole output units, as the writer writes it.
+// Convex and clockwise, with corners few enough for the compilers; the
+// writer writes corners where they are, so what is convex here is convex in
+// the file.
 bool writableConvex(const std::vector<ShapeVertex>& corners) {
-    if (corners.size() > kMaxCorners || !verticesConvexClockwise(corners, 1e-9))
-        return false;
-    std::vector<ShapeVertex> written;
-    for (const ShapeVertex& v : corners) {
-        ShapeVertex w;
-        w.x = std::floor(v.x / kOutputUnit);
-        // Floored in the written axis (y up), then turned back to y down.
-        w.y = -std::floor(-v.y / kOutputUnit);
-        if (!written.empty() && samePoint(written.back(), w))
-            continue;
-        written.push_back(w);
-    }
-    while (written.size() > 1 && samePoint(written.front(), written.back()))
-        written.pop_back();
-    return verticesConvexClockwise(written, 1.0);
+    return corners.size() <= kMaxCorners && verticesConvexClockwise(corners, 1e-9);
 }
 
 struct EdgeHash {

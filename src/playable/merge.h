@@ -10,8 +10,8 @@
 // Joins floor (and ceiling) slabs whose visible face is the same plane with
 // the same surface into one area, the hidden face taken as far out as the
 // farthest of theirs, then joins neighbouring convex pieces of each area
-// that share a whole edge wherever the joined piece stays convex, also as
-// written in whole output units. Returns the number of pieces saved.
+// that share a whole edge wherever the joined piece stays convex. Returns
+// the number of pieces saved.
 int32_t mergeSlabPieces(MapData& map);
 // Joins wall brushes of one sector that continue each other along a straight
 // wall with the same visible surface. Returns the number of brushes saved.

@@ -113,6 +113,9 @@ void forEachSurface(Area& area, Visit visit) {
 
 void nameFaces(MapData& map, bool quake1) {
     const int32_t hidden = poolFind(map.textureNames, quake1 ? kHiddenQuake1 : kHiddenQuake2);
+    // Also for the faces the writer makes when it cuts a piece.
+    map.play.hiddenTexture = hidden;
+    map.play.hiddenFlags = quake1 ? 0 : SURF_NODRAW;
     const int32_t areas = std::min<int32_t>(map.numAreas, static_cast<int32_t>(map.areas.size()));
     for (int32_t a = 0; a < areas; ++a) {
         Area& area = map.areas[a];

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr double kNear = 1e-9;
-constexpr double kDiagonal = 22.627416997969522;  // 32 / sqrt(2)
 
 struct OutlineCase {
     const char* name;
@@ -26,15 +25,20 @@ const OutlineCase kOutlines[] = {
     // Straight neighbours: half-angles of 90, so plain offsets up to the
     // rounding of cos(90 degrees).
     {"straight wall", {-100, 0}, {0, 0}, {100, 0}, {200, 0}, 2, {0, -32}, {100, -32}},
-    // A room's 90-degree corners: the back corners lie on the bisectors.
-    {"room corners",
+    // A room's 90-degree corners: the back corners lie on the bisectors, a
+    // whole thickness behind the wall.
+    {"room corners", {0, 100}, {0, 0}, {100, 0}, {100, 100}, 2, {-32, -32}, {132, -32}},
+    // A 90-degree corner at B and a 225-degree one at C (a mitre of 112 whole
+    // degrees): the back face still runs at y = -32 exactly, parallel to the
+    // wall, where mitres of one length would tilt it.
+    {"unequal mitres",
      {0, 100},
      {0, 0},
      {100, 0},
-     {100, 100},
+     {200, -100},
      2,
-     {-kDiagonal, -kDiagonal},
-     {100 + kDiagonal, -kDiagonal}},
+     {-32, -32},
+     {100 - 32 * 0.4040262258351568, -32}},  // tan(22 degrees)
     // 30 degrees between the walls at B: the bisector would make a 165-degree
     // corner, past the mitre limit, so B's back corner is the plain offset.
     {"sharp corner", {86.60254037844386, 50}, {0, 0}, {100, 0}, {200, 0}, 2, {0, -32}, {100, -32}},
@@ -83,8 +87,9 @@ TEST_F(WallBrushesTest, NeighbourSearchCrossesSharedWalls) {
     ASSERT_EQ(area.shapes.size(), 3u);
     const Shape& top = area.shapes[0];  // wall 0, (0,0) -> (512,0)
     ASSERT_EQ(top.numVertices, 4);
-    EXPECT_NEAR(top.vertices[0].x, -kDiagonal, kNear);  // O1: mitred with wall 3
-    EXPECT_NEAR(top.vertices[0].y, -kDiagonal, kNear);
+    EXPECT_NEAR(top.vertices[0].x, -32, kNear);  // O1: mitred with wall 3
+    EXPECT_EQ(top.vertices[0].y, -32);           // the back exactly axial
+    EXPECT_EQ(top.vertices[1].y, -32);
     EXPECT_NEAR(top.vertices[1].x, 512, kNear);  // O2: straight on into room 1
     EXPECT_NEAR(top.vertices[1].y, -32, kNear);
     EXPECT_EQ(top.vertices[2].x, 512);  // C, carrying the wall's own surface
