@@ -126,7 +126,8 @@ struct TextureCopy {
 struct PlayableData {
     bool startsRead = false;  // the source was asked for its starts
     std::vector<MapStart> starts;
-    int32_t thingsLeftOut = 0;  // source things that are not player starts
+    int32_t thingsLeftOut = 0;         // source things that are not player starts
+    std::vector<int32_t> openedDoors;  // sectors whose door was opened
     std::vector<EntityKey> worldKeys;
     std::vector<MapEntity> entities;
     std::vector<TextureCopy> textureCopies;

@@ -187,6 +187,40 @@ void centreLevel(MapData& map) {
     }
 }
 
+// The tracks beside an opened door are walls of the door only as high as
+// its ceiling, which now lies below the rooms around it: above them the
+// void behind the tracks would open into those rooms. Their wall brushes go
+// up into the highest ceiling slab around the door instead (behind a wall
+// is void, so nothing is filled that a player can reach).
+void raiseDoorTracks(MapData& map) {
+    constexpr int32_t kSlabDepth = 8 * 256;  // how far a ceiling slab reaches above its ceiling
+    std::vector<int32_t> highest(map.sectors.size(), 0);
+    std::vector<bool> opened(map.sectors.size(), false);
+    for (int32_t s : map.play.openedDoors) {
+        const Sector& sector = map.sectors[static_cast<size_t>(s)];
+        int32_t top = sector.ceiling.z;
+        const int64_t end = std::min<int64_t>(int64_t(sector.wallPtr) + sector.wallNum,
+                                              static_cast<int64_t>(map.walls.size()));
+        for (int64_t w = std::max(sector.wallPtr, 0); w < end; ++w) {
+            const int32_t next = map.walls[static_cast<size_t>(w)].nextSector;
+            if (next >= 0 && next < map.numSectors)
+                top = std::min(top, map.sectors[static_cast<size_t>(next)].ceiling.z);
+        }
+        highest[static_cast<size_t>(s)] = top - kSlabDepth;
+        opened[static_cast<size_t>(s)] = true;
+    }
+    const int32_t areas = std::min<int32_t>(map.numAreas, static_cast<int32_t>(map.areas.size()));
+    for (int32_t a = 0; a < areas; ++a) {
+        Area& area = map.areas[a];
+        if (area.kind != AREA_WALL || area.sector < 0 ||
+            static_cast<size_t>(area.sector) >= opened.size() ||
+            !opened[static_cast<size_t>(area.sector)])
+            continue;
+        for (Point3& p : area.top.points)
+            p.z = std::min(p.z, static_cast<double>(highest[static_cast<size_t>(area.sector)]));
+    }
+}
+
 }  // namespace
 
 std::string doomSkyName(const std::string& sourceName) {
@@ -234,6 +268,7 @@ int32_t openDoors(MapData& map) {
         map.sectors[s].ceiling.z = opened[s];
         map.sectors[s].ceiling.slope = 0;
         ++total;
+        map.play.openedDoors.push_back(static_cast<int32_t>(s));
     }
     return total;
 }
@@ -252,6 +287,7 @@ void preparePlayable(MapData& map, const std::string& sourceName, bool quake1) {
 void finishPlayable(MapData& map, bool quake1) {
     printMessage(0, "[[makePlayable]]");
     nameFaces(map, quake1);
+    raiseDoorTracks(map);
     placeStarts(map);
     if (map.play.thingsLeftOut > 0) {
         printMessage(0, "makePlayable:: %i things left out: only player starts are written",

@@ -120,6 +120,11 @@ TEST_F(PlayableLevel, StartsDoorsLightsAndSummary) {
 
     // The door opens to the lowest ceiling around it (32) less 4.
     EXPECT_NE(text.find(" 28 ) /f_ceil3_5 0 0 0 1 1 0 0 0"), std::string::npos) << text;
+    // Its tracks reach into the highest ceiling slab around it (64 + 8), so
+    // that the void behind them stays shut above the door.
+    const std::regex trackTop(
+        "// sector\\[1\\], brush\\[\\d+\\]\r\n\\{\r\n\\( -?\\d+ -?\\d+ 72 \\)");
+    EXPECT_TRUE(std::regex_search(text, trackTop)) << text;
 
     int brightest = 0, dimmest = 1 << 30;
     for (const Entity& e : entities) {
