@@ -17,6 +17,8 @@ struct OutlineCase {
     Point2 a, b, c, d;
     int32_t kind;
     Point2 o1, o2;
+    bool tip1 = false;  // the mitre at B stops at tip, short of o1
+    Point2 tip = {};
 };
 
 // The wall runs from B to C with the sector on its y > 0 side (y down, the
@@ -28,9 +30,9 @@ const OutlineCase kOutlines[] = {
     // A room's 90-degree corners: the back corners lie on the bisectors, a
     // whole thickness behind the wall.
     {"room corners", {0, 100}, {0, 0}, {100, 0}, {100, 100}, 2, {-32, -32}, {132, -32}},
-    // A 90-degree corner at B and a 225-degree one at C (a mitre of 112 whole
-    // degrees): the back face still runs at y = -32 exactly, parallel to the
-    // wall, where mitres of one length would tilt it.
+    // A 90-degree corner at B and a 225-degree one at C: the back face still
+    // runs at y = -32 exactly, parallel to the wall, where mitres of one
+    // length would tilt it.
     {"unequal mitres",
      {0, 100},
      {0, 0},
@@ -38,10 +40,20 @@ const OutlineCase kOutlines[] = {
      {200, -100},
      2,
      {-32, -32},
-     {100 - 32 * 0.4040262258351568, -32}},  // tan(22 degrees)
-    // 30 degrees between the walls at B: the bisector would make a 165-degree
-    // corner, past the mitre limit, so B's back corner is the plain offset.
-    {"sharp corner", {86.60254037844386, 50}, {0, 0}, {100, 0}, {200, 0}, 2, {0, -32}, {100, -32}},
+     {100 - 32 * 0.41421356237309503, -32}},  // tan(22.5 degrees)
+    // 30 degrees between the walls at B: a full mitre would reach 124 units
+    // out, so it stops 32 out along the bisector, at 15 degrees, and the side
+    // turns square to the back there.
+    {"sharp corner",
+     {86.60254037844386, 50},
+     {0, 0},
+     {100, 0},
+     {200, 0},
+     2,
+     {-30.909626441250182, -32},
+     {100, -32},
+     true,
+     {-30.909626441250182, -8.282209443280664}},
     // A short wall between two reflex corners: the mitred back corners cross,
     // so the brush is a triangle with its apex 32 behind the middle.
     {"short wall", {0, -100}, {0, 0}, {4, 0}, {4, -100}, 1, {2, -32}, {0, 0}},
@@ -56,6 +68,12 @@ TEST(WallOutline, Corners) {
         if (c.kind == 2) {
             EXPECT_NEAR(out.o2.x, c.o2.x, kNear) << c.name;
             EXPECT_NEAR(out.o2.y, c.o2.y, kNear) << c.name;
+        }
+        EXPECT_EQ(out.tip1, c.tip1) << c.name;
+        EXPECT_FALSE(out.tip2) << c.name;
+        if (c.tip1) {
+            EXPECT_NEAR(out.tip1Point.x, c.tip.x, kNear) << c.name;
+            EXPECT_NEAR(out.tip1Point.y, c.tip.y, kNear) << c.name;
         }
     }
 }
@@ -100,13 +118,14 @@ TEST_F(WallBrushesTest, NeighbourSearchCrossesSharedWalls) {
     for (const Shape& s : area.shapes)
         EXPECT_TRUE(shapeIsConvexClockwise(s));
 
-    // Faces: the highest ceiling and the lowest floor point of the sector.
+    // Faces: a slab's thickness past the highest ceiling and the lowest floor
+    // point of the sector, overlapping the slabs.
     EXPECT_EQ(area.sector, 0);
     EXPECT_EQ(area.top.points[0].x, 16);
     EXPECT_EQ(area.top.points[0].y, -16);
-    EXPECT_EQ(area.top.points[2].z, -8192);
+    EXPECT_EQ(area.top.points[2].z, -8192 - 2048);
     EXPECT_EQ(area.bottom.points[2].y, -16);
-    EXPECT_EQ(area.bottom.points[0].z, 0);
+    EXPECT_EQ(area.bottom.points[0].z, 2048);
     EXPECT_EQ(area.top.surface.texture, -1);
     EXPECT_EQ(area.bottom.surface.texture, -1);
     EXPECT_EQ(runState().warningCount, 0);
