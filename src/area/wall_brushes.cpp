@@ -40,8 +40,10 @@ Point2 offset(const Point2& p, double thickness, double radians) {
 }
 
 // Past this length (in thicknesses) a mitred side would reach too far behind
-// a sharp corner.
-constexpr double kLongestSide = 1.5557238268604123;  // 1 / sin(40 degrees)
+// a sharp corner. Where the mitre stops short, the side square to the back
+// face is then half a thickness long at least: the strict compiler rejects
+// brushes with sides much shorter than a unit between corners off the grid.
+constexpr double kLongestSide = 2.0;  // 1 / sin(30 degrees)
 
 struct BackCorner {
     Point2 corner;     // on the back line
