@@ -5,26 +5,26 @@
 #include <span>
 #include <string>
 
-#include "driver/errors.h"
-#include "resources/resource_set.h"
+#include "base/errors.h"
+#include "base/little_endian.h"
+#include "map/build_layout.h"
+#include "resources/unscramble.h"
 
 namespace {
 
-constexpr int32_t kNotBuildMap = 200;
-constexpr int32_t kUnsupportedVersion = 201;
-constexpr int32_t kBadSectorCount = 202;
-constexpr int32_t kBadWallCount = 203;
-constexpr int32_t kBadSpriteCount = 204;
+using buildLayout::formsOf;
+using buildLayout::kVersion7Forms;
+using buildLayout::RecordForm;
+using buildLayout::Stored;
+using buildLayout::StoredField;
+using buildLayout::VersionForms;
 
 int16_t get16(const uint8_t* p, uint32_t offset) {
-    return static_cast<int16_t>(static_cast<uint16_t>(p[offset] | (p[offset + 1] << 8)));
+    return static_cast<int16_t>(getU16(p + offset));
 }
 
 int32_t get32(const uint8_t* p, uint32_t offset) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[offset]) |
-                                (static_cast<uint32_t>(p[offset + 1]) << 8) |
-                                (static_cast<uint32_t>(p[offset + 2]) << 16) |
-                                (static_cast<uint32_t>(p[offset + 3]) << 24));
+    return static_cast<int32_t>(getU32(p + offset));
 }
 
 int8_t getS8(const uint8_t* p, uint32_t offset) {
@@ -121,202 +121,6 @@ BuildSprite decodeSprite(const uint8_t* p) {
     return s;
 }
 
-void put16(uint8_t* p, uint32_t offset, uint16_t value) {
-    p[offset] = static_cast<uint8_t>(value & 0xFF);
-    p[offset + 1] = static_cast<uint8_t>(value >> 8);
-}
-
-void put32(uint8_t* p, uint32_t offset, uint32_t value) {
-    for (uint32_t i = 0; i < 4; ++i) {
-        p[offset + i] = static_cast<uint8_t>((value >> (8 * i)) & 0xFF);
-    }
-}
-
-// How a field of an older version's record is stored in the file. Each field
-// lands at its offset in the version-7 record (at), with the width it has
-// there; the fields a version does not store stay 0.
-enum class Stored : uint8_t {
-    Byte,        // one byte, to a one-byte field
-    Word,        // 16-bit
-    Long,        // 32-bit
-    ByteToWord,  // one unsigned byte widened to a 16-bit field (the old stat words)
-    DropWord,    // 16 bits read and dropped
-    DropLong,    // 32 bits read and dropped
-};
-
-struct StoredField {
-    Stored stored;
-    uint32_t at = 0;
-};
-
-constexpr uint32_t storedSize(std::span<const StoredField> fields) {
-    uint32_t size = 0;
-    for (const StoredField& field : fields) {
-        switch (field.stored) {
-            case Stored::Byte:
-            case Stored::ByteToWord:
-                size += 1;
-                break;
-            case Stored::Word:
-            case Stored::DropWord:
-                size += 2;
-                break;
-            case Stored::Long:
-            case Stored::DropLong:
-                size += 4;
-                break;
-        }
-    }
-    return size;
-}
-
-// The record forms of versions 3 to 6, field by field in file order.
-namespace older {
-using enum Stored;
-namespace s = buildLayout::sector;
-namespace w = buildLayout::wall;
-namespace p = buildLayout::sprite;
-
-constexpr StoredField sectorV56[] = {
-    {Word, s::wallPtr},         {Word, s::wallNum},      {Word, s::ceilingTile},
-    {Word, s::floorTile},       {Word, s::ceilingSlope}, {Word, s::floorSlope},
-    {Long, s::ceilingZ},        {Long, s::floorZ},       {Byte, s::ceilingShade},
-    {Byte, s::floorShade},      {Byte, s::ceilingPanX},  {Byte, s::floorPanX},
-    {Byte, s::ceilingPanY},     {Byte, s::floorPanY},    {ByteToWord, s::ceilingStat},
-    {ByteToWord, s::floorStat}, {Byte, s::ceilingPal},   {Byte, s::floorPal},
-    {Byte, s::visibility},      {Word, s::lowTag},       {Word, s::highTag},
-    {Word, s::extra},
-};
-constexpr StoredField sectorV4[] = {
-    {Word, s::wallPtr},         {Word, s::wallNum},     {ByteToWord, s::ceilingStat},
-    {Byte, s::ceilingPanX},     {Byte, s::ceilingPanY}, {Byte, s::ceilingShade},
-    {Long, s::ceilingZ},        {Word, s::ceilingTile}, {Word, s::ceilingSlope},
-    {ByteToWord, s::floorStat}, {Byte, s::floorPanX},   {Byte, s::floorPanY},
-    {Byte, s::floorShade},      {Long, s::floorZ},      {Word, s::floorTile},
-    {Word, s::floorSlope},      {Word, s::lowTag},      {Word, s::highTag},
-};
-// Version 3 stores no vertical panning.
-constexpr StoredField sectorV3[] = {
-    {Word, s::wallPtr},     {Word, s::wallNum},      {ByteToWord, s::ceilingStat},
-    {Byte, s::ceilingPanX}, {Byte, s::ceilingShade}, {Long, s::ceilingZ},
-    {Word, s::ceilingTile}, {Word, s::ceilingSlope}, {ByteToWord, s::floorStat},
-    {Byte, s::floorPanX},   {Byte, s::floorShade},   {Long, s::floorZ},
-    {Word, s::floorTile},   {Word, s::floorSlope},   {Word, s::lowTag},
-    {Word, s::highTag},
-};
-
-constexpr StoredField wallV6[] = {
-    {Long, w::x},        {Long, w::y},    {Word, w::pt2},      {Word, w::nextSector},
-    {Word, w::nextWall}, {Word, w::tile}, {Word, w::overTile}, {Byte, w::shade},
-    {Byte, w::pal},      {Word, w::stat}, {Byte, w::repeatX},  {Byte, w::repeatY},
-    {Byte, w::panX},     {Byte, w::panY}, {Word, w::lowTag},   {Word, w::highTag},
-    {Word, w::extra},
-};
-constexpr StoredField wallV5[] = {
-    {Long, w::x},        {Long, w::y},     {Word, w::pt2},  {Word, w::tile},
-    {Word, w::overTile}, {Byte, w::shade}, {Word, w::stat}, {Byte, w::repeatX},
-    {Byte, w::repeatY},  {Byte, w::panX},  {Byte, w::panY}, {Word, w::nextSector},
-    {Word, w::nextWall}, {DropWord},       {DropWord},      {Word, w::lowTag},
-    {Word, w::highTag},  {Word, w::extra},
-};
-constexpr StoredField wallV4[] = {
-    {Long, w::x},        {Long, w::y},       {Word, w::pt2},      {ByteToWord, w::stat},
-    {Byte, w::shade},    {Byte, w::repeatX}, {Byte, w::repeatY},  {Byte, w::panX},
-    {Byte, w::panY},     {Word, w::tile},    {Word, w::overTile}, {Word, w::nextSector},
-    {Word, w::nextWall}, {DropWord},         {DropWord},          {Word, w::lowTag},
-    {Word, w::highTag},
-};
-// Version 3 stores no vertical panning.
-constexpr StoredField wallV3[] = {
-    {Long, w::x},     {Long, w::y},        {Word, w::pt2},        {ByteToWord, w::stat},
-    {Byte, w::shade}, {Byte, w::repeatX},  {Byte, w::repeatY},    {Byte, w::panX},
-    {Word, w::tile},  {Word, w::overTile}, {Word, w::nextSector}, {Word, w::nextWall},
-    {DropWord},       {DropWord},          {Word, w::lowTag},     {Word, w::highTag},
-};
-
-constexpr StoredField spriteV6[] = {
-    {Long, p::x},       {Long, p::y},       {Long, p::z},        {Word, p::stat},
-    {Byte, p::shade},   {Byte, p::pal},     {Byte, p::clipDist}, {Byte, p::repeatX},
-    {Byte, p::repeatY}, {Byte, p::offsetX}, {Byte, p::offsetY},  {Word, p::tile},
-    {Word, p::angle},   {Word, p::velX},    {Word, p::velY},     {Word, p::velZ},
-    {Word, p::owner},   {Word, p::sector},  {Word, p::status},   {Word, p::lowTag},
-    {Word, p::highTag}, {Word, p::extra},
-};
-constexpr StoredField spriteV5[] = {
-    {Long, p::x},       {Long, p::y},       {Long, p::z},       {ByteToWord, p::stat},
-    {Byte, p::shade},   {Byte, p::repeatX}, {Byte, p::repeatY}, {Word, p::tile},
-    {Word, p::angle},   {Word, p::velX},    {Word, p::velY},    {Word, p::velZ},
-    {Word, p::owner},   {Word, p::sector},  {Word, p::status},  {Word, p::lowTag},
-    {Word, p::highTag}, {Word, p::extra},
-};
-constexpr StoredField spriteV4[] = {
-    {Long, p::x},       {Long, p::y},       {Long, p::z},       {ByteToWord, p::stat},
-    {Byte, p::shade},   {Byte, p::repeatX}, {Byte, p::repeatY}, {Word, p::tile},
-    {Word, p::angle},   {Word, p::velX},    {Word, p::velY},    {Word, p::velZ},
-    {Word, p::owner},   {Word, p::sector},  {Word, p::status},  {Word, p::lowTag},
-    {Word, p::highTag}, {DropLong},
-};
-// Version 3 stores no velY.
-constexpr StoredField spriteV3[] = {
-    {Long, p::x},      {Long, p::y},       {Long, p::z},       {ByteToWord, p::stat},
-    {Byte, p::shade},  {Byte, p::repeatX}, {Byte, p::repeatY}, {Word, p::tile},
-    {Word, p::angle},  {Word, p::velX},    {Word, p::velZ},    {Word, p::owner},
-    {Word, p::sector}, {Word, p::status},  {Word, p::lowTag},  {Word, p::highTag},
-    {DropLong},
-};
-
-static_assert(storedSize(sectorV56) == buildLayout::sectorSizeV56);
-static_assert(storedSize(sectorV4) == buildLayout::sectorSizeV4);
-static_assert(storedSize(sectorV3) == buildLayout::sectorSizeV3);
-static_assert(storedSize(wallV6) == buildLayout::wallSizeV6);
-static_assert(storedSize(wallV5) == buildLayout::wallSizeV5);
-static_assert(storedSize(wallV4) == buildLayout::wallSizeV4);
-static_assert(storedSize(wallV3) == buildLayout::wallSizeV3);
-static_assert(storedSize(spriteV6) == buildLayout::spriteSizeV6);
-static_assert(storedSize(spriteV5) == buildLayout::spriteSizeV5);
-static_assert(storedSize(spriteV4) == buildLayout::spriteSizeV4);
-static_assert(storedSize(spriteV3) == buildLayout::spriteSizeV3);
-}  // namespace older
-
-// How a version stores one kind of record: field by field, or (no fields)
-// whole in the version-7 layout, as version 7 and Blood maps do.
-struct RecordForm {
-    std::span<const StoredField> fields;
-    uint32_t size;  // bytes in the file
-};
-
-struct VersionForms {
-    RecordForm sector, wall, sprite;
-};
-
-constexpr VersionForms kVersion7Forms = {
-    {{}, buildLayout::sectorSize}, {{}, buildLayout::wallSize}, {{}, buildLayout::spriteSize}};
-
-// Versions 3 to 7 of plain Build maps.
-VersionForms formsOf(int32_t version) {
-    using namespace older;
-    switch (version) {
-        case 3:
-            return {{sectorV3, storedSize(sectorV3)},
-                    {wallV3, storedSize(wallV3)},
-                    {spriteV3, storedSize(spriteV3)}};
-        case 4:
-            return {{sectorV4, storedSize(sectorV4)},
-                    {wallV4, storedSize(wallV4)},
-                    {spriteV4, storedSize(spriteV4)}};
-        case 5:
-            return {{sectorV56, storedSize(sectorV56)},
-                    {wallV5, storedSize(wallV5)},
-                    {spriteV5, storedSize(spriteV5)}};
-        case 6:
-            return {{sectorV56, storedSize(sectorV56)},
-                    {wallV6, storedSize(wallV6)},
-                    {spriteV6, storedSize(spriteV6)}};
-        default:
-            return kVersion7Forms;
-    }
-}
-
 // What a Blood map puts around each record: the scrambling of 7.00 maps, and
 // the extension block that a record whose extra is above 0 announces.
 struct RecordFrame {
@@ -344,15 +148,15 @@ void readRecordBytes(ByteReader& r, const RecordForm& form, std::vector<uint8_t>
                 break;
             case Stored::ByteToWord:
                 readU8(r, byte);
-                put16(record.data(), field.at, byte);
+                setU16(record.data() + field.at, byte);
                 break;
             case Stored::Word:
                 readU16(r, word);
-                put16(record.data(), field.at, word);
+                setU16(record.data() + field.at, word);
                 break;
             case Stored::Long:
                 readU32(r, value);
-                put32(record.data(), field.at, value);
+                setU32(record.data() + field.at, value);
                 break;
             case Stored::DropWord:
                 skipBytes(r, 2);
@@ -412,7 +216,7 @@ int32_t loadPlainBuild(ByteReader& r, BuildMap& build) {
     releaseBuildMap(build);
     readS32(r, build.version);
     if (build.version < minVersion || build.version > maxVersion) {
-        return failWith(build, kUnsupportedVersion);
+        return failWith(build, ERROR_BUILD_VERSION);
     }
     readS32(r, build.startX);
     readS32(r, build.startY);
@@ -426,15 +230,15 @@ int32_t loadPlainBuild(ByteReader& r, BuildMap& build) {
         int16_t sectors = 0, walls = 0, sprites = 0;
         readS16(r, sectors);
         if (sectors < 1 || sectors > maxSectors) {
-            return failWith(build, kBadSectorCount);
+            return failWith(build, ERROR_BUILD_SECTORS);
         }
         readS16(r, walls);
         if (walls < 1 || walls > maxWalls) {
-            return failWith(build, kBadWallCount);
+            return failWith(build, ERROR_BUILD_WALLS);
         }
         readS16(r, sprites);
         if (sprites < 0 || sprites > maxSprites) {
-            return failWith(build, kBadSpriteCount);
+            return failWith(build, ERROR_BUILD_SPRITES);
         }
         // All three arrays follow the counts; each must fit after the ones before it.
         const uint64_t sectorBytes = static_cast<uint64_t>(sectors) * forms.sector.size;
@@ -442,13 +246,13 @@ int32_t loadPlainBuild(ByteReader& r, BuildMap& build) {
         const uint64_t spriteBytes = static_cast<uint64_t>(sprites) * forms.sprite.size;
         const uint64_t left = remainingBytes(r);
         if (sectorBytes > left) {
-            return failWith(build, kBadSectorCount);
+            return failWith(build, ERROR_BUILD_SECTORS);
         }
         if (sectorBytes + wallBytes > left) {
-            return failWith(build, kBadWallCount);
+            return failWith(build, ERROR_BUILD_WALLS);
         }
         if (sectorBytes + wallBytes + spriteBytes > left) {
-            return failWith(build, kBadSpriteCount);
+            return failWith(build, ERROR_BUILD_SPRITES);
         }
         build.numSectors = sectors;
         build.numWalls = walls;
@@ -461,7 +265,7 @@ int32_t loadPlainBuild(ByteReader& r, BuildMap& build) {
 
     readS16(r, count);
     if (count < 1 || count > maxSectors || !recordsFit(r, count, forms.sector.size)) {
-        return failWith(build, kBadSectorCount);
+        return failWith(build, ERROR_BUILD_SECTORS);
     }
     build.numSectors = count;
     readSectors(r, build, forms.sector);
@@ -469,7 +273,7 @@ int32_t loadPlainBuild(ByteReader& r, BuildMap& build) {
     count = 0;
     readS16(r, count);
     if (count < 1 || count > maxWalls || !recordsFit(r, count, forms.wall.size)) {
-        return failWith(build, kBadWallCount);
+        return failWith(build, ERROR_BUILD_WALLS);
     }
     build.numWalls = count;
     readWalls(r, build, forms.wall);
@@ -477,7 +281,7 @@ int32_t loadPlainBuild(ByteReader& r, BuildMap& build) {
     count = 0;
     readS16(r, count);
     if (count < 0 || count > maxSprites || !recordsFit(r, count, forms.sprite.size)) {
-        return failWith(build, kBadSpriteCount);
+        return failWith(build, ERROR_BUILD_SPRITES);
     }
     build.numSprites = count;
     readSprites(r, build, forms.sprite);
@@ -500,11 +304,11 @@ int32_t loadBloodMap(ByteReader& r, BuildMap& build) {
     uint32_t n = headerSize;
     readBlock(r, header, n);
     if (static_cast<uint32_t>(get32(header, 0)) != signature) {
-        return failWith(build, kUnsupportedVersion);
+        return failWith(build, ERROR_BUILD_VERSION);
     }
     const uint16_t version = static_cast<uint16_t>(get16(header, bloodLayout::version));
     if (version != version700 && version != version600 && version != version603) {
-        return failWith(build, kUnsupportedVersion);
+        return failWith(build, ERROR_BUILD_VERSION);
     }
     const bool scrambled = version == version700;
     if (scrambled) {
@@ -522,13 +326,13 @@ int32_t loadBloodMap(ByteReader& r, BuildMap& build) {
     const int32_t walls = static_cast<uint16_t>(get16(header, bloodLayout::numWalls));
     const int32_t sprites = static_cast<uint16_t>(get16(header, bloodLayout::numSprites));
     if (sectors == 0 || sectors > buildLayout::maxSectors) {
-        return failWith(build, kBadSectorCount);
+        return failWith(build, ERROR_BUILD_SECTORS);
     }
     if (walls == 0 || walls > buildLayout::maxWalls) {
-        return failWith(build, kBadWallCount);
+        return failWith(build, ERROR_BUILD_WALLS);
     }
     if (sprites > buildLayout::maxSprites) {
-        return failWith(build, kBadSpriteCount);
+        return failWith(build, ERROR_BUILD_SPRITES);
     }
 
     build.version = version;
@@ -551,45 +355,21 @@ int32_t loadBloodMap(ByteReader& r, BuildMap& build) {
     const int32_t spriteKey = static_cast<int32_t>((keyBase * 44u) | 0x4Du);
 
     if (!recordsFit(r, sectors, buildLayout::sectorSize)) {
-        return failWith(build, kBadSectorCount);
+        return failWith(build, ERROR_BUILD_SECTORS);
     }
     readSectors(r, build, kVersion7Forms.sector, {scrambled, sectorKey, sectorExtensionSize});
     if (!recordsFit(r, walls, buildLayout::wallSize)) {
-        return failWith(build, kBadWallCount);
+        return failWith(build, ERROR_BUILD_WALLS);
     }
     readWalls(r, build, kVersion7Forms.wall, {scrambled, wallKey, wallExtensionSize});
     if (!recordsFit(r, sprites, buildLayout::spriteSize)) {
-        return failWith(build, kBadSpriteCount);
+        return failWith(build, ERROR_BUILD_SPRITES);
     }
     readSprites(r, build, kVersion7Forms.sprite, {scrambled, spriteKey, spriteExtensionSize});
     return 0;
 }
 
-int32_t tileTexture(MapData& map, int16_t tile) {
-    return poolAdd(map.textureNames, std::to_string(tile));
-}
-
-Plane buildPlane(int32_t z, int16_t stat, int16_t slope, int32_t texture) {
-    Plane plane;
-    plane.z = z;
-    plane.slope = (stat & buildLayout::planeSloped) ? slope : 0;
-    plane.texture = texture;
-    const double scale = (stat & buildLayout::planeHalfScale) ? 0.5 : 1.0;
-    plane.scale[0] = plane.scale[1] = scale;
-    return plane;
-}
-
-const char kHexDigits[] = "0123456789ABCDEF";
-
 }  // namespace
-
-SurfaceTexture buildSurface(int32_t texture) {
-    SurfaceTexture surface;
-    surface.scale[0] = surface.scale[1] = 1.0;
-    surface.offset[0] = surface.offset[1] = 1.0;
-    surface.texture = texture;
-    return surface;
-}
 
 void releaseBuildMap(BuildMap& build) {
     build = BuildMap{};
@@ -602,7 +382,7 @@ int32_t loadBuild(ByteReader& reader, BuildMap& build) {
     uint32_t start = 0;
     seekTo(reader, start);
 
-    int32_t code = kNotBuildMap;
+    int32_t code = ERROR_NOT_BUILD_MAP;
     if (first == bloodLayout::signature) {
         code = loadBloodMap(reader, build);
     } else if (first >= static_cast<uint32_t>(buildLayout::minVersion) &&
@@ -614,69 +394,4 @@ int32_t loadBuild(ByteReader& reader, BuildMap& build) {
     }
     reportError("loadBuild", code, reader.name);
     return code;
-}
-
-MapData bridgeBuild(const BuildMap& build) {
-    MapData map;
-    if (build.numSectors <= 0 || build.numWalls <= 0 ||
-        build.sectors.size() < static_cast<size_t>(build.numSectors) ||
-        build.walls.size() < static_cast<size_t>(build.numWalls)) {
-        return map;
-    }
-    map.numSectors = build.numSectors;
-    map.numWalls = build.numWalls;
-    map.sectors.resize(static_cast<size_t>(map.numSectors));
-    map.walls.resize(static_cast<size_t>(map.numWalls));
-
-    for (int32_t i = 0; i < map.numSectors; ++i) {
-        const BuildSector& from = build.sectors[i];
-        Sector& to = map.sectors[i];
-        to.wallPtr = from.wallPtr;
-        to.wallNum = from.wallNum;
-        const int32_t ceilingTexture = tileTexture(map, from.ceilingTile);
-        to.ceiling = buildPlane(from.ceilingZ, from.ceilingStat, from.ceilingSlope, ceilingTexture);
-        const int32_t floorTexture = tileTexture(map, from.floorTile);
-        to.floor = buildPlane(from.floorZ, from.floorStat, from.floorSlope, floorTexture);
-    }
-
-    for (int32_t i = 0; i < map.numWalls; ++i) {
-        const BuildWall& from = build.walls[i];
-        Wall& to = map.walls[i];
-        to.x = from.x;
-        to.y = from.y;
-        to.pt2 = from.pt2;
-        to.nextWall = -1;
-        to.nextSector = -1;
-        to.upper = buildSurface(tileTexture(map, from.tile));
-        to.middle = buildSurface(
-            (from.stat & buildLayout::wallMasked) ? tileTexture(map, from.overTile) : -1);
-        // A damaged map may name a neighbour outside the wall array; such a
-        // wall keeps its own tile, as one without a neighbour does.
-        int16_t lowerTile = from.tile;
-        if ((from.stat & buildLayout::wallLowerFromNext) && from.nextWall >= 0 &&
-            from.nextWall < map.numWalls) {
-            lowerTile = build.walls[from.nextWall].tile;
-        }
-        to.lower = buildSurface(tileTexture(map, lowerTile));
-    }
-
-    map.startX = build.startX;
-    map.startY = build.startY;
-
-    const int32_t version = build.version;
-    if (version >= buildLayout::minVersion && version <= buildLayout::maxVersion) {
-        map.hasVersion = true;
-        map.version = "Build v" + std::to_string(version);
-        map.hasPalette = true;
-        map.palette = "palette.dat";
-    } else if (version == bloodLayout::version600 || version == bloodLayout::version603 ||
-               version == bloodLayout::version700) {
-        const int32_t minor = version & 0xFF;
-        map.hasVersion = true;
-        map.version = "Build v" + std::to_string(version >> 8) + "." + kHexDigits[minor >> 4] +
-                      kHexDigits[minor & 0xF];
-        map.hasPalette = true;
-        map.palette = "blood.pal";
-    }
-    return map;
 }

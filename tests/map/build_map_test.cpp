@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/build_bridge.h"
 #include "loops/bridge_clean.h"
 #include "support/build_map_builder.h"
 #include "support/captured_test.h"
@@ -70,21 +71,6 @@ class LoadBuild : public CapturedTest {
         return true;
     }
 };
-
-using BridgeBuild = LoadBuild;
-
-std::vector<std::string> poolNames(const StringPool& pool) {
-    std::vector<std::string> names;
-    for (uint32_t i = 0; i < pool.count; ++i) {
-        names.emplace_back(poolGet(pool, i));
-    }
-    return names;
-}
-
-std::string textureName(const MapData& map, int32_t texture) {
-    const char* name = poolGetAt(map.textureNames, texture);
-    return name ? name : "<none>";
-}
 
 // Every field a distinct value, both bytes of 16-bit fields distinct, so that
 // a field read from the wrong place or in the wrong order shows. Stat values
@@ -305,6 +291,372 @@ TEST_F(LoadBuild, Version7WallFieldOffsets) {
     EXPECT_TRUE(build.sprites.empty());
 }
 
+// Hand-written maps, one per version, that check the layout tables the loader
+// and BuildMapBuilder share: a header, then one sector, one wall and one
+// sprite, each field holding its place in its record in the file (1, 2, 3,
+// ...; a dropped field keeps its place, filled with 0x77 bytes).
+using Bytes = std::vector<uint8_t>;
+
+Bytes b1(uint8_t place) {
+    return {place};
+}
+Bytes b2(uint8_t place) {
+    return {place, 0};
+}
+Bytes b4(uint8_t place) {
+    return {place, 0, 0, 0};
+}
+const Bytes kDrop2 = {0x77, 0x77};
+const Bytes kDrop4 = {0x77, 0x77, 0x77, 0x77};
+
+Bytes joined(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// Version, start point (1, 2, 3), angle 4, sector 5; versions up to 4 keep
+// the three counts together before the records, later ones put each count
+// before its records.
+Bytes handMap(int32_t version, const Bytes& sector, const Bytes& wall, const Bytes& sprite) {
+    const Bytes header =
+        joined({b4(static_cast<uint8_t>(version)), b4(1), b4(2), b4(3), b2(4), b2(5)});
+    if (version <= 4)
+        return joined({header, b2(1), b2(1), b2(1), sector, wall, sprite});
+    return joined({header, b2(1), sector, b2(1), wall, b2(1), sprite});
+}
+
+struct HandMapCase {
+    int32_t version;
+    Bytes bytes;
+    BuildSector sector;
+    BuildWall wall;
+    BuildSprite sprite;
+};
+
+std::vector<HandMapCase> handMaps() {
+    // Versions 5 and 6 store sectors alike.
+    const Bytes sector56 = joined({b2(1),  b2(2),  b2(3),  b2(4),  b2(5),  b2(6),  b4(7),  b4(8),
+                                   b1(9),  b1(10), b1(11), b1(12), b1(13), b1(14), b1(15), b1(16),
+                                   b1(17), b1(18), b1(19), b2(20), b2(21), b2(22)});
+    const BuildSector expected56 = {.wallPtr = 1,
+                                    .wallNum = 2,
+                                    .ceilingZ = 7,
+                                    .floorZ = 8,
+                                    .ceilingStat = 15,
+                                    .floorStat = 16,
+                                    .ceilingTile = 3,
+                                    .ceilingSlope = 5,
+                                    .ceilingShade = 9,
+                                    .ceilingPal = 17,
+                                    .ceilingPanX = 11,
+                                    .ceilingPanY = 13,
+                                    .floorTile = 4,
+                                    .floorSlope = 6,
+                                    .floorShade = 10,
+                                    .floorPal = 18,
+                                    .floorPanX = 12,
+                                    .floorPanY = 14,
+                                    .visibility = 19,
+                                    .lowTag = 20,
+                                    .highTag = 21,
+                                    .extra = 22};
+    return {
+        {3,
+         handMap(3,
+                 joined({b2(1), b2(2), b1(3), b1(4), b1(5), b4(6), b2(7), b2(8), b1(9), b1(10),
+                         b1(11), b4(12), b2(13), b2(14), b2(15), b2(16)}),
+                 joined({b4(1), b4(2), b2(3), b1(4), b1(5), b1(6), b1(7), b1(8), b2(9), b2(10),
+                         b2(11), b2(12), kDrop2, kDrop2, b2(15), b2(16)}),
+                 joined({b4(1), b4(2), b4(3), b1(4), b1(5), b1(6), b1(7), b2(8), b2(9), b2(10),
+                         b2(11), b2(12), b2(13), b2(14), b2(15), b2(16), kDrop4})),
+         {.wallPtr = 1,
+          .wallNum = 2,
+          .ceilingZ = 6,
+          .floorZ = 12,
+          .ceilingStat = 3,
+          .floorStat = 9,
+          .ceilingTile = 7,
+          .ceilingSlope = 8,
+          .ceilingShade = 5,
+          .ceilingPanX = 4,
+          .floorTile = 13,
+          .floorSlope = 14,
+          .floorShade = 11,
+          .floorPanX = 10,
+          .lowTag = 15,
+          .highTag = 16},
+         {.x = 1,
+          .y = 2,
+          .pt2 = 3,
+          .nextWall = 12,
+          .nextSector = 11,
+          .stat = 4,
+          .tile = 9,
+          .overTile = 10,
+          .shade = 5,
+          .repeatX = 6,
+          .repeatY = 7,
+          .panX = 8,
+          .lowTag = 15,
+          .highTag = 16},
+         {.x = 1,
+          .y = 2,
+          .z = 3,
+          .stat = 4,
+          .tile = 8,
+          .shade = 5,
+          .repeatX = 6,
+          .repeatY = 7,
+          .sector = 13,
+          .status = 14,
+          .angle = 9,
+          .owner = 12,
+          .velX = 10,
+          .velZ = 11,
+          .lowTag = 15,
+          .highTag = 16}},
+        {4,
+         handMap(4,
+                 joined({b2(1), b2(2), b1(3), b1(4), b1(5), b1(6), b4(7), b2(8), b2(9), b1(10),
+                         b1(11), b1(12), b1(13), b4(14), b2(15), b2(16), b2(17), b2(18)}),
+                 joined({b4(1), b4(2), b2(3), b1(4), b1(5), b1(6), b1(7), b1(8), b1(9), b2(10),
+                         b2(11), b2(12), b2(13), kDrop2, kDrop2, b2(16), b2(17)}),
+                 joined({b4(1), b4(2), b4(3), b1(4), b1(5), b1(6), b1(7), b2(8), b2(9), b2(10),
+                         b2(11), b2(12), b2(13), b2(14), b2(15), b2(16), b2(17), kDrop4})),
+         {.wallPtr = 1,
+          .wallNum = 2,
+          .ceilingZ = 7,
+          .floorZ = 14,
+          .ceilingStat = 3,
+          .floorStat = 10,
+          .ceilingTile = 8,
+          .ceilingSlope = 9,
+          .ceilingShade = 6,
+          .ceilingPanX = 4,
+          .ceilingPanY = 5,
+          .floorTile = 15,
+          .floorSlope = 16,
+          .floorShade = 13,
+          .floorPanX = 11,
+          .floorPanY = 12,
+          .lowTag = 17,
+          .highTag = 18},
+         {.x = 1,
+          .y = 2,
+          .pt2 = 3,
+          .nextWall = 13,
+          .nextSector = 12,
+          .stat = 4,
+          .tile = 10,
+          .overTile = 11,
+          .shade = 5,
+          .repeatX = 6,
+          .repeatY = 7,
+          .panX = 8,
+          .panY = 9,
+          .lowTag = 16,
+          .highTag = 17},
+         {.x = 1,
+          .y = 2,
+          .z = 3,
+          .stat = 4,
+          .tile = 8,
+          .shade = 5,
+          .repeatX = 6,
+          .repeatY = 7,
+          .sector = 14,
+          .status = 15,
+          .angle = 9,
+          .owner = 13,
+          .velX = 10,
+          .velY = 11,
+          .velZ = 12,
+          .lowTag = 16,
+          .highTag = 17}},
+        {5,
+         handMap(5, sector56,
+                 joined({b4(1), b4(2), b2(3), b2(4), b2(5), b1(6), b2(7), b1(8), b1(9), b1(10),
+                         b1(11), b2(12), b2(13), kDrop2, kDrop2, b2(16), b2(17), b2(18)}),
+                 joined({b4(1), b4(2), b4(3), b1(4), b1(5), b1(6), b1(7), b2(8), b2(9), b2(10),
+                         b2(11), b2(12), b2(13), b2(14), b2(15), b2(16), b2(17), b2(18)})),
+         expected56,
+         {.x = 1,
+          .y = 2,
+          .pt2 = 3,
+          .nextWall = 13,
+          .nextSector = 12,
+          .stat = 7,
+          .tile = 4,
+          .overTile = 5,
+          .shade = 6,
+          .repeatX = 8,
+          .repeatY = 9,
+          .panX = 10,
+          .panY = 11,
+          .lowTag = 16,
+          .highTag = 17,
+          .extra = 18},
+         {.x = 1,
+          .y = 2,
+          .z = 3,
+          .stat = 4,
+          .tile = 8,
+          .shade = 5,
+          .repeatX = 6,
+          .repeatY = 7,
+          .sector = 14,
+          .status = 15,
+          .angle = 9,
+          .owner = 13,
+          .velX = 10,
+          .velY = 11,
+          .velZ = 12,
+          .lowTag = 16,
+          .highTag = 17,
+          .extra = 18}},
+        {6,
+         handMap(6, sector56,
+                 joined({b4(1), b4(2), b2(3), b2(4), b2(5), b2(6), b2(7), b1(8), b1(9), b2(10),
+                         b1(11), b1(12), b1(13), b1(14), b2(15), b2(16), b2(17)}),
+                 joined({b4(1),  b4(2),  b4(3),  b2(4),  b1(5),  b1(6),  b1(7),  b1(8),
+                         b1(9),  b1(10), b1(11), b2(12), b2(13), b2(14), b2(15), b2(16),
+                         b2(17), b2(18), b2(19), b2(20), b2(21), b2(22)})),
+         expected56,
+         {.x = 1,
+          .y = 2,
+          .pt2 = 3,
+          .nextWall = 5,
+          .nextSector = 4,
+          .stat = 10,
+          .tile = 6,
+          .overTile = 7,
+          .shade = 8,
+          .pal = 9,
+          .repeatX = 11,
+          .repeatY = 12,
+          .panX = 13,
+          .panY = 14,
+          .lowTag = 15,
+          .highTag = 16,
+          .extra = 17},
+         {.x = 1,
+          .y = 2,
+          .z = 3,
+          .stat = 4,
+          .tile = 12,
+          .shade = 5,
+          .pal = 6,
+          .clipDist = 7,
+          .repeatX = 8,
+          .repeatY = 9,
+          .offsetX = 10,
+          .offsetY = 11,
+          .sector = 18,
+          .status = 19,
+          .angle = 13,
+          .owner = 17,
+          .velX = 14,
+          .velY = 15,
+          .velZ = 16,
+          .lowTag = 20,
+          .highTag = 21,
+          .extra = 22}},
+        // Version 7 has one byte of nothing in the sector (place 20) and in
+        // the sprite (place 9).
+        {7,
+         handMap(7, joined({b2(1),  b2(2),  b4(3),  b4(4),  b2(5),  b2(6),  b2(7),  b2(8),
+                            b1(9),  b1(10), b1(11), b1(12), b2(13), b2(14), b1(15), b1(16),
+                            b1(17), b1(18), b1(19), b1(20), b2(21), b2(22), b2(23)}),
+                 joined({b4(1), b4(2), b2(3), b2(4), b2(5), b2(6), b2(7), b2(8), b1(9), b1(10),
+                         b1(11), b1(12), b1(13), b1(14), b2(15), b2(16), b2(17)}),
+                 joined({b4(1),  b4(2),  b4(3),  b2(4),  b2(5),  b1(6),  b1(7),  b1(8),
+                         b1(9),  b1(10), b1(11), b1(12), b1(13), b2(14), b2(15), b2(16),
+                         b2(17), b2(18), b2(19), b2(20), b2(21), b2(22), b2(23)})),
+         {.wallPtr = 1,
+          .wallNum = 2,
+          .ceilingZ = 3,
+          .floorZ = 4,
+          .ceilingStat = 5,
+          .floorStat = 6,
+          .ceilingTile = 7,
+          .ceilingSlope = 8,
+          .ceilingShade = 9,
+          .ceilingPal = 10,
+          .ceilingPanX = 11,
+          .ceilingPanY = 12,
+          .floorTile = 13,
+          .floorSlope = 14,
+          .floorShade = 15,
+          .floorPal = 16,
+          .floorPanX = 17,
+          .floorPanY = 18,
+          .visibility = 19,
+          .lowTag = 21,
+          .highTag = 22,
+          .extra = 23},
+         {.x = 1,
+          .y = 2,
+          .pt2 = 3,
+          .nextWall = 4,
+          .nextSector = 5,
+          .stat = 6,
+          .tile = 7,
+          .overTile = 8,
+          .shade = 9,
+          .pal = 10,
+          .repeatX = 11,
+          .repeatY = 12,
+          .panX = 13,
+          .panY = 14,
+          .lowTag = 15,
+          .highTag = 16,
+          .extra = 17},
+         {.x = 1,
+          .y = 2,
+          .z = 3,
+          .stat = 4,
+          .tile = 5,
+          .shade = 6,
+          .pal = 7,
+          .clipDist = 8,
+          .repeatX = 10,
+          .repeatY = 11,
+          .offsetX = 12,
+          .offsetY = 13,
+          .sector = 14,
+          .status = 15,
+          .angle = 16,
+          .owner = 17,
+          .velX = 18,
+          .velY = 19,
+          .velZ = 20,
+          .lowTag = 21,
+          .highTag = 22,
+          .extra = 23}},
+    };
+}
+
+TEST_F(LoadBuild, HandWrittenMapOfEachVersion) {
+    for (const HandMapCase& c : handMaps()) {
+        BuildMap build;
+        ASSERT_EQ(loadBytes(c.bytes, build).code, 0) << c.version;
+        EXPECT_EQ(build.version, c.version);
+        EXPECT_EQ(build.startX, 1) << c.version;
+        EXPECT_EQ(build.startY, 2) << c.version;
+        EXPECT_EQ(build.startZ, 3) << c.version;
+        EXPECT_EQ(build.startAngle, 4) << c.version;
+        EXPECT_EQ(build.startSector, 5) << c.version;
+        ASSERT_EQ(build.sectors.size(), 1u) << c.version;
+        ASSERT_EQ(build.walls.size(), 1u) << c.version;
+        ASSERT_EQ(build.sprites.size(), 1u) << c.version;
+        EXPECT_TRUE(build.sectors[0] == c.sector) << c.version;
+        EXPECT_TRUE(build.walls[0] == c.wall) << c.version;
+        EXPECT_TRUE(build.sprites[0] == c.sprite) << c.version;
+    }
+}
+
 BuildMapBuilder squareMap(int32_t version) {
     BuildMapBuilder builder(version);
     builder.sector({squareLoop(0, 0, 64)});
@@ -492,158 +844,6 @@ TEST_F(LoadBuild, BloodSkipExponentSkipsTwoToTheExponentPlusOneBytes) {
             EXPECT_EQ(build.walls.at(3).y, 64) << exponent;
         }
     }
-}
-
-struct VersionTextCase {
-    int32_t version;
-    const char* text;
-    const char* palette;
-};
-const VersionTextCase kVersionTexts[] = {
-    {3, "Build v3", "palette.dat"},
-    {4, "Build v4", "palette.dat"},
-    {5, "Build v5", "palette.dat"},
-    {6, "Build v6", "palette.dat"},
-    {7, "Build v7", "palette.dat"},
-    {BuildMapBuilder::kBlood600, "Build v6.00", "blood.pal"},
-    {BuildMapBuilder::kBlood603, "Build v6.03", "blood.pal"},
-    {BuildMapBuilder::kBlood700, "Build v7.00", "blood.pal"},
-};
-
-TEST_F(BridgeBuild, VersionAndPaletteTexts) {
-    for (const VersionTextCase& c : kVersionTexts) {
-        BuildMap build;
-        ASSERT_EQ(loadBytes(squareMap(c.version).bytes(), build).code, 0) << c.text;
-        const MapData map = bridgeBuild(build);
-        EXPECT_TRUE(map.hasVersion) << c.text;
-        EXPECT_EQ(map.version, c.text);
-        EXPECT_TRUE(map.hasPalette) << c.text;
-        EXPECT_EQ(map.palette, c.palette);
-    }
-}
-
-TEST_F(BridgeBuild, OtherVersionsGiveNoTexts) {
-    BuildMap build;
-    ASSERT_EQ(loadBytes(squareMap(7).bytes(), build).code, 0);
-    build.version = 0x060A;
-    EXPECT_EQ(bridgeBuild(build).hasVersion, false);  // not one of the three Blood versions
-    build.version = 9;
-    const MapData map = bridgeBuild(build);
-    EXPECT_FALSE(map.hasVersion);
-    EXPECT_FALSE(map.hasPalette);
-    EXPECT_EQ(map.numSectors, 1);
-}
-
-TEST_F(BridgeBuild, TexturePoolHoldsEachTileOnceInOrderOfFirstUse) {
-    BuildMapBuilder builder = squareMap(7);
-    builder.sectorAt(0).ceilingTile = 5;
-    builder.sectorAt(0).floorTile = 5;
-    for (size_t i = 0; i < 4; ++i) {
-        builder.wallAt(i).tile = 12;
-    }
-    BuildMap build;
-    ASSERT_EQ(loadBytes(builder.bytes(), build).code, 0);
-    const MapData map = bridgeBuild(build);
-    EXPECT_EQ(poolNames(map.textureNames), (std::vector<std::string>{"5", "12"}));
-    EXPECT_EQ(map.sectors[0].ceiling.texture, map.sectors[0].floor.texture);
-    EXPECT_EQ(textureName(map, map.walls[0].upper.texture), "12");
-}
-
-TEST_F(BridgeBuild, PlanesAndWallSurfaces) {
-    BuildMapBuilder builder(7);
-    builder.start(-640, 1280, 99).sector({squareLoop(0, 0, 64), holeLoop(16, 16, 16)}, 512, -256);
-    BuildSector& s = builder.sectorAt(0);
-    s.ceilingTile = 3;
-    s.ceilingStat = 2 | 8;  // sloped, half scale
-    s.ceilingSlope = -77;
-    s.floorTile = -4;
-    s.floorStat = 1;  // neither bit: slope ignored, full scale
-    s.floorSlope = 99;
-    const int16_t tiles[] = {10, 11, 12, 13, 14, 15, 16, 17};
-    for (size_t i = 0; i < 8; ++i) {
-        builder.wallAt(i).tile = tiles[i];
-        builder.wallAt(i).overTile = static_cast<int16_t>(100 + i);
-        builder.wallAt(i).nextWall = 6;    // a neighbour, taken only with stat bit 2
-        builder.wallAt(i).nextSector = 0;  // links of the file are not carried over
-    }
-    builder.wallAt(0).stat = 16;  // masked: middle from overTile
-    builder.wallAt(1).stat = 2;   // lower from wall 6
-    builder.wallAt(2).stat = 2 | 16;
-    builder.wallAt(3).stat = 2;
-    builder.wallAt(3).nextWall = -1;  // no neighbour: own tile
-    builder.wallAt(4).stat = 2;
-    builder.wallAt(4).nextWall = 8;  // outside the wall array: own tile
-    builder.wallAt(5).stat = 2;
-    builder.wallAt(5).nextWall = -300;  // outside the wall array: own tile
-    BuildMap build;
-    ASSERT_EQ(loadBytes(builder.bytes(), build).code, 0);
-    const MapData map = bridgeBuild(build);
-
-    ASSERT_EQ(map.numSectors, 1);
-    ASSERT_EQ(map.numWalls, 8);
-    EXPECT_EQ(map.startX, -640.0);
-    EXPECT_EQ(map.startY, 1280.0);
-    const Sector& sector = map.sectors[0];
-    EXPECT_EQ(sector.wallPtr, 0);
-    EXPECT_EQ(sector.wallNum, 8);
-    EXPECT_EQ(sector.ceiling.z, -256);
-    EXPECT_EQ(sector.ceiling.slope, -77);
-    EXPECT_EQ(sector.ceiling.scale[0], 0.5);
-    EXPECT_EQ(sector.ceiling.scale[1], 0.5);
-    EXPECT_EQ(textureName(map, sector.ceiling.texture), "3");
-    EXPECT_EQ(sector.floor.z, 512);
-    EXPECT_EQ(sector.floor.slope, 0);
-    EXPECT_EQ(sector.floor.scale[0], 1.0);
-    EXPECT_EQ(sector.floor.scale[1], 1.0);
-    EXPECT_EQ(textureName(map, sector.floor.texture), "-4");
-    for (int32_t pivot : sector.pivot) {
-        EXPECT_EQ(pivot, 0);
-    }
-
-    struct Expected {
-        const char* upper;
-        const char* middle;
-        const char* lower;
-    };
-    const Expected expected[] = {
-        {"10", "100", "10"},    {"11", "<none>", "16"}, {"12", "102", "16"},
-        {"13", "<none>", "13"}, {"14", "<none>", "14"}, {"15", "<none>", "15"},
-        {"16", "<none>", "16"}, {"17", "<none>", "17"},
-    };
-    for (size_t i = 0; i < 8; ++i) {
-        const Wall& w = map.walls[i];
-        EXPECT_EQ(textureName(map, w.upper.texture), expected[i].upper) << i;
-        EXPECT_EQ(textureName(map, w.middle.texture), expected[i].middle) << i;
-        if (std::string(expected[i].middle) == "<none>") {
-            EXPECT_EQ(w.middle.texture, -1) << i;
-        }
-        EXPECT_EQ(textureName(map, w.lower.texture), expected[i].lower) << i;
-        EXPECT_EQ(w.x, builder.walls()[i].x) << i;
-        EXPECT_EQ(w.y, builder.walls()[i].y) << i;
-        EXPECT_EQ(w.pt2, builder.walls()[i].pt2) << i;
-        EXPECT_EQ(w.nextWall, -1) << i;
-        EXPECT_EQ(w.nextSector, -1) << i;
-        for (const SurfaceTexture* t : {&w.upper, &w.middle, &w.lower}) {
-            EXPECT_EQ(t->scale[0], 1.0);
-            EXPECT_EQ(t->scale[1], 1.0);
-            EXPECT_EQ(t->offset[0], 1.0);
-            EXPECT_EQ(t->offset[1], 1.0);
-            EXPECT_EQ(t->rotation, 0.0);
-        }
-    }
-    // Ceiling before floor, then per wall upper, middle, lower.
-    EXPECT_EQ(poolNames(map.textureNames),
-              (std::vector<std::string>{"3", "-4", "10", "100", "11", "16", "12", "102", "13", "14",
-                                        "15", "17"}));
-}
-
-TEST_F(BridgeBuild, EmptyBuildMapGivesAnEmptyMap) {
-    const MapData map = bridgeBuild(BuildMap{});
-    EXPECT_EQ(map.numSectors, 0);
-    EXPECT_EQ(map.numWalls, 0);
-    EXPECT_TRUE(map.sectors.empty());
-    EXPECT_FALSE(map.hasVersion);
-    EXPECT_EQ(map.textureNames.count, 0u);
 }
 
 const int32_t kAllVersions[] = {3,
