@@ -61,6 +61,11 @@ const char* messageOf(int32_t code) {
 
 }  // namespace
 
+void printErrorLine(std::string_view line) {
+    consoleWriteInColor(line, ConsoleColor::Red);
+    consoleWrite("\n");
+}
+
 std::string errorText(int32_t code, std::initializer_list<MsgArg> args) {
     const char* message = messageOf(code);
     if (!message)
@@ -76,7 +81,6 @@ int32_t reportErrorArgs(std::string_view context, int32_t code,
     std::string line(context);
     line += ":: ";
     line += errorText(code, args);
-    line += '\n';
-    consoleWrite(line);
+    printErrorLine(line);
     return -1;
 }

@@ -9,6 +9,9 @@
 
 #include "base/print.h"
 
+// One error line: on a terminal it stands out in red from the progress lines.
+void printErrorLine(std::string_view line);
+
 // Text of a code with its %s / %i placeholders filled in order.
 std::string errorText(int32_t code, std::initializer_list<MsgArg> args);
 int32_t reportErrorArgs(std::string_view context, int32_t code, std::initializer_list<MsgArg> args);

@@ -8,7 +8,9 @@
 #include "base/run_state.h"
 #include "driver/banner.h"
 #include "driver/errors.h"
+#include "driver/hints.h"
 #include "driver/options.h"
+#include "driver/run_summary.h"
 #include "driver/working_mode.h"
 #include "map/load_map.h"
 #include "map/map_data.h"
@@ -61,14 +63,16 @@ int runSequence(OptionTable& table, int argc, char** argv) {
     WorkingMode mode = detectWorkingMode(settings.sourceName, settings.resourceList);
     if (mode == MODE_UNDEFINED) {
         reportError("main", 501);
+        hintUndefinedMode();
         return kExitFailure;
     }
     if (mode == MODE_MIXED) {
         reportError("main", 500);
+        hintMixedResources(settings);
         return kExitFailure;
     }
     if (targetReplacesSource(settings)) {
-        consoleWrite("main:: target " + settings.targetName + " would replace the source level\n");
+        printErrorLine("main:: target " + settings.targetName + " would replace the source level");
         return kExitFailure;
     }
 
@@ -76,6 +80,7 @@ int runSequence(OptionTable& table, int argc, char** argv) {
     MapData map;
     resLoad(set, settings.resourceList);
     if (loadMap(set, settings.sourceName, mode, map) != 0) {
+        hintFailedLoad(set, settings, mode);
         releaseMap(map);
         releaseResources(set);
         return kExitFailure;
@@ -90,6 +95,7 @@ int runSequence(OptionTable& table, int argc, char** argv) {
                settings.runFlags & FLAG_SKIP_CEILING);
     int32_t written =
         mapFormat(settings.targetName, settings.texturePath, map, settings.runFlags & FLAG_QUAKE1);
+    printRunSummary();
     releaseMap(map);
     consoleWaitKey();
     releaseResources(set);

@@ -17,30 +17,53 @@ bool takeMode(WorkingMode& mode, WorkingMode wanted) {
 
 }  // namespace
 
+WorkingMode resourceFileMode(const std::string& name) {
+    std::string extension = extensionOf(name);
+    if (extension == "wad")
+        return MODE_DOOM;
+    if (extension == "rff" || extension == "grp" || extension == "dat")
+        return MODE_BUILD;
+    if (extension == "gob")
+        return MODE_JEDI;
+    return MODE_UNDEFINED;
+}
+
+WorkingMode sourceLevelMode(const std::string& name) {
+    // A Doom map is named by its lump name: its extension never counts.
+    std::string extension = extensionOf(name);
+    if (extension == "map")
+        return MODE_BUILD;
+    if (extension == "lev")
+        return MODE_JEDI;
+    return MODE_UNDEFINED;
+}
+
+const char* familyLabel(WorkingMode mode) {
+    switch (mode) {
+        case MODE_DOOM:
+            return "Doom/Hexen";
+        case MODE_BUILD:
+            return "Build/Blood";
+        case MODE_JEDI:
+            return "Dark Forces";
+        default:
+            return "";
+    }
+}
+
 WorkingMode detectWorkingMode(const std::string& sourceName, const StringPool& resourceList) {
     WorkingMode mode = MODE_UNDEFINED;
     for (uint32_t i = 0; i < resourceList.count; ++i) {
         const char* name = poolGet(resourceList, i);
         if (!name)
             continue;
-        std::string extension = extensionOf(name);
-        WorkingMode wanted = MODE_UNDEFINED;
-        if (extension == "wad") {
-            wanted = MODE_DOOM;
-        } else if (extension == "rff" || extension == "grp" || extension == "dat") {
-            wanted = MODE_BUILD;
-        } else if (extension == "gob") {
-            wanted = MODE_JEDI;
-        }
+        WorkingMode wanted = resourceFileMode(name);
         if (wanted != MODE_UNDEFINED && !takeMode(mode, wanted))
             return MODE_MIXED;
     }
     if (!sourceName.empty()) {
-        // A Doom map is named by its lump name: its extension never counts.
-        std::string extension = extensionOf(sourceName);
-        if (extension == "map" && !takeMode(mode, MODE_BUILD))
-            return MODE_MIXED;
-        if (extension == "lev" && !takeMode(mode, MODE_JEDI))
+        WorkingMode wanted = sourceLevelMode(sourceName);
+        if (wanted != MODE_UNDEFINED && !takeMode(mode, wanted))
             return MODE_MIXED;
     }
     return mode;

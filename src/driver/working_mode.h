@@ -9,3 +9,9 @@
 #include "driver/run_settings.h"
 
 WorkingMode detectWorkingMode(const std::string& sourceName, const StringPool& resourceList);
+// The family a resource file's extension calls for; MODE_UNDEFINED for any other (pak).
+WorkingMode resourceFileMode(const std::string& name);
+// The family a source level's extension calls for (map, lev); MODE_UNDEFINED otherwise.
+WorkingMode sourceLevelMode(const std::string& name);
+// "Doom/Hexen", "Build/Blood", "Dark Forces"; empty for no family.
+const char* familyLabel(WorkingMode mode);

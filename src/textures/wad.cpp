@@ -79,5 +79,5 @@ void writeWad(const std::string& fileName, TextureList& list, Palette& palette, 
     putU32(counts, static_cast<uint32_t>(entries.size()));
     putU32(counts, directoryOffset);
     out.replace(countOffset, counts.size(), counts);
-    saveTextureFile("writeWad", fileName, out);
+    saveTextureFile("writeWad", fileName, out, static_cast<int32_t>(entries.size()));
 }

@@ -204,7 +204,9 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
                   bool quake1) {
     printMessage(0, "[[writeQuakeMap]]");
     // The existing file stays until the finished text is renamed over it.
+    RunOutput& output = runState().output;
     if (!confirmReplace(targetName, runState().settings.runFlags, FLAG_REPLACE)) {
+        output.map = MapOutcome::Kept;
         printMessage(0, "//");
         return 0;
     }
@@ -213,6 +215,7 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
     mapScale(map, Point3{0, 0, 0}, 1.0, 1.0);
     if (map.numAreas == 0 || map.areas.empty()) {
         printMessage(0, "writeQuakeMap:: no area to write");
+        output.map = MapOutcome::NothingToWrite;
         printMessage(0, "//");
         return 0;
     }
@@ -281,10 +284,15 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
     std::string reason;
     if (!writeFileAtomically(targetName, text, reason)) {
         // An error line, shown whatever the verbosity, like those of the code table.
-        consoleWrite("writeQuakeMap:: cannot write " + targetName + ": " + reason + "\n");
+        consoleWriteInColor("writeQuakeMap:: cannot write " + targetName + ": " + reason,
+                            ConsoleColor::Red);
+        consoleWrite("\n");
+        output.map = MapOutcome::Failed;
         printMessage(0, "//");
         return -1;
     }
+    output.map = MapOutcome::Written;
+    output.brushes = brush;
     printMessage(0, "//");
     return 0;
 }
