@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/run_settings.h"
+#include "base/run_settings.h"
 
 // What became of the target map, for the line that closes the run.
 enum class MapOutcome : int32_t {

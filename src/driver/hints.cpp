@@ -1,9 +1,10 @@
 #include "driver/hints.h"
 
 #include <algorithm>
-#include <optional>
 
+#include "base/errors.h"
 #include "base/string_pool.h"
+#include "driver/families.h"
 #include "driver/working_mode.h"
 #include "platform/console.h"
 #include "platform/filesystem.h"
@@ -13,29 +14,9 @@ namespace {
 // Lists longer than this end in "and N more".
 constexpr size_t kMostListed = 40;
 
-void printHint(std::string_view context, const std::string& text) {
-    consoleWrite(std::string(context) + ":: " + text + "\n");
-}
-
 bool endsWithIgnoreCase(std::string_view text, std::string_view end) {
     return text.size() >= end.size() &&
            equalsIgnoreCase(text.substr(text.size() - end.size()), end);
-}
-
-bool isTextureOption(const CommandOption& option) {
-    const OptionHandler* handler = std::get_if<OptionHandler>(&option.target);
-    if (!handler)
-        return false;
-    for (OptionHandler texture : {textureTGA, textureWAD2, textureWAD3, textureWAL, textureMIP}) {
-        if (*handler == texture)
-            return true;
-    }
-    return false;
-}
-
-bool usedOptionNamed(const CommandOption& option, std::string_view argument) {
-    return (option.state & OPTION_USED) && (equalsIgnoreCase(option.name, argument) ||
-                                            equalsIgnoreCase(option.shortName, argument));
 }
 
 // A name split before its last run of digits: "E1M12" -> "E1M", "12".
@@ -72,53 +53,25 @@ std::string joinNames(const std::vector<std::string>& names) {
 
 }  // namespace
 
-void hintUnknownArgument(const OptionTable& table, std::string_view argument) {
-    for (const CommandOption& option : table.options) {
-        if (usedOptionNamed(option, argument)) {
-            printHint("parseCommandLine",
-                      option.name + " was given twice; each option can be given once");
-            return;
-        }
-    }
-}
-
-void hintRefusedValue(const OptionTable& table, const CommandOption& option) {
-    if (std::holds_alternative<OptionHandler>(option.target) &&
-        std::get<OptionHandler>(option.target) == setVerbosity) {
-        printHint("parseCommandLine",
-                  "the level is a number: 0 (the default) to 4 show more details, a negative "
-                  "level hides the progress messages");
-        return;
-    }
-    if (!isTextureOption(option))
-        return;
-    for (const CommandOption& other : table.options) {
-        if (&other != &option && (other.state & OPTION_USED) && isTextureOption(other)) {
-            printHint("parseCommandLine", "only one texture option can be given per run, and " +
-                                              other.name + " came first");
-            return;
-        }
-    }
-}
-
 void hintUndefinedMode() {
-    printHint("main",
-              "a Doom level needs its WAD given with -ResFile; a Build level a .map source, or a "
-              "GRP/RFF; a Dark Forces level a .lev source, or a GOB");
+    printAdviceLine(
+        "main",
+        "a Doom level needs its WAD given with -ResFile; a Build level a .map source, or a "
+        "GRP/RFF; a Dark Forces level a .lev source, or a GOB");
 }
 
 void hintMixedResources(const RunSettings& settings) {
     std::vector<std::string> named;
+    auto name = [&named](const std::string& file, WorkingMode mode) {
+        if (const LevelFamily* family = familyOf(mode))
+            named.push_back(file + " is " + std::string(family->label));
+    };
     for (uint32_t i = 0; i < settings.resourceList.count; ++i) {
-        const char* name = poolGet(settings.resourceList, i);
-        if (name && resourceFileMode(name) != MODE_UNDEFINED)
-            named.push_back(std::string(name) + " is " + familyLabel(resourceFileMode(name)));
+        if (const char* file = poolGet(settings.resourceList, i))
+            name(file, resourceFileMode(file));
     }
-    if (sourceLevelMode(settings.sourceName) != MODE_UNDEFINED) {
-        named.push_back(settings.sourceName + " is " +
-                        familyLabel(sourceLevelMode(settings.sourceName)));
-    }
-    printHint("main", joinNames(named) + ", but a run takes the files of one family only");
+    name(settings.sourceName, sourceLevelMode(settings.sourceName));
+    printAdviceLine("main", joinNames(named) + ", but a run takes the files of one family only");
 }
 
 void hintFailedLoad(const ResourceSet& set, const RunSettings& settings, WorkingMode mode) {
@@ -129,17 +82,18 @@ void hintFailedLoad(const ResourceSet& set, const RunSettings& settings, Working
             missing.push_back(name);
     }
     if (missing.size() == 1) {
-        printHint("main",
-                  "the run failed because the resource file " + missing[0] + " does not exist");
+        printAdviceLine(
+            "main", "the run failed because the resource file " + missing[0] + " does not exist");
         return;
     }
     if (!missing.empty()) {
-        printHint("main", "the run failed because the resource files " + joinNames(missing) +
-                              " do not exist");
+        printAdviceLine("main", "the run failed because the resource files " + joinNames(missing) +
+                                    " do not exist");
         return;
     }
     if (settings.sourceName.empty()) {
-        printHint("main", "no level given: name it and the map to write with -Level source target");
+        printAdviceLine("main",
+                        "no level given: name it and the map to write with -Level source target");
         return;
     }
     const std::string lump =
@@ -148,11 +102,11 @@ void hintFailedLoad(const ResourceSet& set, const RunSettings& settings, Working
         return;  // the level is there; its loader said what is wrong with it
     std::vector<std::string> levels = levelsInResources(set, mode);
     if (levels.empty()) {
-        printHint("main", "the resources hold no level " + settings.sourceName +
-                              ", and no other level either");
+        printAdviceLine("main", "the resources hold no level " + settings.sourceName +
+                                    ", and no other level either");
     } else {
-        printHint("main", "the resources hold no level " + settings.sourceName + "; they hold " +
-                              levelRanges(levels));
+        printAdviceLine("main", "the resources hold no level " + settings.sourceName +
+                                    "; they hold " + levelRanges(levels));
     }
 }
 

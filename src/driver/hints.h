@@ -1,20 +1,16 @@
 #pragma once
-// The lines that follow an error when the error alone does not tell the user
-// what to do. Each is one line in the "context:: text" style, printed right
-// after the error it explains, and nothing is printed when there is no advice.
+// The lines that follow an error of the main sequence when the error alone
+// does not tell the user what to do: one line each, printed right after the
+// error it explains; nothing when there is no advice. The parser gives its
+// own (options.cpp).
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "driver/options.h"
-#include "driver/run_settings.h"
+#include "base/run_settings.h"
 #include "resources/resource_set.h"
 
-// After "Parameter unknown": the option was already given.
-void hintUnknownArgument(const OptionTable& table, std::string_view argument);
-// After "value unknown/invalid": why the option refused its value.
-void hintRefusedValue(const OptionTable& table, const CommandOption& option);
 // After "working mode undefined": what each family needs.
 void hintUndefinedMode();
 // After "mixed resources": each file with its family, and the rule.

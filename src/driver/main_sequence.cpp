@@ -5,17 +5,19 @@
 #include <string>
 
 #include "area/convert.h"
+#include "base/errors.h"
 #include "base/run_state.h"
+#include "bridge/load_map.h"
 #include "driver/banner.h"
-#include "driver/errors.h"
+#include "driver/families.h"
 #include "driver/hints.h"
 #include "driver/options.h"
 #include "driver/run_summary.h"
 #include "driver/working_mode.h"
-#include "map/load_map.h"
 #include "map/map_data.h"
 #include "platform/console.h"
 #include "platform/filesystem.h"
+#include "resources/res_load.h"
 #include "resources/resource_set.h"
 #include "textures/load_art.h"
 #include "writer/map_format.h"
@@ -39,7 +41,7 @@ bool targetReplacesSource(const RunSettings& settings) {
     return std::filesystem::equivalent(*source, *target, error) && !error;
 }
 
-int32_t textureKindOf(uint32_t flags) {
+std::optional<TextureKind> textureKindOf(uint32_t flags) {
     if (flags & FLAG_TGA)
         return TEXTURE_TGA;
     if (flags & FLAG_MIP)
@@ -50,7 +52,7 @@ int32_t textureKindOf(uint32_t flags) {
         return TEXTURE_WAD2;
     if (flags & FLAG_WAD3)
         return TEXTURE_WAD3;
-    return -1;
+    return std::nullopt;
 }
 
 int runSequence(OptionTable& table, int argc, char** argv) {
@@ -62,33 +64,34 @@ int runSequence(OptionTable& table, int argc, char** argv) {
 
     WorkingMode mode = detectWorkingMode(settings.sourceName, settings.resourceList);
     if (mode == MODE_UNDEFINED) {
-        reportError("main", 501);
+        reportError("main", ERROR_MODE_UNDEFINED);
         hintUndefinedMode();
         return kExitFailure;
     }
     if (mode == MODE_MIXED) {
-        reportError("main", 500);
+        reportError("main", ERROR_MIXED_RESOURCES);
         hintMixedResources(settings);
         return kExitFailure;
     }
     if (targetReplacesSource(settings)) {
-        printErrorLine("main:: target " + settings.targetName + " would replace the source level");
+        reportError("main", ERROR_TARGET_IS_SOURCE, settings.targetName);
         return kExitFailure;
     }
 
+    const LevelFamily& family = *familyOf(mode);
     ResourceSet set;
     MapData map;
     resLoad(set, settings.resourceList);
-    if (loadMap(set, settings.sourceName, mode, map) != 0) {
+    if (loadMap(set, settings.sourceName, family.loadSource, map) != 0) {
         hintFailedLoad(set, settings, mode);
         releaseMap(map);
         releaseResources(set);
         return kExitFailure;
     }
     if (settings.runFlags & FLAG_TEXTURES) {
-        int32_t kind = textureKindOf(settings.runFlags);
-        if (kind >= 0) {
-            loadArt(set, settings.texturePath, settings.paletteName, mode, map, kind);
+        if (std::optional<TextureKind> kind = textureKindOf(settings.runFlags)) {
+            loadArt(set, settings.texturePath, settings.paletteName, family.gatherTextures, map,
+                    *kind);
         }
     }
     convertMap(map, settings.runFlags & FLAG_SKIP_WALL, settings.runFlags & FLAG_SKIP_FLOOR,

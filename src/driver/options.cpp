@@ -5,8 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "driver/errors.h"
-#include "driver/hints.h"
+#include "base/errors.h"
 #include "platform/console.h"
 
 namespace {
@@ -68,6 +67,50 @@ bool isDecimalNumber(std::string_view text) {
             return false;
     }
     return i == text.size();
+}
+
+bool isTextureOption(const CommandOption& option) {
+    const OptionHandler* handler = std::get_if<OptionHandler>(&option.target);
+    if (!handler)
+        return false;
+    for (OptionHandler texture : {textureTGA, textureWAD2, textureWAD3, textureWAL, textureMIP}) {
+        if (*handler == texture)
+            return true;
+    }
+    return false;
+}
+
+// After "Parameter unknown": an option that was given already.
+void adviseUnknownArgument(const OptionTable& table, std::string_view argument) {
+    for (const CommandOption& option : table.options) {
+        if ((option.state & OPTION_USED) && (equalsIgnoreCase(option.name, argument) ||
+                                             equalsIgnoreCase(option.shortName, argument))) {
+            printAdviceLine("parseCommandLine",
+                            option.name + " was given twice; each option can be given once");
+            return;
+        }
+    }
+}
+
+// After "value unknown/invalid": why the option refused its value.
+void adviseRefusedValue(const OptionTable& table, const CommandOption& option) {
+    const OptionHandler* handler = std::get_if<OptionHandler>(&option.target);
+    if (handler && *handler == setVerbosity) {
+        printAdviceLine("parseCommandLine",
+                        "the level is a number: 0 (the default) to 4 show more details, a "
+                        "negative level hides the progress messages");
+        return;
+    }
+    if (!isTextureOption(option))
+        return;
+    for (const CommandOption& other : table.options) {
+        if (&other != &option && (other.state & OPTION_USED) && isTextureOption(other)) {
+            printAdviceLine(
+                "parseCommandLine",
+                "only one texture option can be given per run, and " + other.name + " came first");
+            return;
+        }
+    }
 }
 
 int32_t textureOption(RunSettings& settings, const std::vector<std::string>& params,
@@ -162,7 +205,7 @@ int32_t parseCommandLine(OptionTable& table, int argc, char** argv, RunSettings&
             const char* label =
                 current.front() == '-' ? "Parameter unknown: " : "Lonely argument: ";
             printErrorLine(std::string(label) + "\"" + std::string(current) + "\"");
-            hintUnknownArgument(table, current);
+            adviseUnknownArgument(table, current);
             showSyntax(table, program);
             return 4;
         }
@@ -186,7 +229,7 @@ int32_t parseCommandLine(OptionTable& table, int argc, char** argv, RunSettings&
         int32_t code = std::get<OptionHandler>(option->target)(settings, params);
         if (code != 0) {
             printErrorLine(option->name + ", value unknown/invalid");
-            hintRefusedValue(table, *option);
+            adviseRefusedValue(table, *option);
             return code;
         }
         option->state |= OPTION_USED;

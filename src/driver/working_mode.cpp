@@ -1,5 +1,9 @@
 #include "driver/working_mode.h"
 
+#include <algorithm>
+
+#include "driver/families.h"
+
 namespace {
 
 // The text after the last ".", lower-cased; a name without "." is its own extension.
@@ -18,37 +22,22 @@ bool takeMode(WorkingMode& mode, WorkingMode wanted) {
 }  // namespace
 
 WorkingMode resourceFileMode(const std::string& name) {
-    std::string extension = extensionOf(name);
-    if (extension == "wad")
-        return MODE_DOOM;
-    if (extension == "rff" || extension == "grp" || extension == "dat")
-        return MODE_BUILD;
-    if (extension == "gob")
-        return MODE_JEDI;
+    const std::string extension = extensionOf(name);
+    for (const LevelFamily& family : levelFamilies()) {
+        const auto& extensions = family.containerExtensions;
+        if (std::find(extensions.begin(), extensions.end(), extension) != extensions.end())
+            return family.mode;
+    }
     return MODE_UNDEFINED;
 }
 
 WorkingMode sourceLevelMode(const std::string& name) {
-    // A Doom map is named by its lump name: its extension never counts.
-    std::string extension = extensionOf(name);
-    if (extension == "map")
-        return MODE_BUILD;
-    if (extension == "lev")
-        return MODE_JEDI;
-    return MODE_UNDEFINED;
-}
-
-const char* familyLabel(WorkingMode mode) {
-    switch (mode) {
-        case MODE_DOOM:
-            return "Doom/Hexen";
-        case MODE_BUILD:
-            return "Build/Blood";
-        case MODE_JEDI:
-            return "Dark Forces";
-        default:
-            return "";
+    const std::string extension = extensionOf(name);
+    for (const LevelFamily& family : levelFamilies()) {
+        if (!family.sourceExtension.empty() && extension == family.sourceExtension)
+            return family.mode;
     }
+    return MODE_UNDEFINED;
 }
 
 WorkingMode detectWorkingMode(const std::string& sourceName, const StringPool& resourceList) {
