@@ -96,8 +96,9 @@ void hintFailedLoad(const ResourceSet& set, const RunSettings& settings, Working
                         "no level given: name it and the map to write with -Level source target");
         return;
     }
-    const std::string lump =
-        mode == MODE_DOOM ? settings.sourceName + "/linedefs" : settings.sourceName;
+    // Looked up as the loader looks it up: without the blanks around it.
+    const std::string source(stripSpaces(settings.sourceName));
+    const std::string lump = mode == MODE_DOOM ? source + "/linedefs" : source;
     if (lumpExists(set, lump))
         return;  // the level is there; its loader said what is wrong with it
     std::vector<std::string> levels = levelsInResources(set, mode);
