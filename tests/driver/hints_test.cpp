@@ -84,10 +84,12 @@ TEST_F(MistakeTest, NoAdviceForALevelThatIsThere) {
     WadBuilder wad;
     wad.marker("MAP01").lump("LINEDEFS", {1, 2, 3});
     dir.write("broken.wad", wad.bytes());
-    std::string output = run({"-ResFile", "broken.wad", "-Level", "MAP01", "out"});
-    EXPECT_NE(output.find("loadDoom:: Unexpected number of LineDefs\n"), std::string::npos)
-        << output;
-    EXPECT_EQ(output.find("main::"), std::string::npos) << output;
+    for (const char* level : {"MAP01", " map01 "}) {
+        std::string output = run({"-ResFile", "broken.wad", "-Level", level, "out"});
+        EXPECT_NE(output.find("loadDoom:: Unexpected number of LineDefs\n"), std::string::npos)
+            << output;
+        EXPECT_EQ(output.find("main::"), std::string::npos) << output;
+    }
 }
 
 TEST(LevelRanges, ConsecutiveNumbersShorten) {
