@@ -24,8 +24,8 @@ std::vector<Shape> decomposeSector(const MapData& map, int32_t sector, int32_t k
 // shapes the area is left as it was and the result is 0.
 int32_t rebuildArea(const MapData& map, int32_t sector, Area& area, int32_t kind);
 
-// The floor (kind 0) or ceiling (kind 1) slab of one sector as convex shapes:
-// sector2Area, then areaClip; where a hole cannot be joined or a shape cannot
-// be clipped, the area is rebuilt. Returns 1 when the sector cannot be made
-// into an area (the area is then empty), 0 otherwise.
-int32_t convertSlab(const MapData& map, int32_t sector, Area& area, int32_t kind);
+// True when two pieces of the area cover one place. An outline that runs
+// round part of the sector twice, or a hole of the sector inside another of
+// its holes (the floor of a different sector, with a hole of this one's
+// within it), passes through the joining and cutting and comes out so.
+bool piecesOverlap(const Area& area);

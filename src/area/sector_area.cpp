@@ -16,7 +16,6 @@ namespace {
 // AREA_MIN_EDGE or its angle this close to straight (either way round).
 constexpr double kMinAngle = 0.1;
 constexpr double kMaxAngle = 179.9;
-constexpr double kSlabThickness = 2048.0;
 
 void setVertexCount(Shape& shape) {
     shape.numVertices = static_cast<int32_t>(shape.vertices.size());
@@ -308,7 +307,7 @@ void slabFaces(const MapData& map, int32_t sector, BrushFace& top, BrushFace& bo
     const bool floor = kind == AREA_FLOOR;
     BrushFace& nearFace = floor ? top : bottom;
     BrushFace& farFace = floor ? bottom : top;
-    const double thickness = floor ? kSlabThickness : -kSlabThickness;
+    const double thickness = floor ? AREA_SLAB_THICKNESS : -AREA_SLAB_THICKNESS;
     const Plane& plane = floor ? s.floor : s.ceiling;
 
     const int64_t firstWall = s.wallPtr;

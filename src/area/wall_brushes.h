@@ -13,6 +13,10 @@ constexpr double WALL_THICKNESS = 32.0;  // map units
 struct WallOutline {
     Point2 o1, o2;     // back corners behind B and C; a triangle has only o1
     int32_t kind = 0;  // 2 quadrilateral, 1 triangle
+    // Behind a sharp outer corner the mitre from B (or C) stops at the tip,
+    // and the side goes on from there square to the back face to o1 (or o2).
+    bool tip1 = false, tip2 = false;
+    Point2 tip1Point, tip2Point;
 };
 
 // The wall runs from b to c; a starts the solid wall that ends at b, d ends
@@ -25,15 +29,15 @@ WallOutline wallOutline(const Point2& a, const Point2& b, const Point2& c, const
 std::vector<int32_t> wallPredecessors(const MapData& map);
 
 // The solid wall that ends where wall starts, found by walking round that point
-// through the neighbouring sectors; -1 when there is none.
-int32_t findPrecedingWall(const MapData& map, int32_t wall);
+// through the neighbouring sectors; -1 when there is none. predecessors is
+// the map's wallPredecessors.
 int32_t findPrecedingWall(const MapData& map, const std::vector<int32_t>& predecessors,
                           int32_t wall);
 // The solid wall that starts where wall ends; -1 when there is none.
 int32_t findFollowingWall(const MapData& map, int32_t wall);
 
 // Appends one shape per solid wall of the sector and sets the area's faces;
-// true when at least one shape was appended.
-bool wallBrushes(const MapData& map, int32_t sector, Area& area);
+// true when at least one shape was appended. predecessors is the map's
+// wallPredecessors.
 bool wallBrushes(const MapData& map, const std::vector<int32_t>& predecessors, int32_t sector,
                  Area& area);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/dyn_array.h"
 #include "base/print.h"
 #include "base/rounding.h"
 #include "geometry/plane.h"
@@ -65,7 +66,7 @@ bool sectorRunInsideMap(const MapData& map, int32_t sector) {
         return false;
     }
     const Sector& s = map.sectors[sector];
-    const int64_t wallCount = std::min<int64_t>(map.numWalls, map.walls.size());
+    const int64_t wallCount = heldCount(map.numWalls, map.walls);
     return s.wallNum > 0 && s.wallPtr >= 0 && int64_t(s.wallPtr) + s.wallNum <= wallCount;
 }
 
@@ -207,12 +208,10 @@ void loopClockOrder(const MapData& map, LoopSet& set) {
     printMessage(2, "//");
 }
 
-void loopOrderingList(const MapData& map, LoopSet& set) {
-    printMessage(2, "[[loopOrderingList]]");
-    if (set.numLoops <= 0) {
-        printMessage(2, "//");
-        return;
-    }
+namespace {
+
+// The valid loops of the set by index; the others are reported and left out.
+std::vector<uint32_t> validLoops(const LoopSet& set) {
     std::vector<uint32_t> candidates;
     for (int32_t i = 0; i < set.numLoops; ++i) {
         if (loopValid(set.loops[i])) {
@@ -221,6 +220,107 @@ void loopOrderingList(const MapData& map, LoopSet& set) {
             printMessage(2, "Rejecting loop[%i] (.numWalls = %i)", i, set.loops[i].numWalls);
         }
     }
+    return candidates;
+}
+
+// Orders two or more valid loops: each outer loop, followed by the inner
+// loops inside it that no earlier outer loop took and no outer loop inside
+// it holds. Returns how many loops
+// were placed.
+int32_t placeLoops(const MapData& map, LoopSet& set, std::vector<uint32_t>& candidates) {
+    int32_t placed = 0;
+    printMessage(2, "Sorting %i loop(s)", static_cast<int32_t>(candidates.size()));
+    // Largest maxX first, then smallest minY; ties keep index order, as a
+    // pass-until-no-swap exchange of neighbours leaves them.
+    std::stable_sort(candidates.begin(), candidates.end(), [&](uint32_t a, uint32_t b) {
+        const double* ra = set.loops[a].range;
+        const double* rb = set.loops[b].range;
+        return ra[2] > rb[2] || (ra[2] == rb[2] && ra[1] < rb[1]);
+    });
+
+    // A point beyond a polygon's bounding box is never inside it, so an
+    // inner loop reaching past the box of an outer loop is passed over
+    // without testing its points one by one.
+    std::vector<Bounds> box(set.loops.size());
+    for (uint32_t c : candidates)
+        box[c] = loopBounds(map, set.loops[c]);
+
+    // Whether loop c lies inside loop o: none of its points outside, and
+    // some of it off o's walls. Real holes touch the outline at a corner
+    // or run along part of it; a loop lying on o's walls all round (the
+    // same lines walked back) is not inside.
+    std::vector<std::vector<Point2>> polygons(set.loops.size());
+    auto contains = [&](uint32_t o, uint32_t c) {
+        if (box[c].minX < box[o].minX || box[c].minY < box[o].minY || box[c].maxX > box[o].maxX ||
+            box[c].maxY > box[o].maxY) {
+            return false;
+        }
+        std::vector<Point2>& polygon = polygons[o];
+        if (polygon.empty()) {
+            for (uint32_t wall : set.loops[o].walls)
+                polygon.push_back(wallPoint(map, wall));
+        }
+        const Loop& inner = set.loops[c];
+        bool offWalls = false;
+        for (uint32_t k = 0; k < inner.numWalls; ++k) {
+            const Point2 p = wallPoint(map, inner.walls[k]);
+            const Point2 q = wallPoint(map, inner.walls[(k + 1) % inner.numWalls]);
+            const Point2 middle = {(p.x + q.x) / 2, (p.y + q.y) / 2};
+            if (!onOutline(polygon, p) &&
+                !pointInPolygon(static_cast<int32_t>(p.x), static_cast<int32_t>(p.y),
+                                polygon.data(), static_cast<int32_t>(polygon.size())))
+                return false;
+            if (!offWalls && !onOutline(polygon, middle))
+                offWalls = insideOutline(polygon, middle);
+        }
+        return offWalls;
+    };
+    // A hole inside several outer loops belongs to the innermost of them:
+    // an island of the sector standing in one of its holes may have a
+    // hole of its own, which the outline around everything also holds.
+    auto nearerOuter = [&](uint32_t o, uint32_t c) {
+        for (uint32_t other : candidates) {
+            if (other != o && set.loops[other].clockwise && contains(o, other) &&
+                contains(other, c)) {
+                return true;
+            }
+        }
+        return false;
+    };
+
+    printMessage(2, "Moving outerloops ahead");
+    for (uint32_t o : candidates) {
+        Loop& outer = set.loops[o];
+        if (!outer.clockwise)
+            continue;
+        printMessage(2, "Adding loop[%i] (as outer) to final ordering list (rank %i)", o, placed);
+        set.ordering[placed++] = o;
+        ++set.numOuter;
+        outer.placed = true;
+
+        for (uint32_t c : candidates) {
+            Loop& inner = set.loops[c];
+            if (inner.clockwise || inner.placed || !contains(o, c) || nearerOuter(o, c))
+                continue;
+            printMessage(2, "Adding loop[%i] (as inner) to final ordering list (rank %i)", c,
+                         placed);
+            set.ordering[placed++] = c;
+            inner.placed = true;
+        }
+    }
+
+    return placed;
+}
+
+}  // namespace
+
+void loopOrderingList(const MapData& map, LoopSet& set) {
+    printMessage(2, "[[loopOrderingList]]");
+    if (set.numLoops <= 0) {
+        printMessage(2, "//");
+        return;
+    }
+    std::vector<uint32_t> candidates = validLoops(set);
     if (candidates.empty()) {
         printMessage(2, "//");
         return;
@@ -240,86 +340,7 @@ void loopOrderingList(const MapData& map, LoopSet& set) {
         }
         placed = 1;
     } else {
-        printMessage(2, "Sorting %i loop(s)", valid);
-        // Largest maxX first, then smallest minY; ties keep index order, as a
-        // pass-until-no-swap exchange of neighbours leaves them.
-        std::stable_sort(candidates.begin(), candidates.end(), [&](uint32_t a, uint32_t b) {
-            const double* ra = set.loops[a].range;
-            const double* rb = set.loops[b].range;
-            return ra[2] > rb[2] || (ra[2] == rb[2] && ra[1] < rb[1]);
-        });
-
-        // A point beyond a polygon's bounding box is never inside it, so an
-        // inner loop reaching past the box of an outer loop is passed over
-        // without testing its points one by one.
-        std::vector<Bounds> box(set.loops.size());
-        for (uint32_t c : candidates)
-            box[c] = loopBounds(map, set.loops[c]);
-
-        // Whether loop c lies inside loop o: none of its points outside, and
-        // some of it off o's walls. Real holes touch the outline at a corner
-        // or run along part of it; a loop lying on o's walls all round (the
-        // same lines walked back) is not inside.
-        std::vector<std::vector<Point2>> polygons(set.loops.size());
-        auto contains = [&](uint32_t o, uint32_t c) {
-            if (box[c].minX < box[o].minX || box[c].minY < box[o].minY ||
-                box[c].maxX > box[o].maxX || box[c].maxY > box[o].maxY) {
-                return false;
-            }
-            std::vector<Point2>& polygon = polygons[o];
-            if (polygon.empty()) {
-                for (uint32_t wall : set.loops[o].walls)
-                    polygon.push_back(wallPoint(map, wall));
-            }
-            const Loop& inner = set.loops[c];
-            bool offWalls = false;
-            for (uint32_t k = 0; k < inner.numWalls; ++k) {
-                const Point2 p = wallPoint(map, inner.walls[k]);
-                const Point2 q = wallPoint(map, inner.walls[(k + 1) % inner.numWalls]);
-                const Point2 middle = {(p.x + q.x) / 2, (p.y + q.y) / 2};
-                if (!onOutline(polygon, p) &&
-                    !pointInPolygon(static_cast<int32_t>(p.x), static_cast<int32_t>(p.y),
-                                    polygon.data(), static_cast<int32_t>(polygon.size())))
-                    return false;
-                if (!offWalls && !onOutline(polygon, middle))
-                    offWalls = insideOutline(polygon, middle);
-            }
-            return offWalls;
-        };
-        // A hole inside several outer loops belongs to the innermost of them:
-        // an island of the sector standing in one of its holes may have a
-        // hole of its own, which the outline around everything also holds.
-        auto nearerOuter = [&](uint32_t o, uint32_t c) {
-            for (uint32_t other : candidates) {
-                if (other != o && set.loops[other].clockwise && contains(o, other) &&
-                    contains(other, c)) {
-                    return true;
-                }
-            }
-            return false;
-        };
-
-        printMessage(2, "Moving outerloops ahead");
-        for (uint32_t o : candidates) {
-            Loop& outer = set.loops[o];
-            if (!outer.clockwise)
-                continue;
-            printMessage(2, "Adding loop[%i] (as outer) to final ordering list (rank %i)", o,
-                         placed);
-            set.ordering[placed++] = o;
-            ++set.numOuter;
-            outer.placed = true;
-
-            for (uint32_t c : candidates) {
-                Loop& inner = set.loops[c];
-                if (inner.clockwise || inner.placed || !contains(o, c) || nearerOuter(o, c))
-                    continue;
-                printMessage(2, "Adding loop[%i] (as inner) to final ordering list (rank %i)", c,
-                             placed);
-                set.ordering[placed++] = c;
-                inner.placed = true;
-            }
-        }
+        placed = placeLoops(map, set, candidates);
     }
 
     printMessage(2, "Ofst=%i, sp->numLoops=%i", placed, set.numLoops);

@@ -6,6 +6,7 @@
 
 #include "area/clip.h"
 #include "area/sector_area.h"
+#include "base/dyn_array.h"
 #include "base/errors.h"
 #include "base/print.h"
 #include "base/prompt.h"
@@ -273,29 +274,6 @@ std::string faceLine(const MapData& map, const BrushFace& face, const std::strin
                          s.rotation, Reals(s.scale[0], s.scale[1]), suffix);
 }
 
-// One brush: the area's top and bottom lines, then the sides from the last
-// edge backwards (edge k -> i, textured by k's edge).
-void writeBrush(std::string& text, const MapData& map, int32_t sector, int32_t brush,
-                const std::string& topLine, const std::string& bottomLine,
-                const std::vector<Corner>& corners, const std::string& prefix, bool quake1) {
-    writeLine(text, formatMessage("// sector[%i], brush[%i]", sector, brush));
-    writeLine(text, "{");
-    writeLine(text, topLine);
-    writeLine(text, bottomLine);
-    const int32_t n = static_cast<int32_t>(corners.size());
-    for (int32_t j = 0; j < n; ++j) {
-        const Corner& vi = corners[n - 1 - j];
-        const Corner& vk = corners[(2 * n - j - 2) % n];
-        const SurfaceTexture& e = *vk.edge;
-        writeLine(text,
-                  formatMessage("( %v 1 ) ( %v 1 ) ( %v 0 ) %s %v %f %v%s", Reals(vi.x, vi.y),
-                                Reals(vk.x, vk.y), Reals(vk.x, vk.y), textureName(map, e, prefix),
-                                Reals(e.offset[0], e.offset[1]), e.rotation,
-                                Reals(e.scale[0], e.scale[1]), faceSuffix(map, e, quake1)));
-    }
-    writeLine(text, "}");
-}
-
 }  // namespace
 
 void mapScale(MapData& map, const Point3& origin, double horizontal, double vertical) {
@@ -325,25 +303,37 @@ void mapScale(MapData& map, const Point3& origin, double horizontal, double vert
     }
 }
 
-int32_t mapFormat(const std::string& targetName, const std::string& texturePath, MapData& map,
-                  bool quake1) {
-    printMessage(0, "[[writeQuakeMap]]");
-    // The existing file stays until the finished text is renamed over it.
-    if (!confirmReplace(targetName, runState().settings.runFlags, FLAG_REPLACE)) {
-        printMessage(0, "//");
-        return 0;
-    }
-    printMessage(0, quake1 ? "mapFormat: Quake I" : "mapFormat: Quake II");
-    // A playable level is moved to the origin first; otherwise the origin is 0.
-    mapScale(map, map.play.origin, 1.0, 1.0);
-    if (map.numAreas == 0 || map.areas.empty()) {
-        printMessage(0, "writeQuakeMap:: no area to write");
-        printMessage(0, "//");
-        return 0;
-    }
+namespace {
 
-    map.play.brushesWritten = 0;
-    map.play.sidesWritten = 0;
+// One brush: the top and bottom faces, then a side per edge of the outline,
+// from the last edge backwards.
+void writeBrush(std::string& text, const MapData& map, const Area& area, int32_t brush,
+                const std::vector<Corner>& corners, const std::string& topLine,
+                const std::string& bottomLine, const std::string& prefix, bool quake1) {
+    writeLine(text, formatMessage("// sector[%i], brush[%i]", area.sector, brush));
+    writeLine(text, "{");
+    writeLine(text, topLine);
+    writeLine(text, bottomLine);
+    // Sides from the last edge backwards: edge k -> i, textured by k's edge.
+    const int32_t n = static_cast<int32_t>(corners.size());
+    for (int32_t j = 0; j < n; ++j) {
+        const Corner& vi = corners[n - 1 - j];
+        const Corner& vk = corners[(2 * n - j - 2) % n];
+        const SurfaceTexture& e = *vk.edge;
+        writeLine(text,
+                  formatMessage("( %v 1 ) ( %v 1 ) ( %v 0 ) %s %v %f %v%s", Reals(vi.x, vi.y),
+                                Reals(vk.x, vk.y), Reals(vk.x, vk.y), textureName(map, e, prefix),
+                                Reals(e.offset[0], e.offset[1]), e.rotation,
+                                Reals(e.scale[0], e.scale[1]), faceSuffix(map, e, quake1)));
+    }
+    writeLine(text, "}");
+}
+
+// The whole text of the map: the worldspawn entity with one brush per convex
+// shape that has a volume, and the entities of a playable level; brushes
+// and sides tell how many were written.
+std::string quakeMapText(const MapData& map, const std::string& texturePath, bool quake1,
+                         int32_t& brushes, int32_t& sides) {
     std::string text;
     writeLine(text, "// entity 0");
     writeLine(text, "{");
@@ -356,8 +346,7 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
     }
     appendWorldKeys(text, map);
 
-    const int32_t areaCount =
-        std::min<int32_t>(map.numAreas, static_cast<int32_t>(map.areas.size()));
+    const int32_t areaCount = heldCount(map.numAreas, map.areas);
     int32_t brush = 0;
     std::vector<Corner> corners;
     const SurfaceTexture hidden = hiddenSurface();
@@ -369,8 +358,7 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
             faceLine(map, area.top, prefix, faceSuffix(map, area.top.surface, quake1));
         const std::string bottomLine =
             faceLine(map, area.bottom, prefix, faceSuffix(map, area.bottom.surface, quake1));
-        const int32_t shapeCount =
-            std::min<int32_t>(area.numShapes, static_cast<int32_t>(area.shapes.size()));
+        const int32_t shapeCount = heldCount(area.numShapes, area.shapes);
         for (int32_t s = 0; s < shapeCount; ++s) {
             const Shape& shape = area.shapes[s];
             if (shape.numVertices <= 0)
@@ -399,23 +387,53 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
             for (const std::vector<Corner>& piece : pieces) {
                 if (!slabHasVolume(area, piece))
                     continue;
-                writeBrush(text, map, area.sector, brush++, topLine, bottomLine, piece, prefix,
-                           quake1);
-                ++map.play.brushesWritten;
-                map.play.sidesWritten += 2 + static_cast<int32_t>(piece.size());
+                writeBrush(text, map, area, brush++, piece, topLine, bottomLine, prefix, quake1);
+                sides += 2 + static_cast<int32_t>(piece.size());
             }
         }
     }
     writeLine(text, "}");
     appendPointEntities(text, map);
+    brushes = brush;
+    return text;
+}
+
+}  // namespace
+
+int32_t mapFormat(const std::string& targetName, const std::string& texturePath, MapData& map,
+                  bool quake1) {
+    printMessage(0, "[[writeQuakeMap]]");
+    // The existing file stays until the finished text is renamed over it.
+    RunOutput& output = runState().output;
+    if (!confirmReplace(targetName, runState().settings.runFlags, FLAG_REPLACE)) {
+        output.map = MapOutcome::Kept;
+        printMessage(0, "//");
+        return 0;
+    }
+    printMessage(0, quake1 ? "mapFormat: Quake I" : "mapFormat: Quake II");
+    // A playable level is moved to the origin first; otherwise the origin is 0.
+    mapScale(map, map.play.origin, 1.0, 1.0);
+    if (map.numAreas == 0 || map.areas.empty()) {
+        printMessage(0, "writeQuakeMap:: no area to write");
+        output.map = MapOutcome::NothingToWrite;
+        printMessage(0, "//");
+        return 0;
+    }
+
+    int32_t brushes = 0, sides = 0;
+    const std::string text = quakeMapText(map, texturePath, quake1, brushes, sides);
+    map.play.brushesWritten = brushes;
+    map.play.sidesWritten = sides;
 
     std::string reason;
     if (!writeFileAtomically(targetName, text, reason)) {
-        // An error line, shown whatever the verbosity, like those of the code table.
-        consoleWrite("writeQuakeMap:: cannot write " + targetName + ": " + reason + "\n");
+        reportError("writeQuakeMap", ERROR_CANNOT_WRITE, targetName, reason);
+        output.map = MapOutcome::Failed;
         printMessage(0, "//");
         return -1;
     }
+    output.map = MapOutcome::Written;
+    output.brushes = brushes;
     printMessage(0, "//");
     return 0;
 }

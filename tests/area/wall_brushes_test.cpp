@@ -17,6 +17,8 @@ struct OutlineCase {
     Point2 a, b, c, d;
     int32_t kind;
     Point2 o1, o2;
+    bool tip1 = false;  // the mitre at B stops at tip, short of o1
+    Point2 tip = {};
 };
 
 // The wall runs from B to C with the sector on its y > 0 side (y down, the
@@ -28,9 +30,9 @@ const OutlineCase kOutlines[] = {
     // A room's 90-degree corners: the back corners lie on the bisectors, a
     // whole thickness behind the wall.
     {"room corners", {0, 100}, {0, 0}, {100, 0}, {100, 100}, 2, {-32, -32}, {132, -32}},
-    // A 90-degree corner at B and a 225-degree one at C (a mitre of 112 whole
-    // degrees): the back face still runs at y = -32 exactly, parallel to the
-    // wall, where mitres of one length would tilt it.
+    // A 90-degree corner at B and a 225-degree one at C: the back face still
+    // runs at y = -32 exactly, parallel to the wall, where mitres of one
+    // length would tilt it.
     {"unequal mitres",
      {0, 100},
      {0, 0},
@@ -38,10 +40,20 @@ const OutlineCase kOutlines[] = {
      {200, -100},
      2,
      {-32, -32},
-     {100 - 32 * 0.4040262258351568, -32}},  // tan(22 degrees)
-    // 30 degrees between the walls at B: the bisector would make a 165-degree
-    // corner, past the mitre limit, so B's back corner is the plain offset.
-    {"sharp corner", {86.60254037844386, 50}, {0, 0}, {100, 0}, {200, 0}, 2, {0, -32}, {100, -32}},
+     {100 - 32 * 0.41421356237309503, -32}},  // tan(22.5 degrees)
+    // 30 degrees between the walls at B: a full mitre would reach 124 units
+    // out, so it stops 32 out along the bisector, at 15 degrees, and the side
+    // turns square to the back there.
+    {"sharp corner",
+     {86.60254037844386, 50},
+     {0, 0},
+     {100, 0},
+     {200, 0},
+     2,
+     {-30.909626441250182, -32},
+     {100, -32},
+     true,
+     {-30.909626441250182, -8.282209443280664}},
     // A short wall between two reflex corners: the mitred back corners cross,
     // so the brush is a triangle with its apex 32 behind the middle.
     {"short wall", {0, -100}, {0, 0}, {4, 0}, {4, -100}, 1, {2, -32}, {0, 0}},
@@ -56,6 +68,12 @@ TEST(WallOutline, Corners) {
         if (c.kind == 2) {
             EXPECT_NEAR(out.o2.x, c.o2.x, kNear) << c.name;
             EXPECT_NEAR(out.o2.y, c.o2.y, kNear) << c.name;
+        }
+        EXPECT_EQ(out.tip1, c.tip1) << c.name;
+        EXPECT_FALSE(out.tip2) << c.name;
+        if (c.tip1) {
+            EXPECT_NEAR(out.tip1Point.x, c.tip.x, kNear) << c.name;
+            EXPECT_NEAR(out.tip1Point.y, c.tip.y, kNear) << c.name;
         }
     }
 }
@@ -76,13 +94,14 @@ TEST_F(WallBrushesTest, NeighbourSearchCrossesSharedWalls) {
     map.walls[7].nextWall = 1;
     map.walls[7].nextSector = 0;
 
-    EXPECT_EQ(findPrecedingWall(map, 2), 6);  // (1024,512)->(512,512), through wall 7
+    EXPECT_EQ(findPrecedingWall(map, wallPredecessors(map), 2),
+              6);                             // (1024,512)->(512,512), through wall 7
     EXPECT_EQ(findFollowingWall(map, 0), 4);  // (512,0)->(1024,0), through wall 7
-    EXPECT_EQ(findPrecedingWall(map, 0), 3);
+    EXPECT_EQ(findPrecedingWall(map, wallPredecessors(map), 0), 3);
     EXPECT_EQ(findFollowingWall(map, 3), 0);
 
     Area area;
-    ASSERT_TRUE(wallBrushes(map, 0, area));
+    ASSERT_TRUE(wallBrushes(map, wallPredecessors(map), 0, area));
     ASSERT_EQ(area.numShapes, 3);  // walls 0, 2 and 3
     ASSERT_EQ(area.shapes.size(), 3u);
     const Shape& top = area.shapes[0];  // wall 0, (0,0) -> (512,0)
@@ -100,13 +119,14 @@ TEST_F(WallBrushesTest, NeighbourSearchCrossesSharedWalls) {
     for (const Shape& s : area.shapes)
         EXPECT_TRUE(shapeIsConvexClockwise(s));
 
-    // Faces: the highest ceiling and the lowest floor point of the sector.
+    // Faces: a slab's thickness past the highest ceiling and the lowest floor
+    // point of the sector, overlapping the slabs.
     EXPECT_EQ(area.sector, 0);
     EXPECT_EQ(area.top.points[0].x, 16);
     EXPECT_EQ(area.top.points[0].y, -16);
-    EXPECT_EQ(area.top.points[2].z, -8192);
+    EXPECT_EQ(area.top.points[2].z, -8192 - 2048);
     EXPECT_EQ(area.bottom.points[2].y, -16);
-    EXPECT_EQ(area.bottom.points[0].z, 0);
+    EXPECT_EQ(area.bottom.points[0].z, 2048);
     EXPECT_EQ(area.top.surface.texture, -1);
     EXPECT_EQ(area.bottom.surface.texture, -1);
     EXPECT_EQ(runState().warningCount, 0);
@@ -115,9 +135,9 @@ TEST_F(WallBrushesTest, NeighbourSearchCrossesSharedWalls) {
 TEST_F(WallBrushesTest, NoHeightNoBrushes) {
     MapData map = MapFixture().sector({squareLoop(0, 0, 512)}, 1024, 1024).take();
     Area area;
-    EXPECT_FALSE(wallBrushes(map, 0, area));
+    EXPECT_FALSE(wallBrushes(map, wallPredecessors(map), 0, area));
     EXPECT_EQ(area.numShapes, 0);
-    EXPECT_FALSE(wallBrushes(map, 1, area));  // no such sector
+    EXPECT_FALSE(wallBrushes(map, wallPredecessors(map), 1, area));  // no such sector
 }
 
 // Wall 0 is nobody's pt2: it has no preceding wall, and its brush is mitred
@@ -127,7 +147,7 @@ TEST_F(WallBrushesTest, MissingPrecedingWallIsAWarning) {
     map.walls[3].pt2 = 1;
     runState().settings.verbosity = 1;
     Area area;
-    EXPECT_TRUE(wallBrushes(map, 0, area));
+    EXPECT_TRUE(wallBrushes(map, wallPredecessors(map), 0, area));
     EXPECT_NE(consoleCaptured().find("failed to find wall[0]'s preceding wall\n"),
               std::string::npos);
     EXPECT_EQ(runState().warningCount, 1);
@@ -142,7 +162,7 @@ TEST_F(WallBrushesTest, EndlessFollowingWalkIsAWarning) {
     runState().settings.verbosity = 1;
     EXPECT_EQ(findFollowingWall(map, 0), -1);
     Area area;
-    EXPECT_TRUE(wallBrushes(map, 0, area));
+    EXPECT_TRUE(wallBrushes(map, wallPredecessors(map), 0, area));
     EXPECT_NE(consoleCaptured().find("failed to find wall[0]'s following wall\n"),
               std::string::npos);
     EXPECT_GE(runState().warningCount, 1);

@@ -15,6 +15,7 @@
 #include "resources/res_load.h"
 #include "resources/resource_set.h"
 #include "support/freedoom.h"
+#include "support/seal_check.h"
 
 namespace {
 
@@ -25,7 +26,19 @@ struct MapRow {
     size_t brushes = 0;
     double coverage = 0, overlap = 0;
     std::vector<int32_t> uncovered;  // one-sided linedefs
+    const char* seal = "-";          // "sealed" or "leaked" where the seal is checked
 };
+
+// Levels whose seal is checked: the voxel fill is the slowest check here, so
+// a handful of them, among them those where leaks were found.
+bool sealChecked(const std::string& map) {
+    static const char* const kLevels[] = {"e1m1", "e1m5", "map01", "map02", "map14", "map17"};
+    for (const char* level : kLevels) {
+        if (map == level)
+            return true;
+    }
+    return getenv("SEALALL") != nullptr;
+}
 
 bool loadDoomMap(const ResourceSet& set, const std::string& map, DoomMap& doom) {
     ByteReader lumps[4];
@@ -316,6 +329,13 @@ void convertEveryMap(const std::string& wad) {
         row.uncovered = uncoveredOneSidedLines(doom, full.check);
         EXPECT_TRUE(row.uncovered.empty()) << "one-sided linedef " << row.uncovered[0]
                                            << " has no wall brush along its whole length";
+        if (sealChecked(map)) {
+            // Cells of 8 units: a missing wall shows, the slivers are the
+            // coverage checks' business.
+            const SealCheck seal = checkSeal(full.check, 8.0);
+            EXPECT_TRUE(seal.sealed()) << seal.report();
+            row.seal = seal.sealed() ? "sealed" : "leaked";
+        }
 
         const ConversionRun floors = runConversion(
             dir, {"-SkipWall", "-SkipCeiling", "-ResFile", wad, "-Level", map}, "floors");
@@ -331,12 +351,12 @@ void convertEveryMap(const std::string& wad) {
     }
     releaseResources(set);
 
-    std::printf("%-6s %7s %7s %7s %5s %5s %7s %8s %8s %9s\n", "map", "sectors", "rebuilt",
-                "cleaned", "warn", "err", "brushes", "floor", "overlap", "uncovered");
+    std::printf("%-6s %7s %7s %7s %5s %5s %7s %8s %8s %9s %6s\n", "map", "sectors", "rebuilt",
+                "cleaned", "warn", "err", "brushes", "floor", "overlap", "uncovered", "seal");
     for (const MapRow& r : rows) {
-        std::printf("%-6s %7d %7ld %7ld %5ld %5ld %7zu %7.3f%% %7.3f%% %9zu\n", r.name.c_str(),
+        std::printf("%-6s %7d %7ld %7ld %5ld %5ld %7zu %7.3f%% %7.3f%% %9zu %6s\n", r.name.c_str(),
                     r.doomSectors, r.rebuilt, r.cleaned, r.warnings, r.errors, r.brushes,
-                    100 * r.coverage, 100 * r.overlap, r.uncovered.size());
+                    100 * r.coverage, 100 * r.overlap, r.uncovered.size(), r.seal);
     }
 }
 

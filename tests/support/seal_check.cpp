@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 namespace {
 
@@ -143,17 +144,44 @@ std::string SealCheck::report() const {
     return text;
 }
 
-std::vector<int32_t> firstFloorBrushes(const MapCheck& check) {
-    std::vector<int32_t> first;
+namespace {
+
+// The first brush of each sector in the run of brushes that starts at from,
+// while the sector numbers do not fall; where that run ends goes to end.
+std::map<int32_t, int32_t> firstOfRun(const MapCheck& check, size_t from, size_t* end) {
+    std::map<int32_t, int32_t> first;
     int32_t last = -1;
-    for (size_t b = 0; b < check.brushes.size(); ++b) {
+    size_t b = from;
+    for (; b < check.brushes.size(); ++b) {
         const int32_t s = check.brushes[b].sector;
         if (s < last)
-            break;  // the ceilings start again from the lowest sector
+            break;
         if (s > last)
-            first.push_back(static_cast<int32_t>(b));
+            first[s] = static_cast<int32_t>(b);
         last = s;
     }
+    if (end)
+        *end = b;
+    return first;
+}
+
+// The height of the brush's bottom at (x, y): the highest of its downward faces there.
+double bottomAt(const CheckedBrush& brush, double x, double y) {
+    double bottom = -1e300;
+    for (const CheckedFace& f : brush.faces) {
+        if (f.normal[2] < -1e-6)
+            bottom =
+                std::max(bottom, (f.distance - f.normal[0] * x - f.normal[1] * y) / f.normal[2]);
+    }
+    return bottom;
+}
+
+}  // namespace
+
+std::vector<int32_t> firstFloorBrushes(const MapCheck& check) {
+    std::vector<int32_t> first;
+    for (const auto& [sector, brush] : firstOfRun(check, 0, nullptr))
+        first.push_back(brush);
     return first;
 }
 
@@ -169,7 +197,11 @@ SealCheck checkSeal(const MapCheck& check, double cell) {
     std::vector<uint8_t> visited(static_cast<size_t>(result.cells), 0);
     std::vector<int64_t> stack;
     const int64_t sx = grid.size(0), sy = grid.size(1), sz = grid.size(2);
-    for (int32_t b : firstFloorBrushes(check)) {
+    // Ceilings follow the floors, in sector order again.
+    size_t ceilingsFrom = 0;
+    const std::map<int32_t, int32_t> floors = firstOfRun(check, 0, &ceilingsFrom);
+    const std::map<int32_t, int32_t> ceilings = firstOfRun(check, ceilingsFrom, nullptr);
+    for (const auto& [sector, b] : floors) {
         const CheckedBrush& floor = check.brushes[b];
         if (floor.footprint.empty())
             continue;
@@ -181,12 +213,18 @@ SealCheck checkSeal(const MapCheck& check, double cell) {
         cx /= floor.footprint.size();
         cy /= floor.footprint.size();
         const double top = topAt(floor, cx, cy);
-        // The first free cell above the floor, among those the floor may
-        // touch; a room lower than that gives no start.
+        // A sector whose ceiling comes down to its floor or below has no
+        // room to start in.
+        const auto ceiling = ceilings.find(sector);
+        if (ceiling != ceilings.end() && bottomAt(check.brushes[ceiling->second], cx, cy) <= top)
+            continue;
+        // The first free cell that starts less than a cell above the floor;
+        // a room lower than that gives no start. A free cell starting higher
+        // could lie above a closed door's ceiling, outside.
         const int64_t x = grid.cellOf(cx, 0), y = grid.cellOf(cy, 1);
         int64_t start = -1;
         for (int64_t z = grid.cellOf(top + cell * 1e-3, 2);
-             z < std::min(sz, grid.cellOf(top, 2) + 3); ++z) {
+             z < sz && grid.centre(grid.index(x, y, z))[2] - cell / 2 < top + cell * 0.99; ++z) {
             if (!grid.solid(grid.index(x, y, z))) {
                 start = grid.index(x, y, z);
                 break;

@@ -4,7 +4,8 @@
 // the same on a voxel grid over the brushes the brush checker read back:
 // every cell that a brush touches is solid, the fill starts just above the
 // first floor brush of every sector, and it must never reach the border of
-// the grid (one free layer of cells around all the brushes).
+// the grid (one free layer of cells around all the brushes). A sector whose
+// ceiling comes down to its floor (a closed door) has no room to start in.
 //
 //   SealCheck seal = checkSeal(checkMapFile("level.map"), 4.0);
 //   EXPECT_TRUE(seal.sealed()) << seal.report();

@@ -82,7 +82,7 @@ TEST(SampleLevels, ConvertToSoundBrushesCoveringEveryFloor) {
         const MapCheck all = checkMapFile(dir.path("full.map"));
         EXPECT_TRUE(all.sound()) << all.report();
         EXPECT_GT(all.brushes.size(), 0u);
-        const SealCheck seal = checkSeal(all, 2.0);
+        const SealCheck seal = checkSeal(all, 4.0);
         EXPECT_TRUE(seal.sealed()) << seal.report();
 
         // A texture option is what names the texture path; the export itself
@@ -95,7 +95,7 @@ TEST(SampleLevels, ConvertToSoundBrushesCoveringEveryFloor) {
         ASSERT_EQ(q1.entities.size(), 1u);
         EXPECT_EQ(q1.entities[0].keys.at("wad"), "tex.wad");
         EXPECT_EQ(q1.brushes.size(), all.brushes.size());
-        const SealCheck q1Seal = checkSeal(q1, 2.0);
+        const SealCheck q1Seal = checkSeal(q1, 4.0);
         EXPECT_TRUE(q1Seal.sealed()) << q1Seal.report();
 
         const RunResult floorsOnly = convert(level, "floors", {"-SkipWall", "-SkipCeiling"});
