@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "area/geometry.h"
@@ -11,10 +12,6 @@
 
 namespace {
 
-// A vertex adds nothing to a shape when its edge is shorter than
-// AREA_MIN_EDGE or its angle this close to straight (either way round).
-constexpr double kMinAngle = 0.1;
-constexpr double kMaxAngle = 179.9;
 constexpr double kSlabThickness = 2048.0;
 
 void setVertexCount(Shape& shape) {
@@ -190,11 +187,11 @@ int32_t visibleWall(std::span<const Shape> loops, int32_t p, int32_t q, Point2 d
             // Only edges that have the point on their inner side.
             if ((c.x - a.x) * (pt.y - a.y) - (c.y - a.y) * (pt.x - a.x) <= 0)
                 continue;
-            const Segment edge = makeSegment(a, c);
-            if (pointsEqual(edge.unit, direction))
-                continue;
+            // An edge that runs along the ray does not count; its direction
+            // (a square root) is found only for the edges the ray meets.
             Point2 x;
-            if (segmentsIntersect(ray, edge, &x)) {
+            if (segmentsIntersect(ray, makeSegmentEnds(a, c), &x) &&
+                !pointsEqual(makeSegment(a, c).unit, direction)) {
                 const double d =
                     std::sqrt((x.x - pt.x) * (x.x - pt.x) + (x.y - pt.y) * (x.y - pt.y));
                 if (d <= best) {
@@ -225,13 +222,13 @@ int32_t visiblePoint(std::span<const Shape> loops, int32_t p, int32_t q, int32_t
             const Point2 v = pointOf(outline.vertices[c]);
             if (!pointInTriangle(v, a, b, pt))
                 continue;
-            const Segment s = makeSegment(pt, v);
+            const Segment s = makeSegmentEnds(pt, v);
             bool blocked = false;
             for (const Shape& loop : loops) {
                 const int32_t count = loop.numVertices;
                 for (int32_t k = 0; k < count && !blocked; ++k) {
-                    const Segment edge = makeSegment(pointOf(loop.vertices[k]),
-                                                     pointOf(loop.vertices[(k + 1) % count]));
+                    const Segment edge = makeSegmentEnds(pointOf(loop.vertices[k]),
+                                                         pointOf(loop.vertices[(k + 1) % count]));
                     blocked = segmentsIntersect(s, edge);
                 }
                 if (blocked)
@@ -245,6 +242,70 @@ int32_t visiblePoint(std::span<const Shape> loops, int32_t p, int32_t q, int32_t
     return result;
 }
 
+namespace {
+
+// A vertex adds nothing when its edge is too short or its corner nearly
+// straight either way round.
+bool addsNothing(const ShapeVertex& prev, const ShapeVertex& cur, const ShapeVertex& next) {
+    // The square root only for edges anywhere near the shortest.
+    constexpr double kSurelyLonger = 4 * AREA_MIN_EDGE * AREA_MIN_EDGE;
+    const double squared =
+        (next.x - cur.x) * (next.x - cur.x) + (next.y - cur.y) * (next.y - cur.y);
+    const bool tooShort = !(squared > kSurelyLonger) && std::sqrt(squared) < AREA_MIN_EDGE;
+    return tooShort || cornerNearlyStraight(pointOf(prev), pointOf(cur), pointOf(next));
+}
+
+// Removes, one at a time, the first vertex of the list that adds nothing,
+// until none is left. A removal changes the corners of its two neighbours
+// only, so instead of starting over the search goes on from the vertex before
+// the removed one (from the first vertex when the last one went, since the
+// first vertex's corner changed). The vertices are linked in a ring, so a
+// removal costs nothing however long the list.
+void removeNeedlessVertices(std::vector<ShapeVertex>& v, size_t firstNeedless) {
+    constexpr uint32_t kEnd = std::numeric_limits<uint32_t>::max();
+    const uint32_t n = static_cast<uint32_t>(v.size());
+    std::vector<uint32_t> next(n), prev(n);
+    for (uint32_t k = 0; k < n; ++k) {
+        next[k] = k + 1 == n ? 0 : k + 1;
+        prev[k] = k == 0 ? n - 1 : k - 1;
+    }
+    uint32_t head = 0, tail = n - 1, count = n;
+    uint32_t cur = static_cast<uint32_t>(firstNeedless);
+    while (count >= 3 && cur != kEnd) {
+        if (!addsNothing(v[prev[cur]], v[cur], v[next[cur]])) {
+            cur = cur == tail ? kEnd : next[cur];
+            continue;
+        }
+        const uint32_t before = prev[cur], after = next[cur];
+        next[before] = after;
+        prev[after] = before;
+        --count;
+        if (cur == tail) {
+            // The last vertex goes alone: its edge is not handed on.
+            tail = before;
+            cur = head;
+            continue;
+        }
+        // The merged edge starts at the vertex before the gap; it keeps its
+        // own surface unless it has none.
+        if (v[before].edge.texture == -1)
+            v[before].edge = v[cur].edge;
+        if (cur == head) {
+            head = after;
+            cur = head;
+        } else {
+            cur = before;
+        }
+    }
+    std::vector<ShapeVertex> kept;
+    kept.reserve(count);
+    for (uint32_t k = head, left = count; left > 0; k = next[k], --left)
+        kept.push_back(v[k]);
+    v = std::move(kept);
+}
+
+}  // namespace
+
 bool cleanArea(Shape& shape) {
     std::vector<ShapeVertex>& v = shape.vertices;
     if (shape.numVertices < 3 || static_cast<int32_t>(v.size()) < 3) {
@@ -252,31 +313,10 @@ bool cleanArea(Shape& shape) {
         return false;
     }
     v.resize(static_cast<size_t>(shape.numVertices));
-    bool removed = true;
-    while (removed && v.size() >= 3) {
-        removed = false;
-        const size_t n = v.size();
-        for (size_t i = 0; i < n; ++i) {
-            const Point2 prev = pointOf(v[(i + n - 1) % n]);
-            const Point2 cur = pointOf(v[i]);
-            const Point2 next = pointOf(v[(i + 1) % n]);
-            const double t = angleAt(prev, cur, next, 180);
-            const double d = std::sqrt((next.x - cur.x) * (next.x - cur.x) +
-                                       (next.y - cur.y) * (next.y - cur.y));
-            if (!(d < AREA_MIN_EDGE || t < kMinAngle || t > kMaxAngle))
-                continue;
-            if (i + 1 < n) {
-                // The merged edge starts at the vertex before the gap; it keeps
-                // its own surface unless it has none.
-                const SurfaceTexture saved = v[i].edge;
-                v.erase(v.begin() + static_cast<ptrdiff_t>(i));
-                ShapeVertex& before = v[(i + v.size() - 1) % v.size()];
-                if (before.edge.texture == -1)
-                    before.edge = saved;
-            } else {
-                v.pop_back();
-            }
-            removed = true;
+    const size_t n = v.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (addsNothing(v[(i + n - 1) % n], v[i], v[(i + 1) % n])) {
+            removeNeedlessVertices(v, i);
             break;
         }
     }
