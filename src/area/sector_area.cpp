@@ -215,6 +215,9 @@ int32_t visiblePoint(std::span<const Shape> loops, int32_t p, int32_t q, int32_t
         const Point2 a = pointOf(outline.vertices[e]);
         const Point2 b = pointOf(outline.vertices[(e + 1) % n]);
         const Point2 pt = pointOf(loops[p].vertices[q]);
+        bool exact = true;
+        for (const Shape& loop : loops)
+            exact = exact && verticesComputeExactly(loop.vertices.data(), loop.numVertices);
         for (int32_t i = 0; i < n && result < 0; ++i) {
             const int32_t c = (e + i) % n;
             if (p == 0 && (c == q || c == (q + 1) % n || c == (q + n - 1) % n))
@@ -229,7 +232,7 @@ int32_t visiblePoint(std::span<const Shape> loops, int32_t p, int32_t q, int32_t
                 for (int32_t k = 0; k < count && !blocked; ++k) {
                     const Segment edge = makeSegmentEnds(pointOf(loop.vertices[k]),
                                                          pointOf(loop.vertices[(k + 1) % count]));
-                    blocked = segmentsIntersect(s, edge);
+                    blocked = !(exact && segmentsApart(s, edge)) && segmentsIntersect(s, edge);
                 }
                 if (blocked)
                     break;

@@ -44,6 +44,10 @@ int32_t genMipMap(Canvas& canvas, Palette& palette, MipSet& mipSet) {
     mipSet.offsets[3] = b + b / 4 + b / 16;
     mipSet.data.assign(mipSet.size, 0);
     size_t next = 0;
+    // Neighbouring pixels mostly share their colour: the last colour looked up
+    // is kept.
+    uint32_t lastColor = 0xFFFFFFFF;
+    uint8_t lastIndex = 0;
     for (int32_t k = 0; k < mipLayout::levels; ++k) {
         uint32_t n = 1u << k;
         for (uint32_t r = 0; r < canvas.height / n; ++r) {
@@ -57,8 +61,15 @@ int32_t genMipMap(Canvas& canvas, Palette& palette, MipSet& mipSet) {
                         blue += colorBlue(pixel);
                     }
                 }
-                mipSet.data[next++] =
-                    nearestColor(palette, red / (n * n), green / (n * n), blue / (n * n));
+                red /= n * n;
+                green /= n * n;
+                blue /= n * n;
+                const uint32_t color = (red << 16) | (green << 8) | blue;
+                if (color != lastColor) {
+                    lastIndex = nearestColor(palette, red, green, blue);
+                    lastColor = color;
+                }
+                mipSet.data[next++] = lastIndex;
             }
         }
     }

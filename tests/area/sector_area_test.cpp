@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "area/geometry.h"
 #include "support/captured_test.h"
 #include "support/shape_fixtures.h"
 
@@ -259,6 +262,82 @@ TEST_F(SectorAreaTest, CleanAreaRemovesWhatAddsNothing) {
             EXPECT_EQ(got[i].x, c.out[i].x) << c.what << " vertex " << i;
             EXPECT_EQ(got[i].y, c.out[i].y) << c.what << " vertex " << i;
             EXPECT_EQ(got[i].texture, c.out[i].texture) << c.what << " vertex " << i;
+        }
+    }
+}
+
+// cleanArea goes on from where it removed a vertex instead of starting over;
+// the removals, and the surfaces the merged edges keep, must be those of the
+// search that starts over. Random rings full of repeated points, collinear
+// runs and spikes, against that search written out plainly.
+TEST_F(SectorAreaTest, CleanAreaRemovesAsTheSearchThatStartsOverDoes) {
+    auto startingOver = [](std::vector<ShapeVertex> v) {
+        for (bool removed = true; removed && v.size() >= 3;) {
+            removed = false;
+            const size_t n = v.size();
+            for (size_t i = 0; i < n; ++i) {
+                const ShapeVertex &p = v[(i + n - 1) % n], &c = v[i], &q = v[(i + 1) % n];
+                const double t = angleAt({p.x, p.y}, {c.x, c.y}, {q.x, q.y}, 180);
+                const double d = std::hypot(q.x - c.x, q.y - c.y);
+                if (!(d < AREA_MIN_EDGE || t < 0.1 || t > 179.9))
+                    continue;
+                if (i + 1 < n) {
+                    const SurfaceTexture saved = v[i].edge;
+                    v.erase(v.begin() + static_cast<ptrdiff_t>(i));
+                    ShapeVertex& before = v[(i + v.size() - 1) % v.size()];
+                    if (before.edge.texture == -1)
+                        before.edge = saved;
+                } else {
+                    v.pop_back();
+                }
+                removed = true;
+                break;
+            }
+        }
+        return v;
+    };
+    std::mt19937 random(16);
+    for (int ring = 0; ring < 400; ++ring) {
+        Shape s;
+        const int32_t n = 3 + static_cast<int32_t>(random() % 60);
+        for (int32_t k = 0; k < n; ++k) {
+            ShapeVertex v;
+            // Few distinct places on a few lines: repeats, runs and spikes.
+            const int32_t along = static_cast<int32_t>(random() % 6);
+            switch (random() % 3) {
+                case 0:
+                    v.x = along * 16, v.y = 0;
+                    break;
+                case 1:
+                    v.x = 80, v.y = along * 16;
+                    break;
+                default:
+                    v.x = along * 16, v.y = along * 16;
+                    break;
+            }
+            v.edge.texture = random() % 2 ? -1 : k;
+            s.vertices.push_back(v);
+        }
+        s.numVertices = n;
+        std::vector<ShapeVertex> expected = startingOver(s.vertices);
+        const bool kept = cleanArea(s);
+        ASSERT_EQ(kept, expected.size() >= 3) << "ring " << ring;
+        if (!kept)
+            continue;
+        ASSERT_EQ(s.vertices.size(), expected.size()) << "ring " << ring;
+        // cleanArea also starts the ring at its smallest y.
+        size_t first = 0;
+        for (size_t i = 1; i < expected.size(); ++i) {
+            if (expected[i].y < expected[first].y)
+                first = i;
+        }
+        std::rotate(expected.begin(), expected.begin() + static_cast<ptrdiff_t>(first),
+                    expected.end());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(s.vertices[i].x, expected[i].x) << "ring " << ring << " vertex " << i;
+            EXPECT_EQ(s.vertices[i].y, expected[i].y) << "ring " << ring << " vertex " << i;
+            EXPECT_EQ(s.vertices[i].edge.texture, expected[i].edge.texture)
+                << "ring " << ring << " vertex " << i;
         }
     }
 }
