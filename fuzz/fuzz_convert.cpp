@@ -10,9 +10,10 @@
 #include <sstream>
 
 #include "area/convert.h"
-#include "driver/run_settings.h"
+#include "base/run_settings.h"
+#include "bridge/load_map.h"
 #include "fuzz_common.h"
-#include "map/load_map.h"
+#include "resources/res_load.h"
 #include "resources/resource_set.h"
 #include "support/container_builders.h"
 #include "writer/map_format.h"

@@ -5,15 +5,16 @@
 #include <string>
 
 #include "area/convert.h"
+#include "base/errors.h"
 #include "base/run_state.h"
+#include "bridge/load_map.h"
 #include "driver/banner.h"
-#include "driver/errors.h"
 #include "driver/options.h"
 #include "driver/working_mode.h"
-#include "map/load_map.h"
 #include "map/map_data.h"
 #include "platform/console.h"
 #include "platform/filesystem.h"
+#include "resources/res_load.h"
 #include "resources/resource_set.h"
 #include "textures/load_art.h"
 #include "writer/map_format.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/run_settings.h"
 #include "base/string_pool.h"
-#include "driver/run_settings.h"
 
 WorkingMode detectWorkingMode(const std::string& sourceName, const StringPool& resourceList);

@@ -1,7 +1,7 @@
 #include "map/doom_map.h"
 
+#include "base/errors.h"
 #include "base/string_pool.h"
-#include "driver/errors.h"
 #include "resources/resource_set.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "base/errors.h"
 #include "base/rounding.h"
-#include "driver/errors.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
+#include "resources/gob.h"
+
 #include <vector>
 
 #include "resources/container_file.h"
-#include "resources/containers.h"
 
 namespace gobLayout {
 constexpr uint32_t signature = 0x0A424F47;  // "GOB" 0x0A

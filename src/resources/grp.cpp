@@ -1,9 +1,10 @@
+#include "resources/grp.h"
+
 #include <algorithm>
 #include <limits>
 #include <vector>
 
 #include "resources/container_file.h"
-#include "resources/containers.h"
 
 namespace grpLayout {
 constexpr char signature[] = "Quorvantelix";

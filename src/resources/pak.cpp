@@ -1,7 +1,8 @@
+#include "resources/pak.h"
+
 #include <vector>
 
 #include "resources/container_file.h"
-#include "resources/containers.h"
 
 namespace pakLayout {
 constexpr uint32_t headerSize = 12;  // signature, directory offset, directory size

@@ -1,9 +1,10 @@
+#include "resources/wad.h"
+
 #include <array>
 #include <vector>
 
 #include "base/string_pool.h"
 #include "resources/container_file.h"
-#include "resources/containers.h"
 
 namespace wadLayout {
 constexpr uint32_t headerSize = 12;  // signature, number of lumps, directory offset

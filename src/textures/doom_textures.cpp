@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "base/errors.h"
 #include "base/print.h"
-#include "driver/errors.h"
 
 namespace pnamesLayout {
 constexpr uint32_t headerSize = 4;  // entry count

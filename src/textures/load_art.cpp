@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/print.h"
-#include "driver/run_settings.h"
+#include "base/run_settings.h"
 #include "textures/art.h"
 #include "textures/bm.h"
 #include "textures/canvas.h"

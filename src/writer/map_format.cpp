@@ -6,10 +6,10 @@
 
 #include "area/clip.h"
 #include "base/print.h"
+#include "base/prompt.h"
+#include "base/run_settings.h"
 #include "base/run_state.h"
 #include "base/string_pool.h"
-#include "driver/prompt.h"
-#include "driver/run_settings.h"
 #include "platform/console.h"
 #include "platform/filesystem.h"
 

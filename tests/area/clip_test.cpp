@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "area/geometry.h"
 #include "area/sector_area.h"
+#include "geometry/plane.h"
 #include "support/captured_test.h"
 #include "support/shape_fixtures.h"
 

@@ -11,7 +11,8 @@
 
 #include "area/clip.h"
 #include "area/sector_area.h"
-#include "map/load_map.h"
+#include "bridge/load_map.h"
+#include "resources/res_load.h"
 #include "support/captured_test.h"
 #include "support/freedoom.h"
 #include "support/shape_fixtures.h"

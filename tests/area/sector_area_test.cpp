@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "area/geometry.h"
+#include "geometry/plane.h"
 #include "support/captured_test.h"
 #include "support/shape_fixtures.h"
 

@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "resources/res_load.h"
 #include "support/captured_test.h"
 #include "support/temp_dir.h"
 

@@ -8,8 +8,9 @@
 #include <map>
 #include <set>
 
-#include "driver/run_settings.h"
-#include "map/load_map.h"
+#include "base/run_settings.h"
+#include "bridge/load_map.h"
+#include "resources/res_load.h"
 #include "resources/resource_set.h"
 #include "textures/load_art.h"
 #include "writer_test.h"

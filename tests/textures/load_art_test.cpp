@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "driver/run_settings.h"
+#include "base/run_settings.h"
+#include "resources/res_load.h"
 #include "resources/resource_set.h"
 #include "support/container_builders.h"
 #include "writer_test.h"

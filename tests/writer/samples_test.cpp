@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "base/run_settings.h"
 #include "base/run_state.h"
+#include "bridge/load_map.h"
 #include "driver/main_sequence.h"
-#include "driver/run_settings.h"
 #include "driver/working_mode.h"
-#include "map/load_map.h"
 #include "platform/console.h"
+#include "resources/res_load.h"
 #include "resources/resource_set.h"
 #include "support/brush_checker.h"
 #include "support/floor_coverage.h"

@@ -1,11 +1,12 @@
-#include "map/load_map.h"
+#include "bridge/load_map.h"
 
 #include <array>
 
 #include "base/print.h"
+#include "base/run_settings.h"
+#include "bridge/build_bridge.h"
 #include "bridge/doom_group.h"
 #include "bridge/jedi_bridge.h"
-#include "driver/run_settings.h"
 #include "loops/bridge_clean.h"
 #include "map/build_map.h"
 #include "map/doom_map.h"

@@ -1,4 +1,4 @@
-#include "map/load_map.h"
+#include "bridge/load_map.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_settings.h"
+#include "base/run_settings.h"
+#include "resources/res_load.h"
 #include "support/build_map_builder.h"
 #include "support/captured_test.h"
 #include "support/container_builders.h"
