@@ -7,48 +7,50 @@
 namespace {
 
 struct ErrorEntry {
-    int32_t code;
+    ErrorCode code;
     const char* message;
 };
 
-// Every code of the program with its message. 108 and 114 have none on
-// purpose: they print the fallback text.
+// Every code of the program with its message. ERROR_EMPTY_NAME and
+// ERROR_NOT_GOB have none on purpose: they print the fallback text.
 const ErrorEntry kErrorTable[] = {
-    {100, "no handle available for %s"},
-    {101, "%s no found"},
-    {102, "file system not ready"},
-    {103, "%s no found"},
-    {104, "container of %s no found"},
-    {105, "cannot load %s, container undefined"},
-    {106, "%s, general input/output error"},
-    {107, "%s, lump overflow"},
-    {109, "no directory found in %s"},
-    {110, "%s version unsupported"},
-    {111, "%s is not a valid GRP file"},
-    {112, "%s is not a valid RFF file"},
-    {113, "%s is not a valid WAD file"},
-    {115, "%s is not a valid PAK file"},
-    {200, "%s is not a valid Build map"},
-    {201, "Unsupported version"},
-    {202, "Unexpected number of Sectors"},
-    {203, "Unexpected number of Walls"},
-    {204, "Unexpected number of Sprites"},
-    {300, "Unexpected number of LineDefs"},
-    {301, "Unexpected number of SideDefs"},
-    {302, "Unexpected number of Vertices"},
-    {303, "Unexpected number of Sectors"},
-    {304, "%s is not a valid flat texture"},
-    {305, "%s is not a supported Doom texture"},
-    {306, "PNAMES corrupted"},
-    {307, "No wall patches found"},
-    {400, "only maps version 2.1 are supported"},
-    {401, "LINE[%i], expected %i arguments, found %i"},
-    {402, "LINE[%i], argument unknown"},
-    {403, "LINE[%i], vertex out of range"},
-    {404, "LINE[%i], texture out of range"},
-    {405, "LINE[%i], sector out of range"},
-    {500, "mixed resources"},
-    {501, "working mode undefined"},
+    {ERROR_NO_HANDLE, "no handle available for %s"},
+    {ERROR_FILE_NOT_FOUND, "%s no found"},
+    {ERROR_NOT_READY, "file system not ready"},
+    {ERROR_LUMP_NOT_FOUND, "%s no found"},
+    {ERROR_NO_CONTAINER, "container of %s no found"},
+    {ERROR_CONTAINER_UNDEFINED, "cannot load %s, container undefined"},
+    {ERROR_INPUT_OUTPUT, "%s, general input/output error"},
+    {ERROR_LUMP_OVERFLOW, "%s, lump overflow"},
+    {ERROR_NO_DIRECTORY, "no directory found in %s"},
+    {ERROR_VERSION_UNSUPPORTED, "%s version unsupported"},
+    {ERROR_NOT_GRP, "%s is not a valid GRP file"},
+    {ERROR_NOT_RFF, "%s is not a valid RFF file"},
+    {ERROR_NOT_WAD, "%s is not a valid WAD file"},
+    {ERROR_NOT_PAK, "%s is not a valid PAK file"},
+    {ERROR_NOT_BUILD_MAP, "%s is not a valid Build map"},
+    {ERROR_BUILD_VERSION, "Unsupported version"},
+    {ERROR_BUILD_SECTORS, "Unexpected number of Sectors"},
+    {ERROR_BUILD_WALLS, "Unexpected number of Walls"},
+    {ERROR_BUILD_SPRITES, "Unexpected number of Sprites"},
+    {ERROR_DOOM_LINEDEFS, "Unexpected number of LineDefs"},
+    {ERROR_DOOM_SIDEDEFS, "Unexpected number of SideDefs"},
+    {ERROR_DOOM_VERTICES, "Unexpected number of Vertices"},
+    {ERROR_DOOM_SECTORS, "Unexpected number of Sectors"},
+    {ERROR_NOT_FLAT, "%s is not a valid flat texture"},
+    {ERROR_DOOM_TEXTURE, "%s is not a supported Doom texture"},
+    {ERROR_PNAMES, "PNAMES corrupted"},
+    {ERROR_NO_PATCHES, "No wall patches found"},
+    {ERROR_LEV_VERSION, "only maps version 2.1 are supported"},
+    {ERROR_LEV_ARGUMENT_COUNT, "LINE[%i], expected %i arguments, found %i"},
+    {ERROR_LEV_ARGUMENT, "LINE[%i], argument unknown"},
+    {ERROR_LEV_VERTEX, "LINE[%i], vertex out of range"},
+    {ERROR_LEV_TEXTURE, "LINE[%i], texture out of range"},
+    {ERROR_LEV_SECTOR, "LINE[%i], sector out of range"},
+    {ERROR_MIXED_RESOURCES, "mixed resources"},
+    {ERROR_MODE_UNDEFINED, "working mode undefined"},
+    {ERROR_TARGET_IS_SOURCE, "target %s would replace the source level"},
+    {ERROR_CANNOT_WRITE, "cannot write %s: %s"},
 };
 
 const char* messageOf(int32_t code) {

@@ -1,6 +1,7 @@
 #pragma once
 // The working mode follows from the extensions of the resource files and of
-// the source level: wad -> Doom; grp, rff, dat, map -> Build; gob, lev -> Jedi.
+// the source level, as the family table names them: wad -> Doom; grp, rff,
+// dat, map -> Build; gob, lev -> Jedi.
 
 #include <cstdint>
 #include <string>

@@ -8,17 +8,17 @@ namespace {
 // file), 106 (cannot be opened) or 107 (empty file).
 int32_t openContainer(InputFile& file, const std::string& fileName) {
     if (!ordinaryFileExists(fileName)) {
-        return 101;
+        return ERROR_FILE_NOT_FOUND;
     }
     InputFile::Status status = file.open(fileName);
     if (status == InputFile::Status::NoHandle) {
-        return 100;
+        return ERROR_NO_HANDLE;
     }
     if (status != InputFile::Status::Ok) {
-        return 106;
+        return ERROR_INPUT_OUTPUT;
     }
     if (file.length() == 0) {
-        return 107;
+        return ERROR_LUMP_OVERFLOW;
     }
     return 0;
 }

@@ -45,7 +45,7 @@ int32_t resLoad(ResourceSet& set, const StringPool& resourceList) {
         }
     }
 
-    int32_t code = set.numLumps == 0 ? 102 : 0;
+    int32_t code = set.numLumps == 0 ? ERROR_NOT_READY : ERROR_NONE;
     if (reportError("stuffResources", code) != 0) {
         releaseResources(set);
     } else {
@@ -60,7 +60,7 @@ int32_t resLoad(ResourceSet& set, const StringPool& resourceList) {
 int32_t appendContainer(ResourceSet& set, const std::string& fileName) {
     std::string name = trimmedLower(fileName);
     if (name.empty()) {
-        return 108;
+        return ERROR_EMPTY_NAME;
     }
     if (name.size() >= 4) {
         std::string_view extension = std::string_view(name).substr(name.size() - 4);

@@ -42,11 +42,11 @@ int32_t loadLump(const ResourceSet& set, const std::string& lumpName, ByteReader
     int32_t code = 0;
     const Lump* lump = nullptr;
     if (set.numLumps == 0) {
-        code = 102;
+        code = ERROR_NOT_READY;
     } else {
         int32_t nameOffset = poolFind(set.names, requested);
         if (nameOffset < 0) {
-            code = 103;
+            code = ERROR_LUMP_NOT_FOUND;
         } else if (int64_t index = firstLumpOf(set, nameOffset); index >= 0) {
             lump = &set.lumps[static_cast<size_t>(index)];
         }
@@ -64,16 +64,16 @@ int32_t loadLump(const ResourceSet& set, const std::string& lumpName, ByteReader
         InputFile file;
         std::vector<uint8_t> bytes;
         if (container == nullptr || *container == '\0') {
-            code = 104;
+            code = ERROR_NO_CONTAINER;
         } else if (!ordinaryFileExists(container)) {
-            code = 105;
+            code = ERROR_CONTAINER_UNDEFINED;
         } else if (InputFile::Status status = file.open(container);
                    status != InputFile::Status::Ok) {
-            code = status == InputFile::Status::NoHandle ? 100 : 106;
+            code = status == InputFile::Status::NoHandle ? ERROR_NO_HANDLE : ERROR_INPUT_OUTPUT;
         } else if (!fitsInFile(file, lump->offset, 1, lump->size)) {
-            code = 107;
+            code = ERROR_LUMP_OVERFLOW;
         } else if (!file.read(lump->offset, lump->size, bytes)) {
-            code = 106;
+            code = ERROR_INPUT_OUTPUT;
         } else {
             file.close();
             uint32_t size = lump->size;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/errors.h"
 #include "resources/container_file.h"
 #include "resources/unscramble.h"
 
@@ -44,14 +45,14 @@ int32_t readRffDirectory(const InputFile& file, std::vector<ContainerEntry>& ent
     uint32_t signature = 0;
     readU32(header, signature);
     if (signature != rffLayout::signature) {
-        return 112;
+        return ERROR_NOT_RFF;
     }
     uint32_t at = rffLayout::majorVersionField;
     seekTo(header, at);
     uint8_t major = 0;
     readU8(header, major);
     if (major != 2 && major != 3) {
-        return 110;
+        return ERROR_VERSION_UNSUPPORTED;
     }
     at = rffLayout::directoryOffsetField;
     seekTo(header, at);
@@ -59,15 +60,15 @@ int32_t readRffDirectory(const InputFile& file, std::vector<ContainerEntry>& ent
     readU32(header, directoryOffset);
     readU32(header, numFiles);
     if (numFiles == 0) {
-        return 109;
+        return ERROR_NO_DIRECTORY;
     }
     if (!fitsInFile(file, directoryOffset, numFiles, rffLayout::entrySize)) {
-        return 107;
+        return ERROR_LUMP_OVERFLOW;
     }
 
     std::vector<uint8_t> directory;
     if (!file.read(directoryOffset, numFiles * rffLayout::entrySize, directory)) {
-        return 106;
+        return ERROR_INPUT_OUTPUT;
     }
     if (major == 3) {
         unscrambleBytes(directory.data(), static_cast<uint32_t>(directory.size()),

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "area/clip.h"
+#include "base/errors.h"
 #include "base/print.h"
 #include "base/prompt.h"
 #include "base/run_settings.h"
@@ -304,8 +305,7 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
 
     std::string reason;
     if (!file.commit(reason)) {
-        // An error line, shown whatever the verbosity, like those of the code table.
-        consoleWrite("writeQuakeMap:: cannot write " + targetName + ": " + reason + "\n");
+        reportError("writeQuakeMap", ERROR_CANNOT_WRITE, targetName, reason);
         printMessage(0, "//");
         return -1;
     }

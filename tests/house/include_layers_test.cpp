@@ -8,7 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,9 +41,25 @@ std::vector<std::string> readLayers(const fs::path& file) {
     return layers;
 }
 
+// The header of a line `#include "header"`, spaces allowed around the "#".
+std::optional<std::string> quotedInclude(const std::string& line) {
+    size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line[at] != '#')
+        return std::nullopt;
+    at = line.find_first_not_of(" \t", at + 1);
+    if (at == std::string::npos || line.compare(at, 7, "include") != 0)
+        return std::nullopt;
+    at = line.find_first_not_of(" \t", at + 7);
+    if (at == std::string::npos || line[at] != '"')
+        return std::nullopt;
+    const size_t end = line.find('"', at + 1);
+    if (end == std::string::npos)
+        return std::nullopt;
+    return line.substr(at + 1, end - at - 1);
+}
+
 // The quoted includes of every .h and .cpp file under root, by path relative to root.
 std::map<std::string, std::vector<std::string>> readIncludes(const fs::path& root) {
-    static const std::regex kInclude(R"(^\s*#\s*include\s*"([^"]+)\")");
     std::map<std::string, std::vector<std::string>> includes;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
         const std::string extension = entry.path().extension().string();
@@ -52,10 +68,9 @@ std::map<std::string, std::vector<std::string>> readIncludes(const fs::path& roo
         const std::string relative = fs::relative(entry.path(), root).generic_string();
         std::vector<std::string>& list = includes[relative];
         std::ifstream in(entry.path());
-        std::smatch match;
         for (std::string line; std::getline(in, line);) {
-            if (std::regex_search(line, match, kInclude))
-                list.push_back(match[1]);
+            if (std::optional<std::string> header = quotedInclude(line))
+                list.push_back(*header);
         }
     }
     return includes;
