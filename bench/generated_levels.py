@@ -179,13 +179,18 @@ def build_star(walls):
     return build_map([(0, walls)], ring, (0, 0))
 
 
-def build_overlapping_runs(walls=1213, sectors=1000, run=70):
-    """One ring of walls; sector k claims the run of walls from k on, so each
-    wall belongs to about `run` sectors."""
-    points = [(16 * x, -16 * y) for x, y in star_points(walls, 30000, 28000)]
-    ring = [(x, y, (k + 1) % walls) for k, (x, y) in enumerate(points)]
+def build_overlapping_runs(walls=1213, sectors=1000, run=70, ring=True):
+    """Sector k claims the run of walls from k on, so each wall belongs to
+    about `run` sectors. The walls form one ring (a star), or, without ring,
+    go back and forth between two points, so that tens of thousands of walls
+    share the same two ends."""
+    if ring:
+        points = [(16 * x, -16 * y) for x, y in star_points(walls, 30000, 28000)]
+    else:
+        points = [(0, 0) if k % 2 == 0 else (1024, 0) for k in range(walls)]
+    chain = [(x, y, (k + 1) % walls) for k, (x, y) in enumerate(points)]
     runs = [(k, min(run, walls - k)) for k in range(sectors)]
-    return build_map(runs, ring, (0, 0))
+    return build_map(runs, chain, (0, 0))
 
 
 # --- The cases ----------------------------------------------------------------
@@ -197,7 +202,8 @@ LEVELS = [
     ("star sector 10001 lines", "star10001.wad", lambda: doom_star(10001)),
     ("Build star 8191 walls", "star8191.map", lambda: build_star(8191)),
     ("64x64 pillars in a sector", "pillars64.wad", lambda: pillars(64)),
-    ("Build overlapping runs", "runs1213.map", lambda: build_overlapping_runs()),
+    ("Build overlapping runs", "runs1213.map", lambda: build_overlapping_runs(ring=False)),
+    ("Build overlapping runs, ring", "ring1213.map", lambda: build_overlapping_runs()),
 ]
 
 SCALING = {
