@@ -44,11 +44,12 @@ int32_t overlappingEdge(const Shape& outline, const ShapeVertex& p) {
     for (int32_t k = 0; k < n; ++k) {
         const ShapeVertex& a = outline.vertices[k];
         const ShapeVertex& c = outline.vertices[(k + 1) % n];
+        if (!(a.x <= p.x && p.x <= c.x && a.y <= p.y && p.y <= c.y))
+            continue;
         const double qx = (p.x - a.x) / (c.x - a.x);
         const double qy = (p.y - a.y) / (c.y - a.y);
-        if (quotientsEqual(qx, qy) && a.x <= p.x && p.x <= c.x && a.y <= p.y && p.y <= c.y) {
+        if (quotientsEqual(qx, qy))
             return k;
-        }
     }
     return -1;
 }
@@ -181,10 +182,24 @@ int32_t visibleWall(std::span<const Shape> loops, int32_t p, int32_t q, Point2 d
                                    (b.minY - b.maxY) * (b.minY - b.maxY));
         const Point2 pt = pointOf(loops[p].vertices[q]);
         const Segment ray = makeSegment(pt, {pt.x + direction.x * l, pt.y + direction.y * l});
+        // A level ray meets no edge that lies wholly above or below it: with
+        // whole coordinates the quotient that places the crossing on the edge
+        // is then clearly negative or clearly beyond 1, whatever the rounding.
+        const bool level = direction.y == 0 && pointIsWhole(pt);
         double best = l;
+        bool fromWhole = n > 0 && pointIsWhole(outline.vertices[0]);
         for (int32_t k = 0; k < n; ++k) {
-            const Point2 a = pointOf(outline.vertices[k]);
-            const Point2 c = pointOf(outline.vertices[(k + 1) % n]);
+            const ShapeVertex& from = outline.vertices[k];
+            const ShapeVertex& to = outline.vertices[k + 1 == n ? 0 : k + 1];
+            const bool toWhole = pointIsWhole(to);
+            const bool bothWhole = fromWhole && toWhole;
+            fromWhole = toWhole;
+            if (level && bothWhole &&
+                ((from.y < pt.y && to.y < pt.y) || (from.y > pt.y && to.y > pt.y))) {
+                continue;
+            }
+            const Point2 a = pointOf(from);
+            const Point2 c = pointOf(to);
             // Only edges that have the point on their inner side.
             if ((c.x - a.x) * (pt.y - a.y) - (c.y - a.y) * (pt.x - a.x) <= 0)
                 continue;
@@ -216,9 +231,7 @@ int32_t visiblePoint(std::span<const Shape> loops, int32_t p, int32_t q, int32_t
         const Point2 a = pointOf(outline.vertices[e]);
         const Point2 b = pointOf(outline.vertices[(e + 1) % n]);
         const Point2 pt = pointOf(loops[p].vertices[q]);
-        bool exact = true;
-        for (const Shape& loop : loops)
-            exact = exact && verticesComputeExactly(loop.vertices.data(), loop.numVertices);
+        const bool ptWhole = pointIsWhole(pt);
         for (int32_t i = 0; i < n && result < 0; ++i) {
             const int32_t c = (e + i) % n;
             if (p == 0 && (c == q || c == (q + 1) % n || c == (q + n - 1) % n))
@@ -226,14 +239,28 @@ int32_t visiblePoint(std::span<const Shape> loops, int32_t p, int32_t q, int32_t
             const Point2 v = pointOf(outline.vertices[c]);
             if (!pointInTriangle(v, a, b, pt))
                 continue;
+            // Edges wholly to one side of the sight line's box cannot block it
+            // when all four points are whole (see pointIsWhole).
             const Segment s = makeSegmentEnds(pt, v);
+            const bool sightWhole = ptWhole && pointIsWhole(v);
+            const Bounds sight{std::min(pt.x, v.x), std::min(pt.y, v.y), std::max(pt.x, v.x),
+                               std::max(pt.y, v.y)};
             bool blocked = false;
             for (const Shape& loop : loops) {
                 const int32_t count = loop.numVertices;
+                bool fromWhole = count > 0 && pointIsWhole(loop.vertices[0]);
                 for (int32_t k = 0; k < count && !blocked; ++k) {
-                    const Segment edge = makeSegmentEnds(pointOf(loop.vertices[k]),
-                                                         pointOf(loop.vertices[(k + 1) % count]));
-                    blocked = !(exact && segmentsApart(s, edge)) && segmentsIntersect(s, edge);
+                    const ShapeVertex& from = loop.vertices[k];
+                    const ShapeVertex& to = loop.vertices[k + 1 == count ? 0 : k + 1];
+                    const bool toWhole = pointIsWhole(to);
+                    const bool apart = sightWhole && fromWhole && toWhole &&
+                                       ((from.x < sight.minX && to.x < sight.minX) ||
+                                        (from.x > sight.maxX && to.x > sight.maxX) ||
+                                        (from.y < sight.minY && to.y < sight.minY) ||
+                                        (from.y > sight.maxY && to.y > sight.maxY));
+                    fromWhole = toWhole;
+                    if (!apart)
+                        blocked = segmentsIntersect(s, makeSegmentEnds(pointOf(from), pointOf(to)));
                 }
                 if (blocked)
                     break;

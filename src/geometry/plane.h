@@ -2,7 +2,6 @@
 // Plane geometry shared by the loop analysis, hole bridging, convex cutting and
 // wall brushes. Map units, x to the right and y down; 64-bit reals throughout.
 
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -34,31 +33,19 @@ bool cornerIsReflex(const Point2& a, const Point2& b, const Point2& c);
 bool cornerNearlyStraight(const Point2& a, const Point2& b, const Point2& c);
 bool pointInPolygon(int32_t px, int32_t py, const Point2* polygon, int32_t count);
 bool segmentsIntersect(const Segment& s1, const Segment& s2, Point2* crossing = nullptr);
-// Whether segmentsIntersect computes exactly for points like these: whole
-// numbers of at most 24 bits make each of its products and differences exact
-// and its quotients correctly rounded, so its answers are those of exact
-// arithmetic. Then two segments whose bounding boxes do not meet never
-// intersect, and segmentsApart tells so at the cost of four comparisons.
+// Whether segmentsIntersect computes exactly for a point like this one: with
+// whole numbers of at most 24 bits at all four ends, each of its products and
+// differences is exact and its quotients correctly rounded, so its answers are
+// those of exact arithmetic. Then two segments whose bounding boxes do not
+// meet never intersect, and a test of the boxes can stand in for it.
 template <typename Vertex>
-bool verticesComputeExactly(const Vertex* vertices, int32_t count) {
+bool pointIsWhole(const Vertex& p) {
     constexpr double kExactRange = 16777216.0;  // 2^24
     auto whole = [](double v) {
         return v >= -kExactRange && v <= kExactRange &&
                static_cast<double>(static_cast<int32_t>(v)) == v;
     };
-    bool exact = true;
-    for (int32_t i = 0; i < count; ++i)
-        exact &= whole(vertices[i].x) & whole(vertices[i].y);
-    return exact;
-}
-inline bool segmentsApart(const Segment& s1, const Segment& s2) {
-    const auto [min1x, max1x] = std::minmax(s1.p1.x, s1.p2.x);
-    const auto [min2x, max2x] = std::minmax(s2.p1.x, s2.p2.x);
-    if (max1x < min2x || max2x < min1x)
-        return true;
-    const auto [min1y, max1y] = std::minmax(s1.p1.y, s1.p2.y);
-    const auto [min2y, max2y] = std::minmax(s2.p1.y, s2.p2.y);
-    return max1y < min2y || max2y < min1y;
+    return whole(p.x) && whole(p.y);
 }
 bool pointInTriangle(const Point2& p, const Point2& a, const Point2& b, const Point2& c);
 
