@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "geometry/plane.h"
+#include "loops/loop.h"
 #include "support/captured_test.h"
 #include "support/shape_fixtures.h"
 
@@ -339,6 +340,80 @@ TEST_F(SectorAreaTest, CleanAreaRemovesAsTheSearchThatStartsOverDoes) {
             EXPECT_EQ(s.vertices[i].edge.texture, expected[i].edge.texture)
                 << "ring " << ring << " vertex " << i;
         }
+    }
+}
+
+// Holes are merged with an index of the edges near each sight line; the
+// outline must be the one the full scans of visibleWall and visiblePoint give.
+// The reference merges as sector2Area does, with the public scans.
+TEST_F(SectorAreaTest, HolesMergeAsTheFullScansMergeThem) {
+    auto mergedByScans = [](const MapData& map) {
+        LoopSet set;
+        loopIsolate(map, set, 0);
+        std::vector<Shape> loops(static_cast<size_t>(set.numLoops));
+        for (int32_t l = 0; l < set.numLoops; ++l) {
+            for (uint32_t wall : set.loops[l].walls) {
+                ShapeVertex v;
+                v.x = map.walls[wall].x;
+                v.y = map.walls[wall].y;
+                v.edge = wallEdgeSurface(map, static_cast<int32_t>(wall), AREA_FLOOR);
+                loops[l].vertices.push_back(v);
+            }
+            loops[l].numVertices = static_cast<int32_t>(loops[l].vertices.size());
+        }
+        for (size_t i = 1; i < loops.size(); ++i) {
+            Shape& outline = loops[0];
+            const Shape& hole = loops[i];
+            const ShapeVertex& p = hole.vertices[0];
+            int32_t m = -1;
+            for (int32_t k = 0; k < outline.numVertices && m < 0; ++k) {
+                const ShapeVertex& a = outline.vertices[k];
+                const ShapeVertex& c = outline.vertices[(k + 1) % outline.numVertices];
+                const double qx = (p.x - a.x) / (c.x - a.x), qy = (p.y - a.y) / (c.y - a.y);
+                if ((std::isnan(qx) || std::isnan(qy) || qx == qy) && a.x <= p.x && p.x <= c.x &&
+                    a.y <= p.y && p.y <= c.y) {
+                    m = k;
+                }
+            }
+            if (m < 0) {
+                const int32_t e = visibleWall(loops, static_cast<int32_t>(i), 0, Point2{1, 0});
+                m = visiblePoint(loops, static_cast<int32_t>(i), 0, e);
+            }
+            if (m < 0)
+                return Points{};
+            std::vector<ShapeVertex> insert(hole.vertices.begin(), hole.vertices.end());
+            insert.push_back(hole.vertices[0]);
+            insert.push_back(outline.vertices[m]);
+            outline.vertices.insert(outline.vertices.begin() + m + 1, insert.begin(), insert.end());
+            outline.numVertices = static_cast<int32_t>(outline.vertices.size());
+        }
+        return cleanArea(loops[0]) ? pointsOf(loops[0]) : Points{};
+    };
+    std::mt19937 random(16);
+    for (int round = 0; round < 60; ++round) {
+        // Pillars on a coarse lattice, of random sizes, some touching their
+        // neighbours or the outline, so that sight lines graze corners.
+        std::vector<FixtureLoop> loops = {cleanedOrder(squareLoop(0, 0, 512))};
+        for (int32_t x = 0; x < 512; x += 64) {
+            for (int32_t y = 0; y < 512; y += 64) {
+                if (random() % 3 == 0)
+                    continue;
+                const int32_t size = 8 + static_cast<int32_t>(random() % 57);
+                const int32_t px = std::min(x + static_cast<int32_t>(random() % 16), 511 - size);
+                const int32_t py = std::min(y + static_cast<int32_t>(random() % 16), 511 - size);
+                loops.push_back(cleanedOrder(holeLoop(std::max(px, 1), std::max(py, 1), size)));
+            }
+        }
+        const MapData map = MapFixture().sector(loops).slopes(0, 0).take();
+        Area area;
+        const int32_t code = sector2Area(map, 0, area, AREA_FLOOR);
+        const Points expected = mergedByScans(map);
+        if (expected.empty()) {
+            EXPECT_EQ(code, 1) << "round " << round;
+            continue;
+        }
+        ASSERT_EQ(code, 0) << "round " << round;
+        EXPECT_EQ(pointsOf(area.shapes[0]), expected) << "round " << round;
     }
 }
 
