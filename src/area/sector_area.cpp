@@ -385,7 +385,10 @@ int32_t sector2Area(const MapData& map, int32_t sector, Area& area, int32_t kind
         loops.resize(1);
 
     int32_t result = 0;
-    SightGrid grid(loops);
+    // A few holes are merged as fast by scanning as by making the grid.
+    constexpr size_t kHolesForGrid = 8;
+    SightGrid grid(loops.size() > kHolesForGrid ? std::span<const Shape>(loops)
+                                                : std::span<const Shape>());
     for (int32_t i = 1; i < static_cast<int32_t>(loops.size()); ++i) {
         if (!mergeHole(loops, i, sector, grid)) {
             if (mergeFailed)

@@ -208,6 +208,10 @@ void appendMessageArgs(std::string& out, std::string_view text,
         [&out](char letter, const MsgArg& arg) { appendArgument(out, letter, arg); });
 }
 
+void appendSpecifier(std::string& out, char letter, const MsgArg& arg) {
+    appendArgument(out, letter, arg);
+}
+
 std::string formatMessageArgs(std::string_view text, std::initializer_list<MsgArg> args) {
     std::string out;
     out.reserve(text.size() + 16 * args.size());

@@ -54,6 +54,9 @@ std::string formatMessageArgs(std::string_view text, std::initializer_list<MsgAr
 
 // formatMessage appending to out, for writers that build long texts.
 void appendMessageArgs(std::string& out, std::string_view text, std::initializer_list<MsgArg> args);
+// What one specifier writes for its argument ('W' for "%W"), appended to out:
+// for writers that put out the same few specifiers millions of times.
+void appendSpecifier(std::string& out, char letter, const MsgArg& arg);
 
 // A real as every specifier writes it: "%.16g".
 std::string formatReal(double value);

@@ -44,21 +44,33 @@ void appendTextureName(std::string& out, const MapData& map, const SurfaceTextur
     }
 }
 
-// The texture and its mapping that end every face line, and the line's end.
+// The texture and its mapping that end every face line, and the line's end:
+// " %v %f %v" and the suffix.
 void appendSurface(std::string& out, const MapData& map, const SurfaceTexture& s,
                    const std::string& prefix, const std::string& suffix) {
     appendTextureName(out, map, s, prefix);
-    appendMessage(out, " %v %f %v", Reals(s.offset[0], s.offset[1]), s.rotation,
-                  Reals(s.scale[0], s.scale[1]));
+    out += ' ';
+    appendSpecifier(out, 'v', Reals(s.offset[0], s.offset[1]));
+    out += ' ';
+    appendSpecifier(out, 'f', s.rotation);
+    out += ' ';
+    appendSpecifier(out, 'v', Reals(s.scale[0], s.scale[1]));
     out += suffix;
     out += "\r\n";
 }
 
+// "( %W ) " or "( %V <tail> ) " for one point of a face line.
+void appendPoint(std::string& out, char letter, const Reals& point, std::string_view tail) {
+    out += "( ";
+    appendSpecifier(out, letter, point);
+    out += tail;
+    out += " ) ";
+}
+
 void appendFaceLine(std::string& out, const MapData& map, const BrushFace& face,
                     const std::string& prefix, const std::string& suffix) {
-    const Point3* p = face.points;
-    appendMessage(out, "( %W ) ( %W ) ( %W ) ", Reals(p[0].x, p[0].y, p[0].z),
-                  Reals(p[1].x, p[1].y, p[1].z), Reals(p[2].x, p[2].y, p[2].z));
+    for (const Point3& p : face.points)
+        appendPoint(out, 'W', Reals(p.x, p.y, p.z), "");
     appendSurface(out, map, face.surface, prefix, suffix);
 }
 
@@ -289,8 +301,9 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
             for (int32_t j = 0; j < n; ++j) {
                 const Corner& vi = corners[n - 1 - j];
                 const Corner& vk = corners[(2 * n - j - 2) % n];
-                appendMessage(text, "( %V 1 ) ( %V 1 ) ( %V 0 ) ", Reals(vi.x, vi.y),
-                              Reals(vk.x, vk.y), Reals(vk.x, vk.y));
+                appendPoint(text, 'V', Reals(vi.x, vi.y), " 1");
+                appendPoint(text, 'V', Reals(vk.x, vk.y), " 1");
+                appendPoint(text, 'V', Reals(vk.x, vk.y), " 0");
                 appendSurface(text, map, *vk.edge, prefix, suffix);
             }
             writeLine(text, "}");
