@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "area/clip.h"
+#include "base/dyn_array.h"
 #include "base/errors.h"
 #include "base/print.h"
 #include "base/prompt.h"
@@ -228,26 +229,36 @@ void mapScale(MapData& map, const Point3& origin, double horizontal, double vert
     }
 }
 
-int32_t mapFormat(const std::string& targetName, const std::string& texturePath, MapData& map,
-                  bool quake1) {
-    printMessage(0, "[[writeQuakeMap]]");
-    // The existing file stays until the finished text is renamed over it.
-    if (!confirmReplace(targetName, runState().settings.runFlags, FLAG_REPLACE)) {
-        printMessage(0, "//");
-        return 0;
-    }
-    printMessage(0, quake1 ? "mapFormat: Quake I" : "mapFormat: Quake II");
-    const std::string suffix = quake1 ? "" : kQuake2Suffix;
-    mapScale(map, Point3{0, 0, 0}, 1.0, 1.0);
-    if (map.numAreas == 0 || map.areas.empty()) {
-        printMessage(0, "writeQuakeMap:: no area to write");
-        printMessage(0, "//");
-        return 0;
-    }
+namespace {
 
-    // The file is written as the text is made; any failure is told at the end,
-    // after the brushes' own messages, and the existing file stays as it was.
-    AtomicFileWriter file(targetName);
+// One brush: the top and bottom faces, then a side per edge of the outline,
+// from the last edge backwards.
+void writeBrush(std::string& text, const MapData& map, const Area& area, int32_t brush,
+                const std::vector<Corner>& corners, const std::string& topLine,
+                const std::string& bottomLine, const std::string& prefix,
+                const std::string& suffix) {
+    appendMessage(text, "// sector[%i], brush[%i]\r\n", area.sector, brush);
+    writeLine(text, "{");
+    text += topLine;
+    text += bottomLine;
+    // Sides from the last edge backwards: edge k -> i, textured by k's edge.
+    const int32_t n = static_cast<int32_t>(corners.size());
+    for (int32_t j = 0; j < n; ++j) {
+        const Corner& vi = corners[n - 1 - j];
+        const Corner& vk = corners[(2 * n - j - 2) % n];
+        appendPoint(text, 'V', Reals(vi.x, vi.y), " 1");
+        appendPoint(text, 'V', Reals(vk.x, vk.y), " 1");
+        appendPoint(text, 'V', Reals(vk.x, vk.y), " 0");
+        appendSurface(text, map, *vk.edge, prefix, suffix);
+    }
+    writeLine(text, "}");
+}
+
+// The whole text of the map: the worldspawn entity with one brush per convex
+// shape that has a volume, handed to the file in blocks as it is made.
+void writeQuakeMapText(const MapData& map, const std::string& texturePath, bool quake1,
+                       AtomicFileWriter& file) {
+    const std::string suffix = quake1 ? "" : kQuake2Suffix;
     std::string text;
     text.reserve(kBlockSize + 4096);
     writeLine(text, "// entity 0");
@@ -260,8 +271,7 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
         prefix = texturePath + "/";
     }
 
-    const int32_t areaCount =
-        std::min<int32_t>(map.numAreas, static_cast<int32_t>(map.areas.size()));
+    const int32_t areaCount = heldCount(map.numAreas, map.areas);
     int32_t brush = 0;
     std::vector<Corner> corners;
     std::string topLine, bottomLine;
@@ -273,8 +283,7 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
         bottomLine.clear();
         appendFaceLine(topLine, map, area.top, prefix, suffix);
         appendFaceLine(bottomLine, map, area.bottom, prefix, suffix);
-        const int32_t shapeCount =
-            std::min<int32_t>(area.numShapes, static_cast<int32_t>(area.shapes.size()));
+        const int32_t shapeCount = heldCount(area.numShapes, area.shapes);
         for (int32_t s = 0; s < shapeCount; ++s) {
             const Shape& shape = area.shapes[s];
             if (shape.numVertices <= 0)
@@ -292,21 +301,7 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
                 ++runState().warningCount;
                 continue;
             }
-            appendMessage(text, "// sector[%i], brush[%i]\r\n", area.sector, brush++);
-            writeLine(text, "{");
-            text += topLine;
-            text += bottomLine;
-            // Sides from the last edge backwards: edge k -> i, textured by k's edge.
-            const int32_t n = static_cast<int32_t>(corners.size());
-            for (int32_t j = 0; j < n; ++j) {
-                const Corner& vi = corners[n - 1 - j];
-                const Corner& vk = corners[(2 * n - j - 2) % n];
-                appendPoint(text, 'V', Reals(vi.x, vi.y), " 1");
-                appendPoint(text, 'V', Reals(vk.x, vk.y), " 1");
-                appendPoint(text, 'V', Reals(vk.x, vk.y), " 0");
-                appendSurface(text, map, *vk.edge, prefix, suffix);
-            }
-            writeLine(text, "}");
+            writeBrush(text, map, area, brush++, corners, topLine, bottomLine, prefix, suffix);
             if (text.size() >= kBlockSize) {
                 file.write(text);
                 text.clear();
@@ -315,6 +310,30 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
     }
     writeLine(text, "}");
     file.write(text);
+}
+
+}  // namespace
+
+int32_t mapFormat(const std::string& targetName, const std::string& texturePath, MapData& map,
+                  bool quake1) {
+    printMessage(0, "[[writeQuakeMap]]");
+    // The existing file stays until the finished text is renamed over it.
+    if (!confirmReplace(targetName, runState().settings.runFlags, FLAG_REPLACE)) {
+        printMessage(0, "//");
+        return 0;
+    }
+    printMessage(0, quake1 ? "mapFormat: Quake I" : "mapFormat: Quake II");
+    mapScale(map, Point3{0, 0, 0}, 1.0, 1.0);
+    if (map.numAreas == 0 || map.areas.empty()) {
+        printMessage(0, "writeQuakeMap:: no area to write");
+        printMessage(0, "//");
+        return 0;
+    }
+
+    // The file is written as the text is made; any failure is told at the end,
+    // after the brushes' own messages, and the existing file stays as it was.
+    AtomicFileWriter file(targetName);
+    writeQuakeMapText(map, texturePath, quake1, file);
 
     std::string reason;
     if (!file.commit(reason)) {
