@@ -255,9 +255,10 @@ void writeBrush(std::string& text, const MapData& map, const Area& area, int32_t
 }
 
 // The whole text of the map: the worldspawn entity with one brush per convex
-// shape that has a volume, handed to the file in blocks as it is made.
-void writeQuakeMapText(const MapData& map, const std::string& texturePath, bool quake1,
-                       AtomicFileWriter& file) {
+// shape that has a volume, handed to the file in blocks as it is made;
+// returns how many brushes were written.
+int32_t writeQuakeMapText(const MapData& map, const std::string& texturePath, bool quake1,
+                          AtomicFileWriter& file) {
     const std::string suffix = quake1 ? "" : kQuake2Suffix;
     std::string text;
     text.reserve(kBlockSize + 4096);
@@ -310,6 +311,7 @@ void writeQuakeMapText(const MapData& map, const std::string& texturePath, bool 
     }
     writeLine(text, "}");
     file.write(text);
+    return brush;
 }
 
 }  // namespace
@@ -318,7 +320,9 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
                   bool quake1) {
     printMessage(0, "[[writeQuakeMap]]");
     // The existing file stays until the finished text is renamed over it.
+    RunOutput& output = runState().output;
     if (!confirmReplace(targetName, runState().settings.runFlags, FLAG_REPLACE)) {
+        output.map = MapOutcome::Kept;
         printMessage(0, "//");
         return 0;
     }
@@ -326,6 +330,7 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
     mapScale(map, Point3{0, 0, 0}, 1.0, 1.0);
     if (map.numAreas == 0 || map.areas.empty()) {
         printMessage(0, "writeQuakeMap:: no area to write");
+        output.map = MapOutcome::NothingToWrite;
         printMessage(0, "//");
         return 0;
     }
@@ -333,14 +338,17 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
     // The file is written as the text is made; any failure is told at the end,
     // after the brushes' own messages, and the existing file stays as it was.
     AtomicFileWriter file(targetName);
-    writeQuakeMapText(map, texturePath, quake1, file);
+    const int32_t brushes = writeQuakeMapText(map, texturePath, quake1, file);
 
     std::string reason;
     if (!file.commit(reason)) {
         reportError("writeQuakeMap", ERROR_CANNOT_WRITE, targetName, reason);
+        output.map = MapOutcome::Failed;
         printMessage(0, "//");
         return -1;
     }
+    output.map = MapOutcome::Written;
+    output.brushes = brushes;
     printMessage(0, "//");
     return 0;
 }
