@@ -11,11 +11,12 @@
 #include "map/map_data.h"
 
 // The sector's region (inside its outline and outside its holes, counted by
-// how its walls wind round each point) as convex shapes, clockwise on screen: vertical slabs cut at
-// every wall point, split into trapezoids, and neighbours merged while their union stays convex. An
-// edge on a wall carries the surface sector2Area would give it, an edge inside the region the
-// hidden surface. A sector that would cost far more than its walls warrant gives no shapes and sets
-// gaveUp.
+// how its walls wind round each point) as convex shapes, clockwise on screen:
+// vertical slabs cut at every wall point, split into trapezoids, and
+// neighbours merged while their union stays convex. An edge on a wall carries
+// the surface sector2Area would give it, an edge inside the region the hidden
+// surface. A sector that would cost far more than its walls warrant gives no
+// shapes and sets gaveUp.
 std::vector<Shape> decomposeSector(const MapData& map, int32_t sector, int32_t kind,
                                    bool* gaveUp = nullptr);
 

@@ -100,6 +100,23 @@ BackCorner backCorner(const Point2& p, const Point2& bisector, const Point2& bac
     return {plain, false, {}};
 }
 
+// Back faces shorter than this (map units: one output unit) are left out.
+constexpr double kShortestBack = 16.0;
+
+// Where the side from b through o1 crosses the side from c through o2, when
+// that lies behind the wall, no deeper than twice the back face.
+bool sidesCross(const Point2& b, const Point2& o1, const Point2& c, const Point2& o2,
+                const Point2& backward, double thickness, Point2& apex) {
+    const double ux = o1.x - b.x, uy = o1.y - b.y, vx = o2.x - c.x, vy = o2.y - c.y;
+    const double det = ux * vy - uy * vx;
+    if (det == 0)
+        return false;
+    const double t = ((c.x - b.x) * vy - (c.y - b.y) * vx) / det;
+    apex = {b.x + ux * t, b.y + uy * t};
+    const double depth = (apex.x - b.x) * backward.x + (apex.y - b.y) * backward.y;
+    return depth > 0 && depth <= 2 * thickness;
+}
+
 ShapeVertex vertexAt(const Point2& p, const SurfaceTexture& edge) {
     ShapeVertex v;
     v.x = p.x;
@@ -141,6 +158,18 @@ WallOutline wallOutline(const Point2& a, const Point2& b, const Point2& c, const
         out.tip1Point = atB.tipPoint;
         out.tip2 = atC.tip;
         out.tip2Point = atC.tipPoint;
+        // A back face much shorter than a unit between corners off the grid
+        // makes the strict compiler give up on the whole level: the two
+        // sides then meet in one corner, where they cross.
+        Point2 apex;
+        if (!out.tip1 && !out.tip2 &&
+            std::hypot(out.o2.x - out.o1.x, out.o2.y - out.o1.y) < kShortestBack &&
+            sidesCross(b, out.o1, c, out.o2, backward, thickness, apex)) {
+            out.o1 = apex;
+            out.o2 = {};
+            out.kind = 1;
+            return out;
+        }
     }
 
     // The prism's outline, clockwise on screen like the sector's, must be

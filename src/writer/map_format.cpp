@@ -30,20 +30,76 @@ constexpr const char* kQuake2Suffix = " 0 0 0";
 // has one word for its texture, so an empty name is written as the hidden
 // texture and blanks or control characters inside a name become "_";
 // otherwise a map compiler would read the rest of the file wrongly.
-std::string textureName(const MapData& map, const SurfaceTexture& surface,
-                        const std::string& prefix) {
+void appendTextureName(std::string& out, const MapData& map, const SurfaceTexture& surface,
+                       const std::string& prefix) {
     // A playable level names its hidden faces as its game does.
     const int32_t texture = surface.texture < 0 ? map.play.hiddenTexture : surface.texture;
     const char* name = texture < 0 ? nullptr : poolGetAt(map.textureNames, texture);
-    if (!name || !*name)
-        return kHiddenTexture;
-    std::string word = prefix + name;
-    for (char& c : word) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u <= 0x20 || u == 0x7F)
-            c = '_';
+    if (!name || !*name) {
+        out += kHiddenTexture;
+        return;
     }
-    return word;
+    const size_t start = out.size();
+    out += prefix;
+    out += name;
+    for (size_t k = start; k < out.size(); ++k) {
+        const unsigned char u = static_cast<unsigned char>(out[k]);
+        if (u <= 0x20 || u == 0x7F)
+            out[k] = '_';
+    }
+}
+
+// Values within this of a whole number are written as that number (output
+// units): see below.
+constexpr double kWholeTolerance = 1e-6;  // output units
+
+double writtenValue(double v) {
+    const double whole = std::nearbyint(v);
+    return std::fabs(v - whole) <= kWholeTolerance ? whole : v;
+}
+
+// Quake II face lines end in the face's contents, flags and value; only
+// the flags are ever set.
+void appendSuffix(std::string& out, const MapData& map, const SurfaceTexture& surface,
+                  bool quake1) {
+    if (quake1)
+        return;
+    const int32_t flags = surface.texture < 0 ? map.play.hiddenFlags : surface.flags;
+    if (flags == 0) {
+        out += kQuake2Suffix;
+        return;
+    }
+    appendMessage(out, " 0 %i 0", flags);
+}
+
+// The texture and its mapping that end every face line, and the line's end:
+// " %v %f %v" and the suffix.
+void appendSurface(std::string& out, const MapData& map, const SurfaceTexture& s,
+                   const std::string& prefix, bool quake1) {
+    appendTextureName(out, map, s, prefix);
+    out += ' ';
+    appendSpecifier(out, 'v', Reals(s.offset[0], s.offset[1]));
+    out += ' ';
+    appendSpecifier(out, 'f', s.rotation);
+    out += ' ';
+    appendSpecifier(out, 'v', Reals(s.scale[0], s.scale[1]));
+    appendSuffix(out, map, s, quake1);
+    out += "\r\n";
+}
+
+// "( %w ) " or "( %v <tail> ) " for one point of a face line.
+void appendPoint(std::string& out, char letter, const Reals& point, std::string_view tail) {
+    out += "( ";
+    appendSpecifier(out, letter, point);
+    out += tail;
+    out += " ) ";
+}
+
+void appendFaceLine(std::string& out, const MapData& map, const BrushFace& face,
+                    const std::string& prefix, bool quake1) {
+    for (const Point3& p : face.points)
+        appendPoint(out, 'w', Reals(writtenValue(p.x), writtenValue(p.y), writtenValue(p.z)), "");
+    appendSurface(out, map, face.surface, prefix, quake1);
 }
 
 // --- What a brush looks like once written ---
@@ -61,14 +117,8 @@ std::string textureName(const MapData& map, const SurfaceTexture& surface,
 // with no volume.
 
 constexpr double kPi = 3.141592653589793;
-constexpr double kWholeTolerance = 1e-6;  // output units
 // Sides shorter than this (output units) are merged into their neighbours.
 constexpr double kMinSide = 1.0 / 256;
-
-double writtenValue(double v) {
-    const double whole = std::nearbyint(v);
-    return std::fabs(v - whole) <= kWholeTolerance ? whole : v;
-}
 
 struct Corner {
     double x = 0, y = 0;  // as written, output units
@@ -246,33 +296,14 @@ bool slabHasVolume(const Area& area, const std::vector<Corner>& corners) {
     return true;
 }
 
-void writeLine(std::string& text, const std::string& line) {
+void writeLine(std::string& text, std::string_view line) {
     text += line;
     text += "\r\n";
 }
 
-// Quake II face lines end in the face's contents, flags and value; only
-// the flags are ever set.
-std::string faceSuffix(const MapData& map, const SurfaceTexture& surface, bool quake1) {
-    if (quake1)
-        return "";
-    const int32_t flags = surface.texture < 0 ? map.play.hiddenFlags : surface.flags;
-    if (flags == 0)
-        return kQuake2Suffix;
-    return formatMessage(" 0 %i 0", flags);
-}
-
-std::string faceLine(const MapData& map, const BrushFace& face, const std::string& prefix,
-                     const std::string& suffix) {
-    auto point = [](const Point3& p) {
-        return Reals(writtenValue(p.x), writtenValue(p.y), writtenValue(p.z));
-    };
-    const Point3* p = face.points;
-    const SurfaceTexture& s = face.surface;
-    return formatMessage("( %w ) ( %w ) ( %w ) %s %v %f %v%s", point(p[0]), point(p[1]),
-                         point(p[2]), textureName(map, s, prefix), Reals(s.offset[0], s.offset[1]),
-                         s.rotation, Reals(s.scale[0], s.scale[1]), suffix);
-}
+// The text goes to the file in blocks of about this size, so no more than
+// one block of it is held at a time.
+constexpr size_t kBlockSize = 1 << 16;
 
 }  // namespace
 
@@ -310,31 +341,31 @@ namespace {
 void writeBrush(std::string& text, const MapData& map, const Area& area, int32_t brush,
                 const std::vector<Corner>& corners, const std::string& topLine,
                 const std::string& bottomLine, const std::string& prefix, bool quake1) {
-    writeLine(text, formatMessage("// sector[%i], brush[%i]", area.sector, brush));
+    appendMessage(text, "// sector[%i], brush[%i]\r\n", area.sector, brush);
     writeLine(text, "{");
-    writeLine(text, topLine);
-    writeLine(text, bottomLine);
+    text += topLine;
+    text += bottomLine;
     // Sides from the last edge backwards: edge k -> i, textured by k's edge.
     const int32_t n = static_cast<int32_t>(corners.size());
     for (int32_t j = 0; j < n; ++j) {
         const Corner& vi = corners[n - 1 - j];
         const Corner& vk = corners[(2 * n - j - 2) % n];
-        const SurfaceTexture& e = *vk.edge;
-        writeLine(text,
-                  formatMessage("( %v 1 ) ( %v 1 ) ( %v 0 ) %s %v %f %v%s", Reals(vi.x, vi.y),
-                                Reals(vk.x, vk.y), Reals(vk.x, vk.y), textureName(map, e, prefix),
-                                Reals(e.offset[0], e.offset[1]), e.rotation,
-                                Reals(e.scale[0], e.scale[1]), faceSuffix(map, e, quake1)));
+        appendPoint(text, 'v', Reals(vi.x, vi.y), " 1");
+        appendPoint(text, 'v', Reals(vk.x, vk.y), " 1");
+        appendPoint(text, 'v', Reals(vk.x, vk.y), " 0");
+        appendSurface(text, map, *vk.edge, prefix, quake1);
     }
     writeLine(text, "}");
 }
 
 // The whole text of the map: the worldspawn entity with one brush per convex
-// shape that has a volume, and the entities of a playable level; brushes
-// and sides tell how many were written.
-std::string quakeMapText(const MapData& map, const std::string& texturePath, bool quake1,
-                         int32_t& brushes, int32_t& sides) {
+// shape that has a volume, and the entities of a playable level, handed to
+// the file in blocks as it is made; returns how many brushes were written,
+// and sides how many brush sides.
+int32_t writeQuakeMapText(const MapData& map, const std::string& texturePath, bool quake1,
+                          AtomicFileWriter& file, int32_t& sides) {
     std::string text;
+    text.reserve(kBlockSize + 4096);
     writeLine(text, "// entity 0");
     writeLine(text, "{");
     writeLine(text, "\"classname\" \"worldspawn\"");
@@ -350,14 +381,15 @@ std::string quakeMapText(const MapData& map, const std::string& texturePath, boo
     int32_t brush = 0;
     std::vector<Corner> corners;
     const SurfaceTexture hidden = hiddenSurface();
+    std::string topLine, bottomLine;
     for (int32_t a = 0; a < areaCount; ++a) {
         const Area& area = map.areas[a];
         if (area.numShapes <= 0)
             continue;
-        const std::string topLine =
-            faceLine(map, area.top, prefix, faceSuffix(map, area.top.surface, quake1));
-        const std::string bottomLine =
-            faceLine(map, area.bottom, prefix, faceSuffix(map, area.bottom.surface, quake1));
+        topLine.clear();
+        bottomLine.clear();
+        appendFaceLine(topLine, map, area.top, prefix, quake1);
+        appendFaceLine(bottomLine, map, area.bottom, prefix, quake1);
         const int32_t shapeCount = heldCount(area.numShapes, area.shapes);
         for (int32_t s = 0; s < shapeCount; ++s) {
             const Shape& shape = area.shapes[s];
@@ -390,12 +422,16 @@ std::string quakeMapText(const MapData& map, const std::string& texturePath, boo
                 writeBrush(text, map, area, brush++, piece, topLine, bottomLine, prefix, quake1);
                 sides += 2 + static_cast<int32_t>(piece.size());
             }
+            if (text.size() >= kBlockSize) {
+                file.write(text);
+                text.clear();
+            }
         }
     }
     writeLine(text, "}");
     appendPointEntities(text, map);
-    brushes = brush;
-    return text;
+    file.write(text);
+    return brush;
 }
 
 }  // namespace
@@ -420,13 +456,16 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
         return 0;
     }
 
-    int32_t brushes = 0, sides = 0;
-    const std::string text = quakeMapText(map, texturePath, quake1, brushes, sides);
+    // The file is written as the text is made; any failure is told at the end,
+    // after the brushes' own messages, and the existing file stays as it was.
+    AtomicFileWriter file(targetName);
+    int32_t sides = 0;
+    const int32_t brushes = writeQuakeMapText(map, texturePath, quake1, file, sides);
     map.play.brushesWritten = brushes;
     map.play.sidesWritten = sides;
 
     std::string reason;
-    if (!writeFileAtomically(targetName, text, reason)) {
+    if (!file.commit(reason)) {
         reportError("writeQuakeMap", ERROR_CANNOT_WRITE, targetName, reason);
         output.map = MapOutcome::Failed;
         printMessage(0, "//");
