@@ -106,6 +106,29 @@ Plane doomPlane(MapData& map, const std::string& flat, int16_t height) {
     return bridgePlane(map, doomTexture("f_" + flat), height * kHeightScale);
 }
 
+// The segment that a line gives the sector on one of its sides, textured by
+// the sidedef of that side. The front segment runs from the line's end vertex
+// to its start vertex, the back one from start to end.
+BridgeWall doomSegment(const DoomMap& doom, const DoomLineDef& line, const LineSides& sides,
+                       bool back) {
+    const DoomSideDef& side = doom.sideDefs[back ? line.leftSide : line.rightSide];
+    const DoomVertex& start = doom.vertices[back ? line.endVertex : line.startVertex];
+    const DoomVertex& end = doom.vertices[back ? line.startVertex : line.endVertex];
+    BridgeWall segment;
+    segment.x1 = end.x * kUnitScale;
+    segment.y1 = -end.y * kUnitScale;
+    segment.x2 = start.x * kUnitScale;
+    segment.y2 = -start.y * kUnitScale;
+    segment.textureA = doomTexture(side.upperTexture);
+    segment.textureB = doomTexture(side.middleTexture);
+    segment.textureC = doomTexture(side.lowerTexture);
+    segment.next = -1;
+    // A one-sided line's wall is its middle texture.
+    if (sides.back < 0)
+        std::swap(segment.textureA, segment.textureB);
+    return segment;
+}
+
 // The segments of sector s from the given linedefs (in linedef order); lines
 // that do not bound s are passed over.
 void groupWalls(const DoomMap& doom, int32_t s, const std::vector<int32_t>& lines,
@@ -123,29 +146,13 @@ void groupWalls(const DoomMap& doom, int32_t s, const std::vector<int32_t>& line
         if (s != sides.front && s != sides.back)
             continue;
 
-        const DoomSideDef& front = doom.sideDefs[line.rightSide];
-        const DoomVertex& start = doom.vertices[line.startVertex];
-        const DoomVertex& end = doom.vertices[line.endVertex];
-        BridgeWall segment;
-        segment.x1 = end.x * kUnitScale;
-        segment.y1 = -end.y * kUnitScale;
-        segment.x2 = start.x * kUnitScale;
-        segment.y2 = -start.y * kUnitScale;
-        segment.textureA = doomTexture(front.upperTexture);
-        segment.textureB = doomTexture(front.middleTexture);
-        segment.textureC = doomTexture(front.lowerTexture);
-        segment.next = -1;
-        BridgeWall reverse = segment;
-        if (sides.back < 0)
-            std::swap(segment.textureA, segment.textureB);
-        if (sides.back == s) {
-            std::swap(segment.x1, segment.x2);
-            std::swap(segment.y1, segment.y2);
-        }
-        list.push_back(std::move(segment));
+        // The segment of the back sector runs the other way and shows the
+        // back sidedef: each side of a line is drawn with its own textures.
+        const bool backSegment = sides.back == s;
+        list.push_back(doomSegment(doom, line, sides, backSegment));
         // A line with the sector on both sides bounds it in both directions.
         if (sides.front == sides.back)
-            list.push_back(std::move(reverse));
+            list.push_back(doomSegment(doom, line, sides, false));
     }
     printMessage(2, "sector[%i].numWalls = %i", s, static_cast<int32_t>(list.size()));
     for (size_t k = 0; k < list.size(); ++k) {
