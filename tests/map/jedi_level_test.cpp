@@ -31,6 +31,7 @@ std::string lines(const std::vector<std::string>& list) {
 const std::string kWall = LevText::wallLine({});
 // A comment line that makes a text long enough to list two walls, not four.
 const std::string kRoomForTwoWalls = "# " + std::string(100, 'x');
+const std::vector<std::pair<double, double>> kSquare = {{0, 0}, {8, 0}, {8, 8}, {0, 8}};
 
 struct LineKindCase {
     const char* name;
@@ -240,10 +241,25 @@ TEST_F(JediLoadTest, RepeatedCountsRemakeTheirArrays) {
     EXPECT_EQ(s.vertices[1].x, 1.0f);
 }
 
-TEST_F(JediLoadTest, LinesEndAtCarriageReturnLineFeed) {
+TEST_F(JediLoadTest, LinesEndAtLineFeedWithOrWithoutCarriageReturn) {
     // A file ending without a line end still has its last line read.
     ASSERT_EQ(load("LEV 2.1\r\nPALETTE\tSECBASE.PAL  "), 0);
     EXPECT_EQ(level.palette, "SECBASE.PAL");
+
+    // The same level saved by a Unix editor, LF alone ending every line.
+    LevText text;
+    text.header("SECBASE.PAL").textures({"DEFAULT.BM"}).numSectors(1).sector(0, kSquare);
+    std::string unix;
+    for (char c : text.text()) {
+        if (c != '\r')
+            unix += c;
+    }
+    ASSERT_EQ(load(unix), 0);
+    EXPECT_EQ(level.version, "2.1");
+    EXPECT_EQ(level.palette, "SECBASE.PAL");
+    ASSERT_EQ(level.numSectors, 1);
+    EXPECT_EQ(level.sectors[0].numWalls, 4);
+    EXPECT_EQ(consoleCaptured(), "");
 }
 
 }  // namespace
