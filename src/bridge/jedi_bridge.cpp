@@ -56,7 +56,10 @@ void jediGroupWalls(const JediLevel& level, int32_t s, BridgeList& list) {
         segment.x2 = jediRound(left.x * kUnitScale);
         segment.y2 = jediRound(left.z * -kUnitScale);
         segment.next = 0;
-        segment.textureA = jediTexture(level, wall.top);
+        // MID is a solid wall's texture; through an adjoined wall TOP shows
+        // above the opening (down to a lower neighbouring ceiling) and BOT below
+        // it (up to a higher neighbouring floor).
+        segment.textureA = jediTexture(level, wall.adjoin < 0 ? wall.middle : wall.top);
         segment.textureB = jediTexture(level, wall.middle);
         segment.textureC = jediTexture(level, wall.bottom);
         list.push_back(std::move(segment));
@@ -79,9 +82,7 @@ void bridgeStuff(JediLevel& level, MapData& map) {
         sector.ceiling = jediPlane(target, level, from.ceilingAltitude, from.ceilingTexture);
         sector.floor = jediPlane(target, level, from.floorAltitude, from.floorTexture);
     };
-    // The model takes a wall's top entry as its upper surface, its bottom entry
-    // as the middle one and its middle entry as the lower one.
-    source.order = {&BridgeWall::textureA, &BridgeWall::textureC, &BridgeWall::textureB};
+    source.order = {&BridgeWall::textureA, &BridgeWall::textureB, &BridgeWall::textureC};
     bridgeSectors(map, source);
 
     map.startX = 0;

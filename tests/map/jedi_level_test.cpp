@@ -138,6 +138,7 @@ TEST_F(JediLoadTest, ReadsEveryValue) {
     wall.middle = {2, 1.5, -2.25, 7};
     wall.top = {1, 0.5, 0.25, 3};
     wall.bottom = {0, 4, 8, 1};
+    wall.adjoin = 3;
     LevText text;
     text.header("SECBASE.PAL")
         .textures({"DEFAULT.BM", "WALL01.BM", "BM"})
@@ -177,6 +178,7 @@ TEST_F(JediLoadTest, ReadsEveryValue) {
     EXPECT_FLOAT_EQ(w.top.offsetX, 0.5f);
     EXPECT_EQ(w.bottom.texture, 0);
     EXPECT_FLOAT_EQ(w.bottom.offsetY, 8.0f);
+    EXPECT_EQ(w.adjoin, 3);
     EXPECT_EQ(consoleCaptured(), "");
 }
 
