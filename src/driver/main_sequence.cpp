@@ -6,6 +6,7 @@
 
 #include "area/convert.h"
 #include "base/run_state.h"
+#include "base/texture_names.h"
 #include "driver/banner.h"
 #include "driver/errors.h"
 #include "driver/options.h"
@@ -69,6 +70,15 @@ int runSequence(OptionTable& table, int argc, char** argv) {
     }
     if (targetReplacesSource(settings)) {
         consoleWrite("main:: target " + settings.targetName + " would replace the source level\n");
+        return kExitFailure;
+    }
+
+    // Checked before anything is written: the path names the texture folder or
+    // package and appears in the map, in face names or in the wad value.
+    const std::string pathProblem =
+        texturePathProblem(settings.texturePath, settings.runFlags & FLAG_QUAKE1);
+    if (!pathProblem.empty()) {
+        consoleWrite("main:: " + pathProblem + "\n");
         return kExitFailure;
     }
 

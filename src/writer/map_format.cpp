@@ -8,6 +8,7 @@
 #include "base/print.h"
 #include "base/run_state.h"
 #include "base/string_pool.h"
+#include "base/texture_names.h"
 #include "driver/prompt.h"
 #include "driver/run_settings.h"
 #include "platform/console.h"
@@ -22,31 +23,24 @@ constexpr const char* kHiddenTexture = "caulk";
 // Quake II face lines end in the contents, flags and value of the face.
 constexpr const char* kQuake2Suffix = " 0 0 0";
 
-// Texture names come from level files and may hold any bytes. A face line
-// has one word for its texture, so an empty name is written as the hidden
-// texture and blanks or control characters inside a name become "_";
-// otherwise a map compiler would read the rest of the file wrongly.
-std::string textureName(const MapData& map, const SurfaceTexture& surface,
+// A face's texture word: the texture's export name (the name its file and
+// package entry carry too) after the prefix; an empty name is written as the
+// hidden texture.
+std::string textureName(const TextureNames& names, const SurfaceTexture& surface,
                         const std::string& prefix) {
-    const char* name = surface.texture < 0 ? nullptr : poolGetAt(map.textureNames, surface.texture);
-    if (!name || !*name)
+    const std::string* name = surface.texture < 0 ? nullptr : exportName(names, surface.texture);
+    if (!name || name->empty())
         return kHiddenTexture;
-    std::string word = prefix + name;
-    for (char& c : word) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u <= 0x20 || u == 0x7F)
-            c = '_';
-    }
-    return word;
+    return prefix + *name;
 }
 
-std::string faceLine(const MapData& map, const BrushFace& face, const std::string& prefix,
+std::string faceLine(const TextureNames& names, const BrushFace& face, const std::string& prefix,
                      const std::string& suffix) {
     const Point3* p = face.points;
     const SurfaceTexture& s = face.surface;
     return formatMessage("( %W ) ( %W ) ( %W ) %s %v %f %v%s", Reals(p[0].x, p[0].y, p[0].z),
                          Reals(p[1].x, p[1].y, p[1].z), Reals(p[2].x, p[2].y, p[2].z),
-                         textureName(map, s, prefix), Reals(s.offset[0], s.offset[1]), s.rotation,
+                         textureName(names, s, prefix), Reals(s.offset[0], s.offset[1]), s.rotation,
                          Reals(s.scale[0], s.scale[1]), suffix);
 }
 
@@ -228,6 +222,7 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
         prefix = texturePath + "/";
     }
 
+    const TextureNames names = exportTextureNames(map.textureNames);
     const int32_t areaCount =
         std::min<int32_t>(map.numAreas, static_cast<int32_t>(map.areas.size()));
     int32_t brush = 0;
@@ -236,8 +231,8 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
         const Area& area = map.areas[a];
         if (area.numShapes <= 0)
             continue;
-        const std::string topLine = faceLine(map, area.top, prefix, suffix);
-        const std::string bottomLine = faceLine(map, area.bottom, prefix, suffix);
+        const std::string topLine = faceLine(names, area.top, prefix, suffix);
+        const std::string bottomLine = faceLine(names, area.bottom, prefix, suffix);
         const int32_t shapeCount =
             std::min<int32_t>(area.numShapes, static_cast<int32_t>(area.shapes.size()));
         for (int32_t s = 0; s < shapeCount; ++s) {
@@ -269,7 +264,7 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
                 const SurfaceTexture& e = *vk.edge;
                 writeLine(text, formatMessage("( %V 1 ) ( %V 1 ) ( %V 0 ) %s %v %f %v%s",
                                               Reals(vi.x, vi.y), Reals(vk.x, vk.y),
-                                              Reals(vk.x, vk.y), textureName(map, e, prefix),
+                                              Reals(vk.x, vk.y), textureName(names, e, prefix),
                                               Reals(e.offset[0], e.offset[1]), e.rotation,
                                               Reals(e.scale[0], e.scale[1]), suffix));
             }

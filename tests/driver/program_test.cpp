@@ -88,6 +88,13 @@ TEST_F(Program, RefusedRunsEndWith255WithoutWaiting) {
         {{"-Level"}, "Missing parameters: \"-Level <source> <target>\"\n"},
         {{"-TGA", "t", "-MIP", "t", "p"}, "-textureMIP, value unknown/invalid\n"},
         {{"-Level", "missing.map", "out", "-Replace"}, nullptr},
+        // Texture paths that faces or the wad value could not hold, refused
+        // before anything is read or written.
+        {{"-TGA", "my tex", "-Level", "e1m1.map", "out"},
+         "main:: the texture path \"my tex\" cannot begin face texture names: use letters, "
+         "digits, \"/\" and _-+[]~!$&@^=.\n"},
+        {{"-Quake1", "-WAD3", "pak\"s", "-Level", "e1m1.map", "out"},
+         "main:: the texture path \"pak\"s\" cannot be written in the worldspawn's wad value\n"},
     };
     for (const auto& c : kRuns) {
         Outcome outcome = run(c.args);
