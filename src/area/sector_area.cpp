@@ -29,6 +29,7 @@ SurfaceTexture planeSurface(const Plane& plane) {
     s.offset[1] = plane.offset[1];
     s.rotation = plane.rotation;
     s.texture = plane.texture;
+    s.mapping = plane.mapping;
     return s;
 }
 

@@ -8,6 +8,7 @@ void releaseMap(MapData& map) {
     map.hasVersion = false;
     std::string().swap(map.version);
     poolRelease(map.textureNames);
+    releaseArray(map.textureMappings);
     map.hasPalette = false;
     std::string().swap(map.palette);
     releaseArray(map.areas);

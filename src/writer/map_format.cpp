@@ -13,6 +13,7 @@
 #include "driver/run_settings.h"
 #include "platform/console.h"
 #include "platform/filesystem.h"
+#include "writer/texture_fields.h"
 
 namespace {
 
@@ -34,14 +35,40 @@ std::string textureName(const TextureNames& names, const SurfaceTexture& surface
     return prefix + *name;
 }
 
-std::string faceLine(const TextureNames& names, const BrushFace& face, const std::string& prefix,
-                     const std::string& suffix) {
-    const Point3* p = face.points;
-    const SurfaceTexture& s = face.surface;
+// How a face line is written: the texture names, their prefix, the line's
+// suffix, and whether faces are aligned as the level shows them.
+struct FaceStyle {
+    const MapData& map;
+    TextureNames names;
+    std::string prefix;
+    std::string suffix;
+    bool align = false;
+};
+
+// The top or bottom line of a brush.
+std::string planeLine(const FaceStyle& style, const BrushFace& face) {
+    const Point3* f = face.points;
+    const Point3 p[3] = {{std::floor(f[0].x), std::floor(f[0].y), std::floor(f[0].z)},
+                         {std::floor(f[1].x), std::floor(f[1].y), std::floor(f[1].z)},
+                         {std::floor(f[2].x), std::floor(f[2].y), std::floor(f[2].z)}};
+    const TextureFields t = faceTextureFields(style.map, p, face.surface, style.align);
     return formatMessage("( %W ) ( %W ) ( %W ) %s %v %f %v%s", Reals(p[0].x, p[0].y, p[0].z),
                          Reals(p[1].x, p[1].y, p[1].z), Reals(p[2].x, p[2].y, p[2].z),
-                         textureName(names, s, prefix), Reals(s.offset[0], s.offset[1]), s.rotation,
-                         Reals(s.scale[0], s.scale[1]), suffix);
+                         textureName(style.names, face.surface, style.prefix),
+                         Reals(t.shift[0], t.shift[1]), t.rotation, Reals(t.scale[0], t.scale[1]),
+                         style.suffix);
+}
+
+// The side line of the edge from corner k to corner i (floored already): the
+// vertical plane through (i, z 1), (k, z 1) and (k, z 0), textured by k's edge.
+std::string sideLine(const FaceStyle& style, double ix, double iy, double kx, double ky,
+                     const SurfaceTexture& edge) {
+    const Point3 p[3] = {{ix, iy, 1}, {kx, ky, 1}, {kx, ky, 0}};
+    const TextureFields t = faceTextureFields(style.map, p, edge, style.align);
+    return formatMessage("( %V 1 ) ( %V 1 ) ( %V 0 ) %s %v %f %v%s", Reals(ix, iy), Reals(kx, ky),
+                         Reals(kx, ky), textureName(style.names, edge, style.prefix),
+                         Reals(t.shift[0], t.shift[1]), t.rotation, Reals(t.scale[0], t.scale[1]),
+                         style.suffix);
 }
 
 // --- What a brush looks like once written ---
@@ -180,6 +207,8 @@ void mapScale(MapData& map, const Point3& origin, double horizontal, double vert
         p.y = (p.y - origin.y) * fy;
         p.z = (p.z - origin.z) * fz;
     };
+    const double factor[3] = {fx, fy, fz};
+    scaleTextureMappings(map, origin, factor);
     for (Area& area : map.areas) {
         for (Point3& p : area.top.points)
             scalePoint(p);
@@ -203,7 +232,6 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
         return 0;
     }
     printMessage(0, quake1 ? "mapFormat: Quake I" : "mapFormat: Quake II");
-    const std::string suffix = quake1 ? "" : kQuake2Suffix;
     mapScale(map, Point3{0, 0, 0}, 1.0, 1.0);
     if (map.numAreas == 0 || map.areas.empty()) {
         printMessage(0, "writeQuakeMap:: no area to write");
@@ -215,14 +243,14 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
     writeLine(text, "// entity 0");
     writeLine(text, "{");
     writeLine(text, "\"classname\" \"worldspawn\"");
-    std::string prefix;
+    FaceStyle style{map, exportTextureNames(map.textureNames), "", quake1 ? "" : kQuake2Suffix,
+                    (runState().settings.runFlags & FLAG_ALIGN_TEXTURES) != 0};
     if (quake1) {
         writeLine(text, "\"wad\" \"" + texturePath + ".wad\"");
     } else {
-        prefix = texturePath + "/";
+        style.prefix = texturePath + "/";
     }
 
-    const TextureNames names = exportTextureNames(map.textureNames);
     const int32_t areaCount =
         std::min<int32_t>(map.numAreas, static_cast<int32_t>(map.areas.size()));
     int32_t brush = 0;
@@ -231,8 +259,8 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
         const Area& area = map.areas[a];
         if (area.numShapes <= 0)
             continue;
-        const std::string topLine = faceLine(names, area.top, prefix, suffix);
-        const std::string bottomLine = faceLine(names, area.bottom, prefix, suffix);
+        const std::string topLine = planeLine(style, area.top);
+        const std::string bottomLine = planeLine(style, area.bottom);
         const int32_t shapeCount =
             std::min<int32_t>(area.numShapes, static_cast<int32_t>(area.shapes.size()));
         for (int32_t s = 0; s < shapeCount; ++s) {
@@ -261,12 +289,7 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
             for (int32_t j = 0; j < n; ++j) {
                 const Corner& vi = corners[n - 1 - j];
                 const Corner& vk = corners[(2 * n - j - 2) % n];
-                const SurfaceTexture& e = *vk.edge;
-                writeLine(text, formatMessage("( %V 1 ) ( %V 1 ) ( %V 0 ) %s %v %f %v%s",
-                                              Reals(vi.x, vi.y), Reals(vk.x, vk.y),
-                                              Reals(vk.x, vk.y), textureName(names, e, prefix),
-                                              Reals(e.offset[0], e.offset[1]), e.rotation,
-                                              Reals(e.scale[0], e.scale[1]), suffix));
+                writeLine(text, sideLine(style, vi.x, vi.y, vk.x, vk.y, *vk.edge));
             }
             writeLine(text, "}");
         }

@@ -176,7 +176,8 @@ TEST_F(Program, TerminalGetsColoursAndWaitsForAKey) {
         if (n <= 0)
             break;
         output.append(buffer, static_cast<size_t>(n));
-        if (!keySent && output.find("Write DEBUG.LOG") != std::string::npos) {
+        if (!keySent &&
+            output.find("Align textures as the level shows them") != std::string::npos) {
             keySent = ::write(master, "x", 1) == 1;
         }
     }
