@@ -246,6 +246,22 @@ int32_t visiblePoint(std::span<const Shape> loops, int32_t p, int32_t q, int32_t
     return result;
 }
 
+namespace {
+
+// With textures aligned, a corner in the middle of a straight side stays when
+// the two halves show different textures or lay theirs differently: merged,
+// the whole side would show the first half's.
+bool keepsStraightCorner(const Point2& prev, const Point2& cur, const Point2& next,
+                         const SurfaceTexture& before, const SurfaceTexture& after) {
+    if (!(runState().settings.runFlags & FLAG_ALIGN_TEXTURES))
+        return false;
+    const bool straightOn =
+        (cur.x - prev.x) * (next.x - cur.x) + (cur.y - prev.y) * (next.y - cur.y) > 0;
+    return straightOn && (before.texture != after.texture || before.mapping != after.mapping);
+}
+
+}  // namespace
+
 bool cleanArea(Shape& shape) {
     std::vector<ShapeVertex>& v = shape.vertices;
     if (shape.numVertices < 3 || static_cast<int32_t>(v.size()) < 3) {
@@ -266,6 +282,10 @@ bool cleanArea(Shape& shape) {
                                        (next.y - cur.y) * (next.y - cur.y));
             if (!(d < AREA_MIN_EDGE || t < kMinAngle || t > kMaxAngle))
                 continue;
+            if (d >= AREA_MIN_EDGE &&
+                keepsStraightCorner(prev, cur, next, v[(i + n - 1) % n].edge, v[i].edge)) {
+                continue;
+            }
             if (i + 1 < n) {
                 // The merged edge starts at the vertex before the gap; it keeps
                 // its own surface unless it has none.

@@ -104,10 +104,32 @@ void removeCorner(std::vector<Corner>& corners, size_t i) {
     corners.erase(corners.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
+// Same texture laid the same way: two such sides may become one face.
+bool sameLook(const MapData& map, const SurfaceTexture& a, const SurfaceTexture& b) {
+    if (a.texture != b.texture)
+        return false;
+    if (a.texture < 0)
+        return true;
+    const int32_t count = static_cast<int32_t>(map.textureMappings.size());
+    if (a.mapping >= 0 && b.mapping >= 0 && a.mapping < count && b.mapping < count) {
+        const TextureMapping& m = map.textureMappings[static_cast<size_t>(a.mapping)];
+        const TextureMapping& n = map.textureMappings[static_cast<size_t>(b.mapping)];
+        for (int i = 0; i < 4; ++i) {
+            if (std::fabs(m.u[i] - n.u[i]) > 1e-9 || std::fabs(m.v[i] - n.v[i]) > 1e-9)
+                return false;
+        }
+        return true;
+    }
+    return a.mapping == b.mapping && a.offset[0] == b.offset[0] && a.offset[1] == b.offset[1] &&
+           a.scale[0] == b.scale[0] && a.scale[1] == b.scale[1] && a.rotation == b.rotation;
+}
+
 // The written outline of a shape: its corners floored, sides of no length and
-// corners in the middle of a straight side taken out. Sound when what is left
+// corners in the middle of a straight side taken out (when textures are
+// aligned, only where both halves look the same). Sound when what is left
 // turns clockwise (on screen, y down in map units) at every corner.
-Outline writtenOutline(const Shape& shape, std::vector<Corner>& corners) {
+Outline writtenOutline(const Shape& shape, std::vector<Corner>& corners, const MapData& map,
+                       bool align) {
     corners.clear();
     for (int32_t j = 0; j < shape.numVertices; ++j) {
         const ShapeVertex& v = shape.vertices[j];
@@ -126,7 +148,8 @@ Outline writtenOutline(const Shape& shape, std::vector<Corner>& corners) {
                 removed = true;
                 break;
             }
-            if (cross(prev, cur, next) == 0 && dot(prev, cur, next) > 0) {
+            if (cross(prev, cur, next) == 0 && dot(prev, cur, next) > 0 &&
+                (!align || sameLook(map, *prev.edge, *cur.edge))) {
                 removeCorner(corners, i);
                 removed = true;
                 break;
@@ -187,9 +210,85 @@ bool slabHasVolume(const Area& area, const std::vector<Corner>& corners) {
     return true;
 }
 
+// The side of a cut between two pieces of one shape: seen from nowhere.
+const SurfaceTexture kCutSide = [] {
+    SurfaceTexture s;
+    s.scale[0] = s.scale[1] = 1.0;
+    s.texture = -1;
+    return s;
+}();
+
+// A convex outline cut into pieces without corners in the middle of a straight
+// side: one brush has one face per plane, so two halves of a side that look
+// different must belong to two brushes. Each straight corner is joined to the
+// corner farthest from its side.
+void cutAtStraightCorners(const std::vector<Corner>& outline,
+                          std::vector<std::vector<Corner>>& pieces) {
+    pieces.clear();
+    std::vector<std::vector<Corner>> todo{outline};
+    while (!todo.empty()) {
+        std::vector<Corner> c = std::move(todo.back());
+        todo.pop_back();
+        const size_t n = c.size();
+        size_t straight = n;
+        for (size_t i = 0; i < n && straight == n; ++i) {
+            const Corner& prev = c[(i + n - 1) % n];
+            const Corner& next = c[(i + 1) % n];
+            if (cross(prev, c[i], next) == 0 && dot(prev, c[i], next) > 0)
+                straight = i;
+        }
+        size_t far = n;
+        double farthest = 0;
+        if (straight < n) {
+            const Corner& prev = c[(straight + n - 1) % n];
+            for (size_t k = 2; k + 1 < n; ++k) {
+                const size_t j = (straight + k) % n;
+                const double d = std::fabs(cross(prev, c[straight], c[j]));
+                if (d > farthest) {
+                    farthest = d;
+                    far = j;
+                }
+            }
+        }
+        if (far == n) {
+            pieces.push_back(std::move(c));
+            continue;
+        }
+        for (size_t from : {straight, far}) {
+            const size_t to = from == straight ? far : straight;
+            std::vector<Corner> piece;
+            for (size_t k = from;; k = (k + 1) % n) {
+                piece.push_back(c[k]);
+                if (k == to)
+                    break;
+            }
+            piece.back().edge = &kCutSide;
+            todo.push_back(std::move(piece));
+        }
+    }
+}
+
 void writeLine(std::string& text, const std::string& line) {
     text += line;
     text += "\r\n";
+}
+
+// One brush: its top and bottom lines, then the sides from the last edge
+// backwards (edge k -> i, textured by k's edge).
+void writeBrush(std::string& text, const FaceStyle& style, int32_t sector, int32_t brush,
+                const std::string& topLine, const std::string& bottomLine,
+                const std::vector<Corner>& corners) {
+    writeLine(text, formatMessage("// sector[%i], brush[%i]", sector, brush));
+    writeLine(text, "{");
+    writeLine(text, topLine);
+    writeLine(text, bottomLine);
+    const int32_t n = static_cast<int32_t>(corners.size());
+    for (int32_t j = 0; j < n; ++j) {
+        const Corner& vi = corners[n - 1 - j];
+        const Corner& vk = corners[(2 * n - j - 2) % n];
+        writeLine(text, sideLine(style, vi.x, vi.y, vk.x, vk.y, *vk.edge));
+    }
+    writeLine(text, "}");
 }
 
 }  // namespace
@@ -255,6 +354,7 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
         std::min<int32_t>(map.numAreas, static_cast<int32_t>(map.areas.size()));
     int32_t brush = 0;
     std::vector<Corner> corners;
+    std::vector<std::vector<Corner>> pieces;
     for (int32_t a = 0; a < areaCount; ++a) {
         const Area& area = map.areas[a];
         if (area.numShapes <= 0)
@@ -267,7 +367,7 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
             const Shape& shape = area.shapes[s];
             if (shape.numVertices <= 0)
                 continue;
-            const Outline outline = writtenOutline(shape, corners);
+            const Outline outline = writtenOutline(shape, corners, map, style.align);
             if (outline == Outline::NotConvex) {
                 printMessage(1, "writeQuakeMap:: Sector[%i], Shape[%i] is not convex, skipped",
                              area.sector, s);
@@ -280,18 +380,13 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
                 ++runState().warningCount;
                 continue;
             }
-            writeLine(text, formatMessage("// sector[%i], brush[%i]", area.sector, brush++));
-            writeLine(text, "{");
-            writeLine(text, topLine);
-            writeLine(text, bottomLine);
-            // Sides from the last edge backwards: edge k -> i, textured by k's edge.
-            const int32_t n = static_cast<int32_t>(corners.size());
-            for (int32_t j = 0; j < n; ++j) {
-                const Corner& vi = corners[n - 1 - j];
-                const Corner& vk = corners[(2 * n - j - 2) % n];
-                writeLine(text, sideLine(style, vi.x, vi.y, vk.x, vk.y, *vk.edge));
+            if (style.align) {
+                cutAtStraightCorners(corners, pieces);
+            } else {
+                pieces.assign(1, corners);
             }
-            writeLine(text, "}");
+            for (const std::vector<Corner>& piece : pieces)
+                writeBrush(text, style, area.sector, brush++, topLine, bottomLine, piece);
         }
     }
     writeLine(text, "}");
