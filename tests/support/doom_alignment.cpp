@@ -102,6 +102,33 @@ struct Brush {
     double bottom = 0, top = 0;  // heights of its horizontal faces
 };
 
+// One face line read; false when it is none.
+bool parseFace(const std::string& line, Face& f) {
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string word; words >> word;)
+        w.push_back(word);
+    if (w.size() < 21)
+        return false;
+    for (int k = 0; k < 3; ++k) {
+        f.p[k] = {std::atof(w[k * 5 + 1].c_str()), std::atof(w[k * 5 + 2].c_str()),
+                  std::atof(w[k * 5 + 3].c_str())};
+    }
+    f.name = w[15];
+    f.shift[0] = std::atoi(w[16].c_str());
+    f.shift[1] = std::atoi(w[17].c_str());
+    f.rotation = std::atoi(w[18].c_str());
+    f.scale[0] = std::atof(w[19].c_str());
+    f.scale[1] = std::atof(w[20].c_str());
+    Vec3 n = cross(f.p[0] - f.p[1], f.p[2] - f.p[1]);
+    const double length = std::sqrt(dot(n, n));
+    if (length > 0)
+        n = {n.x / length, n.y / length, n.z / length};
+    f.normal = n;
+    textureVectors(f);
+    return true;
+}
+
 std::vector<Brush> readBrushes(const std::string& text) {
     std::vector<Brush> brushes;
     std::istringstream in(text);
@@ -125,29 +152,9 @@ std::vector<Brush> readBrushes(const std::string& text) {
         }
         if (!inBrush || line.empty() || line[0] != '(')
             continue;
-        std::istringstream words(line);
-        std::vector<std::string> w;
-        for (std::string word; words >> word;)
-            w.push_back(word);
-        if (w.size() < 20)
-            continue;
         Face f;
-        for (int k = 0; k < 3; ++k) {
-            f.p[k] = {std::atof(w[k * 5 + 1].c_str()), std::atof(w[k * 5 + 2].c_str()),
-                      std::atof(w[k * 5 + 3].c_str())};
-        }
-        f.name = w[15];
-        f.shift[0] = std::atoi(w[16].c_str());
-        f.shift[1] = std::atoi(w[17].c_str());
-        f.rotation = std::atoi(w[18].c_str());
-        f.scale[0] = std::atof(w[19].c_str());
-        f.scale[1] = w.size() > 20 ? std::atof(w[20].c_str()) : 1;
-        Vec3 n = cross(f.p[0] - f.p[1], f.p[2] - f.p[1]);
-        const double length = std::sqrt(dot(n, n));
-        if (length > 0)
-            n = {n.x / length, n.y / length, n.z / length};
-        f.normal = n;
-        textureVectors(f);
+        if (!parseFace(line, f))
+            continue;
         brushes.back().faces.push_back(f);
     }
     for (Brush& b : brushes) {
@@ -367,6 +374,15 @@ DoomAlignment measureDoomAlignment(const std::string& wadPath, const std::string
     releaseResources(set);
     poolRelease(list);
     return figures;
+}
+
+bool faceTexel(const std::string& faceLine, double x, double y, double z, double& s, double& t) {
+    Face f;
+    if (!parseFace(faceLine, f))
+        return false;
+    s = texelS(f, {x, y, z});
+    t = texelT(f, {x, y, z});
+    return true;
 }
 
 std::string describe(const DoomAlignment& f) {

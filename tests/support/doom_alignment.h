@@ -31,3 +31,7 @@ struct DoomAlignment {
 DoomAlignment measureDoomAlignment(const std::string& wadPath, const std::string& mapName,
                                    const std::string& mapText, std::ostream* faults = nullptr);
 std::string describe(const DoomAlignment& figures);
+
+// The texel (s, t) that the Quake tools give the point (x, y, z) of the face
+// of one face line; false when the line is no face line.
+bool faceTexel(const std::string& faceLine, double x, double y, double z, double& s, double& t);
