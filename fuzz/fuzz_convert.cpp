@@ -10,9 +10,9 @@
 #include <sstream>
 
 #include "area/convert.h"
-#include "driver/run_settings.h"
+#include "bridge/load_map.h"
 #include "fuzz_common.h"
-#include "map/load_map.h"
+#include "resources/res_load.h"
 #include "resources/resource_set.h"
 #include "support/container_builders.h"
 #include "writer/map_format.h"
@@ -23,14 +23,15 @@ constexpr uint8_t kSourceBuild = 0;
 constexpr uint8_t kSourceHexen = 2;
 constexpr uint8_t kSourceJedi = 3;
 
-// Fills the set with the source level; returns its name and sets the mode.
-std::string prepareSource(const uint8_t* data, size_t size, ResourceSet& set, int32_t& mode) {
+// Fills the set with the source level; returns its name and sets its loader.
+std::string prepareSource(const uint8_t* data, size_t size, ResourceSet& set,
+                          SourceLoader& loadSource) {
     const uint8_t source = data[0] & 3;
     if (source == kSourceBuild || source == kSourceJedi) {
         const std::string name = source == kSourceBuild ? "fuzz.map" : "fuzz.lev";
         writeScratch(name, data + 1, size - 1);
         addLump(set, scratchPath(name), name, static_cast<uint32_t>(size - 1), 0, 0);
-        mode = source == kSourceBuild ? MODE_BUILD : MODE_JEDI;
+        loadSource = source == kSourceBuild ? loadBuildSource : loadJediSource;
         return name;
     }
     auto parts = splitInput(data + 1, size - 1, 4);
@@ -46,7 +47,7 @@ std::string prepareSource(const uint8_t* data, size_t size, ResourceSet& set, in
     const std::vector<uint8_t> bytes = wad.bytes();
     writeScratch("fuzz.wad", bytes.data(), bytes.size());
     appendContainer(set, scratchPath("fuzz.wad"));
-    mode = MODE_DOOM;
+    loadSource = loadDoomSource;
     return "map01";
 }
 
@@ -57,10 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     FuzzRun run;
     ResourceSet set;
-    int32_t mode = 0;
-    const std::string source = prepareSource(data, size, set, mode);
+    SourceLoader loadSource = nullptr;
+    const std::string source = prepareSource(data, size, set, loadSource);
     MapData map;
-    if (loadMap(set, source, mode, map) == 0) {
+    if (loadMap(set, source, loadSource, map) == 0) {
         checkRebuiltMap(map);
         convertMap(map, false, false, false);
         checkConvertedMap(map);

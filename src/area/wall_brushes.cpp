@@ -2,10 +2,11 @@
 
 #include <cmath>
 
-#include "area/geometry.h"
 #include "area/sector_area.h"
+#include "area/sector_heights.h"
 #include "base/print.h"
 #include "base/run_state.h"
+#include "geometry/plane.h"
 
 namespace {
 

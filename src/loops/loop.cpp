@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "area/geometry.h"
 #include "base/print.h"
 #include "base/rounding.h"
+#include "geometry/plane.h"
 
 namespace {
 

@@ -37,16 +37,8 @@ struct ResourceSet {
     std::unordered_map<int32_t, uint32_t> lumpByName;
 };
 
-int32_t resLoad(ResourceSet& set, const StringPool& resourceList);
-int32_t appendContainer(ResourceSet& set, const std::string& fileName);
-int32_t appendLooseFiles(ResourceSet& set, const std::string& directoryPrefix);
 void addLump(ResourceSet& set, std::string_view containerName, std::string_view lumpName,
              uint32_t size, uint32_t offset, uint32_t flags);
 int32_t loadLump(const ResourceSet& set, const std::string& lumpName, ByteReader& reader);
 bool lumpExists(const ResourceSet& set, const std::string& lumpName);
 void releaseResources(ResourceSet& set);
-
-// The XOR step of the RFF format, also used for Blood maps; changes the
-// buffer in place.
-void unscrambleBytes(uint8_t* buffer, uint32_t bufferLength, int32_t key, int32_t length,
-                     int32_t step);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "base/errors.h"
 #include "base/print.h"
-#include "driver/errors.h"
 
 namespace pnamesLayout {
 constexpr uint32_t headerSize = 4;  // entry count
@@ -58,7 +58,7 @@ static int32_t readPatchNames(ByteReader& reader, TextureDirectory& directory) {
                        ? -1
                        : (reader.length - pnamesLayout::headerSize) / pnamesLayout::entrySize;
     if (room != count)
-        return 306;
+        return ERROR_PNAMES;
     directory.patchNames.reserve(count);
     for (int32_t i = 0; i < count; ++i) {
         std::string name;
@@ -150,7 +150,7 @@ int32_t doomLoadTexName(const ResourceSet& set, TextureDirectory& directory) {
         }
         directory.numDefinitions = static_cast<int32_t>(directory.definitions.size());
         if (directory.numDefinitions == 0)
-            code = 307;
+            code = ERROR_NO_PATCHES;
     }
     printMessage(2, "//");
     reportError("doomLoadTex", code, "pnames");
@@ -230,12 +230,12 @@ int32_t loadDoomArt(ByteReader& reader, Canvas& canvas, const Palette& palette) 
     int32_t code = 0;
     if (isFlat) {
         if (reader.length != flatLayout::size)
-            code = 304;
+            code = ERROR_NOT_FLAT;
         decodeFlat(reader, canvas, palette);
     } else if (reader.flags & LUMP_PATCH) {
         decodePatch(reader, canvas, palette);
     } else {
-        code = 305;
+        code = ERROR_DOOM_TEXTURE;
     }
     printMessage(4, "//");
     reportError("loadDoomArt", code, reader.name);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/print.h"
+#include "base/run_settings.h"
 #include "base/texture_names.h"
-#include "driver/run_settings.h"
 #include "textures/art.h"
 #include "textures/bm.h"
 #include "textures/canvas.h"
@@ -34,10 +34,8 @@ static std::vector<const char*> poolNames(const StringPool& pool) {
     return names;
 }
 
-// Build maps name their textures by tile number; the art files hold the
-// tiles in ascending number order.
-static void gatherBuildTiles(const ResourceSet& set, const MapData& map, TextureList& list,
-                             const Palette& palette) {
+int32_t gatherBuildTiles(const ResourceSet& set, const MapData& map, TextureList& list,
+                         const Palette& palette) {
     std::vector<int32_t> numbers;
     for (const char* name : poolNames(map.textureNames)) {
         double value = std::nearbyint(std::strtod(name, nullptr));
@@ -54,23 +52,25 @@ static void gatherBuildTiles(const ResourceSet& set, const MapData& map, Texture
         if (loadBuildArt(reader, numbers, list, palette) != 0)
             break;
     }
+    return 0;
 }
 
-static void gatherJediImages(const ResourceSet& set, const MapData& map, TextureList& list,
-                             const Palette& palette) {
+int32_t gatherJediImages(const ResourceSet& set, const MapData& map, TextureList& list,
+                         const Palette& palette) {
     ByteReader reader;
     for (const char* name : poolNames(map.textureNames)) {
         if (loadLump(set, std::string(name) + ".bm", reader) == 0)
             loadJediArt(reader, list, palette);
     }
+    return 0;
 }
 
 static bool isFlatName(std::string_view name) {
     return name.size() >= 2 && (name[0] == 'f' || name[0] == 'F') && name[1] == '_';
 }
 
-static int32_t gatherDoomTextures(const ResourceSet& set, const MapData& map, TextureList& list,
-                                  const Palette& palette) {
+int32_t gatherDoomTextures(const ResourceSet& set, const MapData& map, TextureList& list,
+                           const Palette& palette) {
     TextureDirectory directory;
     int32_t code = doomLoadTexName(set, directory);
     if (code != 0)
@@ -118,7 +118,7 @@ static void nameCanvasesForExport(TextureList& list, const StringPool& mapNames)
     list.names = std::move(names);
 }
 
-static void writeTextureFiles(TextureList& list, const std::string& texturePath, int32_t kind,
+static void writeTextureFiles(TextureList& list, const std::string& texturePath, TextureKind kind,
                               Palette& destination) {
     makePath(texturePath);
     const char* extension = kind == TEXTURE_MIP ? ".mip" : kind == TEXTURE_WAL ? ".wal" : ".tga";
@@ -134,7 +134,8 @@ static void writeTextureFiles(TextureList& list, const std::string& texturePath,
 }
 
 int32_t loadArt(const ResourceSet& set, const std::string& texturePath,
-                const std::string& paletteName, int32_t mode, MapData& map, int32_t kind) {
+                const std::string& paletteName, TextureGatherer gatherTextures, MapData& map,
+                TextureKind kind) {
     printMessage(0, "[[loadArt]]");
     printMessage(0, "srcPalette: %s ", map.palette);
     Palette source, destination;
@@ -152,12 +153,8 @@ int32_t loadArt(const ResourceSet& set, const std::string& texturePath,
     }
     TextureList list;
     int32_t code = 0;
-    if (mode == MODE_BUILD) {
-        gatherBuildTiles(set, map, list, source);
-    } else if (mode == MODE_JEDI) {
-        gatherJediImages(set, map, list, source);
-    } else if (mode == MODE_DOOM) {
-        code = gatherDoomTextures(set, map, list, source);
+    if (gatherTextures) {
+        code = gatherTextures(set, map, list, source);
     }
     // Images of no size are no textures: a list of nothing else writes
     // nothing, so that it cannot put an empty package over an earlier one.

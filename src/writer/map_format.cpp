@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "area/clip.h"
+#include "base/errors.h"
 #include "base/print.h"
+#include "base/prompt.h"
+#include "base/run_settings.h"
 #include "base/run_state.h"
 #include "base/string_pool.h"
 #include "base/texture_names.h"
-#include "driver/prompt.h"
-#include "driver/run_settings.h"
 #include "platform/console.h"
 #include "platform/filesystem.h"
 #include "writer/texture_fields.h"
@@ -393,8 +394,7 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
 
     std::string reason;
     if (!writeFileAtomically(targetName, text, reason)) {
-        // An error line, shown whatever the verbosity, like those of the code table.
-        consoleWrite("writeQuakeMap:: cannot write " + targetName + ": " + reason + "\n");
+        reportError("writeQuakeMap", ERROR_CANNOT_WRITE, targetName, reason);
         printMessage(0, "//");
         return -1;
     }

@@ -11,7 +11,8 @@
 
 #include "area/clip.h"
 #include "area/sector_area.h"
-#include "map/load_map.h"
+#include "bridge/load_map.h"
+#include "resources/res_load.h"
 #include "support/captured_test.h"
 #include "support/freedoom.h"
 #include "support/shape_fixtures.h"
@@ -230,7 +231,7 @@ TEST_F(FallbackTest, FreedoomFloorsAreCoveredByConvexShapes) {
         ASSERT_EQ(appendContainer(set, wad), 0);
         for (const std::string& level : wadMapNames(set)) {
             MapData map;
-            ASSERT_EQ(loadMap(set, level, MODE_DOOM, map), 0) << level;
+            ASSERT_EQ(loadMap(set, level, loadDoomSource, map), 0) << level;
             double floor = 0, covered = 0;
             for (int32_t s = 0; s < map.numSectors; ++s) {
                 const Sector& sector = map.sectors[s];

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "map/doom_map.h"
+#include "resources/res_load.h"
 #include "resources/resource_set.h"
 #include "textures/doom_textures.h"
 

@@ -1,4 +1,4 @@
-#include "driver/errors.h"
+#include "base/errors.h"
 
 #include <gtest/gtest.h>
 
@@ -47,9 +47,10 @@ const ErrorCase kErrors[] = {
     {"jediLoad", 402, "jediLoad:: LINE[E1M1], argument unknown\n"},
     {"main", 500, "main:: mixed resources\n"},
     {"main", 501, "main:: working mode undefined\n"},
+    {"main", 502, "main:: target E1M1 would replace the source level\n"},
     {"main", 999, "main:: unhandled error code 999\n"},
     {"main", -5, "main:: unhandled error code -5\n"},
-    {"main", 502, "main:: unhandled error code 502\n"},
+    {"main", 503, "main:: unhandled error code 503\n"},
 };
 
 class ReportError : public CapturedTest {};
@@ -72,6 +73,11 @@ TEST_F(ReportError, IntegerPlaceholdersTakeArgumentsInOrder) {
               "jediLoad:: LINE[7], vertex out of range\n"
               "jediLoad:: LINE[8], texture out of range\n"
               "jediLoad:: LINE[9], sector out of range\n");
+}
+
+TEST_F(ReportError, TextPlaceholdersTakeArgumentsInOrder) {
+    EXPECT_EQ(reportError("writeQuakeMap", 600, "out.map", "File too large"), -1);
+    EXPECT_EQ(consoleCaptured(), "writeQuakeMap:: cannot write out.map: File too large\n");
 }
 
 TEST_F(ReportError, CodeZeroPrintsNothing) {
