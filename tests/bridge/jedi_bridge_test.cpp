@@ -90,6 +90,24 @@ TEST_F(JediBridgeTest, SquareInAnyOrderBecomesOneLoop) {
         EXPECT_EQ(w.middle.scale[0], 1.0);
     }
     std::sort(roles.begin(), roles.end());
+    // The solid wall's texture: eight texels to a level unit from its left
+    // vertex (8, 8) towards its right one (8, 0), offsets in level units, the
+    // image standing on the floor (altitude 0).
+    const Wall* solid = nullptr;
+    for (const Wall& w : map.walls) {
+        if (texture(w.upper.texture) == "mid")
+            solid = &w;
+    }
+    ASSERT_NE(solid, nullptr);
+    ASSERT_GE(solid->upper.mapping, 0);
+    const TextureMapping& m = map.textureMappings[static_cast<size_t>(solid->upper.mapping)];
+    auto texel = [](const double(&c)[4], double x, double y, double z) {
+        return c[0] * x + c[1] * y + c[2] * z + c[3];
+    };
+    EXPECT_DOUBLE_EQ(texel(m.u, 1024, -1024, 0), 8 * 0.5);
+    EXPECT_DOUBLE_EQ(texel(m.u, 1024, 0, 0), 8 * 0.5 + 64);
+    EXPECT_DOUBLE_EQ(texel(m.v, 1024, 0, 0), -8 * 1.5);
+    EXPECT_DOUBLE_EQ(texel(m.v, 1024, 0, -2048), -8 * 1.5 - 8) << "a unit higher, a row up";
     EXPECT_EQ(roles, (std::vector<std::vector<std::string>>{{"mid", "bot"}, {"top", "bot"}}));
     EXPECT_EQ(map.version, "Jedi v2.1");
     EXPECT_EQ(map.palette, "secbase.pal");
