@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "bridge/conversion_run.h"
+#include "resources/res_load.h"
 #include "support/doom_alignment.h"
+#include "support/freedoom.h"
 
 namespace {
 
@@ -67,6 +69,29 @@ TEST(Alignment, AlignedFreedoomWallsLookAsInTheLevel) {
             expectAligned(f, level.map);
             EXPECT_EQ(f.partsWrittenDash, 0) << level.map;
         }
+    }
+}
+
+// Cutting sides where their texture changes must leave every brush sound.
+TEST(Alignment, EveryAlignedFreedoomMapWritesSoundBrushes) {
+    for (const std::string& wad : freedoomWads()) {
+        if (!std::filesystem::exists(wad))
+            GTEST_SKIP() << wad << " is not installed";
+        ResourceSet set;
+        StringPool list;
+        poolAdd(list, wad);
+        resLoad(set, list);
+        for (const std::string& map : wadMapNames(set)) {
+            TempDir dir(true);  // and working in it
+            resetRunState();
+            const ConversionRun run =
+                runConversion(dir, {"-AlignTextures", "-ResFile", wad, "-Level", map}, "out");
+            EXPECT_EQ(run.status, 0) << map;
+            EXPECT_TRUE(run.check.sound()) << map << "\n" << run.check.report();
+            EXPECT_FALSE(run.check.brushes.empty()) << map;
+        }
+        releaseResources(set);
+        poolRelease(list);
     }
 }
 
