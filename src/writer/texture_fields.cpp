@@ -130,6 +130,13 @@ TextureFields faceTextureFields(const MapData& map, const Point3 (&points)[3],
     if (!(std::fabs(alongS) > 1e-12) || !(std::fabs(alongT) > 1e-12))
         return ownFields(surface);
 
+    // Damaged levels can ask for texels no face line could hold.
+    constexpr double kLargest = 1e9;
+    const double values[] = {c1, c2, signS / alongS, signT / alongT};
+    for (double value : values) {
+        if (!std::isfinite(value) || std::fabs(value) > kLargest)
+            return ownFields(surface);
+    }
     TextureFields fields;
     fields.rotation = rotation == 0 ? 0 : rotation;  // never "-0"
     fields.scale[0] = signS / alongS;
