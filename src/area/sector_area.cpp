@@ -251,14 +251,18 @@ namespace {
 
 // With textures aligned, a corner in the middle of a straight side stays when
 // the two halves show different textures or lay theirs differently: merged,
-// the whole side would show the first half's.
+// the whole side would show the first half's. A hidden half may take the
+// other's texture, nothing of it being seen, as long as the merge keeps the
+// visible one (removing the last corner passes its side on to no one).
 bool keepsStraightCorner(const Point2& prev, const Point2& cur, const Point2& next,
-                         const SurfaceTexture& before, const SurfaceTexture& after) {
+                         const SurfaceTexture& before, const SurfaceTexture& after, bool last) {
     if (!(runState().settings.runFlags & FLAG_ALIGN_TEXTURES))
         return false;
     const bool straightOn =
         (cur.x - prev.x) * (next.x - cur.x) + (cur.y - prev.y) * (next.y - cur.y) > 0;
-    return straightOn && (before.texture != after.texture || before.mapping != after.mapping);
+    if (!straightOn || after.texture < 0 || (before.texture < 0 && !last))
+        return false;
+    return before.texture != after.texture || before.mapping != after.mapping;
 }
 
 }  // namespace
@@ -283,8 +287,8 @@ bool cleanArea(Shape& shape) {
                                        (next.y - cur.y) * (next.y - cur.y));
             if (!(d < AREA_MIN_EDGE || t < kMinAngle || t > kMaxAngle))
                 continue;
-            if (d >= AREA_MIN_EDGE &&
-                keepsStraightCorner(prev, cur, next, v[(i + n - 1) % n].edge, v[i].edge)) {
+            if (d >= AREA_MIN_EDGE && keepsStraightCorner(prev, cur, next, v[(i + n - 1) % n].edge,
+                                                          v[i].edge, i + 1 == n)) {
                 continue;
             }
             if (i + 1 < n) {

@@ -105,12 +105,13 @@ void removeCorner(std::vector<Corner>& corners, size_t i) {
     corners.erase(corners.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
-// Same texture laid the same way: two such sides may become one face.
+// Same texture laid the same way, or one of them hidden: two such sides may
+// become one face.
 bool sameLook(const MapData& map, const SurfaceTexture& a, const SurfaceTexture& b) {
+    if (a.texture < 0 || b.texture < 0)
+        return true;
     if (a.texture != b.texture)
         return false;
-    if (a.texture < 0)
-        return true;
     const int32_t count = static_cast<int32_t>(map.textureMappings.size());
     if (a.mapping >= 0 && b.mapping >= 0 && a.mapping < count && b.mapping < count) {
         const TextureMapping& m = map.textureMappings[static_cast<size_t>(a.mapping)];
