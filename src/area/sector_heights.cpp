@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/dyn_array.h"
 #include "base/rounding.h"
 
 int32_t planeHeightAt(const Segment& pivot, int32_t baseHeight, int32_t slope, const Point2& p) {
@@ -30,7 +31,7 @@ void sectorHeightRange(const MapData& map, int32_t sector, int32_t* ceilingLow,
         const Segment pivot = makeSegment({double(s.pivot[2]), double(s.pivot[3])},
                                           {double(s.pivot[0]), double(s.pivot[1])});
         // Only walls that exist are visited, whatever a damaged sector claims.
-        const int64_t wallCount = std::min<int64_t>(map.numWalls, map.walls.size());
+        const int64_t wallCount = heldCount(map.numWalls, map.walls);
         const int64_t first = std::max<int64_t>(s.wallPtr, 0);
         const int64_t end = std::min<int64_t>(int64_t(s.wallPtr) + s.wallNum, wallCount);
         for (int64_t j = first; j < end; ++j) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "area/clip.h"
+#include "base/dyn_array.h"
 #include "base/errors.h"
 #include "base/print.h"
 #include "base/prompt.h"
@@ -324,22 +325,11 @@ void mapScale(MapData& map, const Point3& origin, double horizontal, double vert
     }
 }
 
-int32_t mapFormat(const std::string& targetName, const std::string& texturePath, MapData& map,
-                  bool quake1) {
-    printMessage(0, "[[writeQuakeMap]]");
-    // The existing file stays until the finished text is renamed over it.
-    if (!confirmReplace(targetName, runState().settings.runFlags, FLAG_REPLACE)) {
-        printMessage(0, "//");
-        return 0;
-    }
-    printMessage(0, quake1 ? "mapFormat: Quake I" : "mapFormat: Quake II");
-    mapScale(map, Point3{0, 0, 0}, 1.0, 1.0);
-    if (map.numAreas == 0 || map.areas.empty()) {
-        printMessage(0, "writeQuakeMap:: no area to write");
-        printMessage(0, "//");
-        return 0;
-    }
+namespace {
 
+// The whole text of the map: the worldspawn entity with one brush per convex
+// shape that has a volume.
+std::string quakeMapText(const MapData& map, const std::string& texturePath, bool quake1) {
     std::string text;
     writeLine(text, "// entity 0");
     writeLine(text, "{");
@@ -352,8 +342,7 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
         style.prefix = texturePath + "/";
     }
 
-    const int32_t areaCount =
-        std::min<int32_t>(map.numAreas, static_cast<int32_t>(map.areas.size()));
+    const int32_t areaCount = heldCount(map.numAreas, map.areas);
     int32_t brush = 0;
     std::vector<Corner> corners;
     std::vector<std::vector<Corner>> pieces;
@@ -363,8 +352,7 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
             continue;
         const std::string topLine = planeLine(style, area.top);
         const std::string bottomLine = planeLine(style, area.bottom);
-        const int32_t shapeCount =
-            std::min<int32_t>(area.numShapes, static_cast<int32_t>(area.shapes.size()));
+        const int32_t shapeCount = heldCount(area.numShapes, area.shapes);
         for (int32_t s = 0; s < shapeCount; ++s) {
             const Shape& shape = area.shapes[s];
             if (shape.numVertices <= 0)
@@ -392,6 +380,28 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
         }
     }
     writeLine(text, "}");
+    return text;
+}
+
+}  // namespace
+
+int32_t mapFormat(const std::string& targetName, const std::string& texturePath, MapData& map,
+                  bool quake1) {
+    printMessage(0, "[[writeQuakeMap]]");
+    // The existing file stays until the finished text is renamed over it.
+    if (!confirmReplace(targetName, runState().settings.runFlags, FLAG_REPLACE)) {
+        printMessage(0, "//");
+        return 0;
+    }
+    printMessage(0, quake1 ? "mapFormat: Quake I" : "mapFormat: Quake II");
+    mapScale(map, Point3{0, 0, 0}, 1.0, 1.0);
+    if (map.numAreas == 0 || map.areas.empty()) {
+        printMessage(0, "writeQuakeMap:: no area to write");
+        printMessage(0, "//");
+        return 0;
+    }
+
+    const std::string text = quakeMapText(map, texturePath, quake1);
 
     std::string reason;
     if (!writeFileAtomically(targetName, text, reason)) {

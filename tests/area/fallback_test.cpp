@@ -1,4 +1,5 @@
 #include "area/fallback.h"
+#include "area/slab.h"
 
 #include <gtest/gtest.h>
 
