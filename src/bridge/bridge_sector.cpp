@@ -16,10 +16,7 @@ void copyPlacement(To& to, const From& from) {
 
 // The texture's mapping, when it has one, kept in the map's table.
 int32_t keepMapping(MapData& map, const BridgeTexture& texture) {
-    if (!texture.hasMapping)
-        return -1;
-    map.textureMappings.push_back(texture.mapping);
-    return static_cast<int32_t>(map.textureMappings.size()) - 1;
+    return texture.hasMapping ? keepTextureMapping(map, texture.mapping) : -1;
 }
 
 void appendBridgeWalls(MapData& map, const BridgeList& list, const BridgeTextureOrder& order) {

@@ -44,11 +44,6 @@ TextureMapping buildWallMapping(const BuildWall& wall, const BuildWall& next, in
     return mapping;
 }
 
-int32_t keepMapping(MapData& map, const TextureMapping& mapping) {
-    map.textureMappings.push_back(mapping);
-    return static_cast<int32_t>(map.textureMappings.size()) - 1;
-}
-
 // The sector owning each wall, -1 for a wall no sector lists.
 std::vector<int32_t> wallSectors(const BuildMap& build) {
     std::vector<int32_t> owner(static_cast<size_t>(build.numWalls), -1);
@@ -133,8 +128,8 @@ MapData bridgeBuild(const BuildMap& build) {
                 upperAnchor = bottom ? sector.ceilingZ : other.ceilingZ;
                 lowerAnchor = bottom ? sector.ceilingZ : other.floorZ;
             }
-            to.upper.mapping = keepMapping(map, buildWallMapping(from, next, upperAnchor));
-            to.lower.mapping = keepMapping(map, buildWallMapping(from, next, lowerAnchor));
+            to.upper.mapping = keepTextureMapping(map, buildWallMapping(from, next, upperAnchor));
+            to.lower.mapping = keepTextureMapping(map, buildWallMapping(from, next, lowerAnchor));
         }
     }
 

@@ -2,6 +2,11 @@
 
 #include "base/dyn_array.h"
 
+int32_t keepTextureMapping(MapData& map, const TextureMapping& mapping) {
+    map.textureMappings.push_back(mapping);
+    return static_cast<int32_t>(map.textureMappings.size()) - 1;
+}
+
 void releaseMap(MapData& map) {
     releaseArray(map.sectors);
     releaseArray(map.walls);

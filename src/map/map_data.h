@@ -113,3 +113,5 @@ struct MapData {
 };
 
 void releaseMap(MapData& map);
+// Keeps a texture mapping in the map's table; its index there.
+int32_t keepTextureMapping(MapData& map, const TextureMapping& mapping);
