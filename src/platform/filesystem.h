@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The existing path matching name ignoring case, or nullopt.
@@ -24,6 +25,28 @@ std::optional<uint64_t> fileLength(const std::string& name);
 // so an existing file is replaced only by a complete one. On failure returns
 // false with a reason in error, and any existing file is left as it was.
 bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
+
+// The same for a file written in pieces: the pieces go to the temporary file
+// as they come, and commit renames it over path. The first failure is kept
+// (later writes do nothing) and commit reports it; a writer destroyed without
+// a successful commit removes its temporary file.
+class AtomicFileWriter {
+  public:
+    explicit AtomicFileWriter(const std::string& path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+    void write(std::string_view bytes);
+    // True when every piece was written and the file now stands at path;
+    // otherwise false with the reason in error, any existing file untouched.
+    bool commit(std::string& error);
+
+  private:
+    void fail(int code);
+    int fd_ = -1;
+    int failure_ = 0;  // errno of the first failure
+    std::string target_, temp_;
+};
 
 // A file opened for reading bytes at offsets (the name matched ignoring case);
 // closed on destruction. NoHandle tells that the process has no file handle

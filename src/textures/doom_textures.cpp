@@ -5,6 +5,7 @@
 
 #include "base/errors.h"
 #include "base/print.h"
+#include "base/run_state.h"
 
 namespace pnamesLayout {
 constexpr uint32_t headerSize = 4;  // entry count
@@ -242,8 +243,14 @@ int32_t loadDoomArt(ByteReader& reader, Canvas& canvas, const Palette& palette) 
     return code;
 }
 
+void countPatchUses(const TextureDef& definition, PatchCache& cache) {
+    for (int16_t i = 0; i < definition.patchCount; ++i)
+        ++cache.usesLeft[definition.patchIndex[i]];
+}
+
 bool composeTexture(const ResourceSet& set, const TextureDirectory& directory,
-                    const TextureDef& definition, Canvas& canvas, const Palette& palette) {
+                    const TextureDef& definition, Canvas& canvas, const Palette& palette,
+                    PatchCache* cache) {
     const char* name = poolGetAt(directory.names, definition.name);
     if (!imageSizeAllowed("composeTexture", name ? name : "", definition.width,
                           definition.height)) {
@@ -259,13 +266,29 @@ bool composeTexture(const ResourceSet& set, const TextureDirectory& directory,
                          definition.patchIndex[i], directory.patchNames.size());
             continue;
         }
-        ByteReader reader;
-        Canvas image;
-        loadLump(set, patch, reader);
-        if (reader.name.empty())
-            reader.name = patch;  // a missing patch is named in the message
-        loadDoomArt(reader, image, palette);
-        drawImage(canvas, definition.originX[i], definition.originY[i], image);
+        const int32_t index = definition.patchIndex[i];
+        const Canvas* image = nullptr;
+        if (cache) {
+            const auto kept = cache->decoded.find(index);
+            if (kept != cache->decoded.end())
+                image = &kept->second;
+        }
+        Canvas fresh;
+        if (!image) {
+            ByteReader reader;
+            const int32_t lumpCode = loadLump(set, patch, reader);
+            if (reader.name.empty())
+                reader.name = patch;  // a missing patch is named in the message
+            const int32_t artCode = loadDoomArt(reader, fresh, palette);
+            image = &fresh;
+            if (cache && lumpCode == 0 && artCode == 0 && !fresh.pixels.empty() &&
+                runState().settings.verbosity < 4 && cache->usesLeft[index] > 1) {
+                image = &(cache->decoded[index] = std::move(fresh));
+            }
+        }
+        drawImage(canvas, definition.originX[i], definition.originY[i], *image);
+        if (cache && --cache->usesLeft[index] <= 0)
+            cache->decoded.erase(index);
     }
     return true;
 }

@@ -5,6 +5,7 @@
 // readers trust those marks, not the data, to tell them apart.
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "base/byte_reader.h"
@@ -41,10 +42,21 @@ const TextureDef* findTextureDef(const TextureDirectory& directory, std::string_
 // Decodes a flat or a patch into the canvas. 0, 304 for a flat that is not
 // 4,096 bytes (decoded all the same), 305 for a lump that is neither.
 int32_t loadDoomArt(ByteReader& reader, Canvas& canvas, const Palette& palette);
+// Patches decoded once for all the textures that share them. A patch stays
+// until the last texture counted as using it is made; only patches that load
+// and decode without a word are kept, and none at verbosity 4 and more,
+// where every decoding is told.
+struct PatchCache {
+    std::unordered_map<int32_t, int32_t> usesLeft;  // by PNAMES index
+    std::unordered_map<int32_t, Canvas> decoded;
+};
+// Counts the patches of the definition as used once more.
+void countPatchUses(const TextureDef& definition, PatchCache& cache);
 // Builds a wall texture from its patches. False, with a message, when the
 // definition is too large to be made.
 bool composeTexture(const ResourceSet& set, const TextureDirectory& directory,
-                    const TextureDef& definition, Canvas& canvas, const Palette& palette);
+                    const TextureDef& definition, Canvas& canvas, const Palette& palette,
+                    PatchCache* cache = nullptr);
 // Draws the drawn pixels of image onto canvas with its top-left corner at
 // (x, y), clipped to the canvas on every side.
 void drawImage(Canvas& canvas, int32_t x, int32_t y, const Canvas& image);

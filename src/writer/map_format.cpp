@@ -26,17 +26,6 @@ constexpr const char* kHiddenTexture = "caulk";
 // Quake II face lines end in the contents, flags and value of the face.
 constexpr const char* kQuake2Suffix = " 0 0 0";
 
-// A face's texture word: the texture's export name (the name its file and
-// package entry carry too) after the prefix; an empty name is written as the
-// hidden texture.
-std::string textureName(const TextureNames& names, const SurfaceTexture& surface,
-                        const std::string& prefix) {
-    const std::string* name = surface.texture < 0 ? nullptr : exportName(names, surface.texture);
-    if (!name || name->empty())
-        return kHiddenTexture;
-    return prefix + *name;
-}
-
 // How a face line is written: the texture names, their prefix, the line's
 // suffix, and whether faces are aligned as the level shows them.
 struct FaceStyle {
@@ -47,30 +36,53 @@ struct FaceStyle {
     bool align = false;
 };
 
+// A face's texture word: the texture's export name (the name its file and
+// package entry carry too) after the prefix; an empty name is written as the
+// hidden texture.
+void appendTextureName(std::string& out, const FaceStyle& style, const SurfaceTexture& surface) {
+    const std::string* name =
+        surface.texture < 0 ? nullptr : exportName(style.names, surface.texture);
+    if (!name || name->empty()) {
+        out += kHiddenTexture;
+        return;
+    }
+    out += style.prefix;
+    out += *name;
+}
+
+// The texture and its mapping that end every face line, and the line's end:
+// " %v %f %v" and the suffix. points are the face's three points as written.
+void appendSurface(std::string& out, const FaceStyle& style, const SurfaceTexture& s,
+                   const Point3 (&points)[3]) {
+    const TextureFields t = faceTextureFields(style.map, points, s, style.align);
+    appendTextureName(out, style, s);
+    out += ' ';
+    appendSpecifier(out, 'v', Reals(t.shift[0], t.shift[1]));
+    out += ' ';
+    appendSpecifier(out, 'f', t.rotation);
+    out += ' ';
+    appendSpecifier(out, 'v', Reals(t.scale[0], t.scale[1]));
+    out += style.suffix;
+    out += "\r\n";
+}
+
+// "( %W ) " or "( %V <tail> ) " for one point of a face line.
+void appendPoint(std::string& out, char letter, const Reals& point, std::string_view tail) {
+    out += "( ";
+    appendSpecifier(out, letter, point);
+    out += tail;
+    out += " ) ";
+}
+
 // The top or bottom line of a brush.
-std::string planeLine(const FaceStyle& style, const BrushFace& face) {
+void appendFaceLine(std::string& out, const FaceStyle& style, const BrushFace& face) {
     const Point3* f = face.points;
     const Point3 p[3] = {{std::floor(f[0].x), std::floor(f[0].y), std::floor(f[0].z)},
                          {std::floor(f[1].x), std::floor(f[1].y), std::floor(f[1].z)},
                          {std::floor(f[2].x), std::floor(f[2].y), std::floor(f[2].z)}};
-    const TextureFields t = faceTextureFields(style.map, p, face.surface, style.align);
-    return formatMessage("( %W ) ( %W ) ( %W ) %s %v %f %v%s", Reals(p[0].x, p[0].y, p[0].z),
-                         Reals(p[1].x, p[1].y, p[1].z), Reals(p[2].x, p[2].y, p[2].z),
-                         textureName(style.names, face.surface, style.prefix),
-                         Reals(t.shift[0], t.shift[1]), t.rotation, Reals(t.scale[0], t.scale[1]),
-                         style.suffix);
-}
-
-// The side line of the edge from corner k to corner i (floored already): the
-// vertical plane through (i, z 1), (k, z 1) and (k, z 0), textured by k's edge.
-std::string sideLine(const FaceStyle& style, double ix, double iy, double kx, double ky,
-                     const SurfaceTexture& edge) {
-    const Point3 p[3] = {{ix, iy, 1}, {kx, ky, 1}, {kx, ky, 0}};
-    const TextureFields t = faceTextureFields(style.map, p, edge, style.align);
-    return formatMessage("( %V 1 ) ( %V 1 ) ( %V 0 ) %s %v %f %v%s", Reals(ix, iy), Reals(kx, ky),
-                         Reals(kx, ky), textureName(style.names, edge, style.prefix),
-                         Reals(t.shift[0], t.shift[1]), t.rotation, Reals(t.scale[0], t.scale[1]),
-                         style.suffix);
+    for (const Point3& q : p)
+        appendPoint(out, 'W', Reals(q.x, q.y, q.z), "");
+    appendSurface(out, style, face.surface, p);
 }
 
 // --- What a brush looks like once written ---
@@ -271,28 +283,14 @@ void cutAtStraightCorners(const std::vector<Corner>& outline,
     }
 }
 
-void writeLine(std::string& text, const std::string& line) {
+void writeLine(std::string& text, std::string_view line) {
     text += line;
     text += "\r\n";
 }
 
-// One brush: its top and bottom lines, then the sides from the last edge
-// backwards (edge k -> i, textured by k's edge).
-void writeBrush(std::string& text, const FaceStyle& style, int32_t sector, int32_t brush,
-                const std::string& topLine, const std::string& bottomLine,
-                const std::vector<Corner>& corners) {
-    writeLine(text, formatMessage("// sector[%i], brush[%i]", sector, brush));
-    writeLine(text, "{");
-    writeLine(text, topLine);
-    writeLine(text, bottomLine);
-    const int32_t n = static_cast<int32_t>(corners.size());
-    for (int32_t j = 0; j < n; ++j) {
-        const Corner& vi = corners[n - 1 - j];
-        const Corner& vk = corners[(2 * n - j - 2) % n];
-        writeLine(text, sideLine(style, vi.x, vi.y, vk.x, vk.y, *vk.edge));
-    }
-    writeLine(text, "}");
-}
+// The text goes to the file in blocks of about this size, so no more than
+// one block of it is held at a time.
+constexpr size_t kBlockSize = 1 << 16;
 
 }  // namespace
 
@@ -327,11 +325,36 @@ void mapScale(MapData& map, const Point3& origin, double horizontal, double vert
 
 namespace {
 
+// One brush: the top and bottom faces, then a side per edge of the outline,
+// from the last edge backwards.
+void writeBrush(std::string& text, const FaceStyle& style, const Area& area, int32_t brush,
+                const std::vector<Corner>& corners, const std::string& topLine,
+                const std::string& bottomLine) {
+    appendMessage(text, "// sector[%i], brush[%i]\r\n", area.sector, brush);
+    writeLine(text, "{");
+    text += topLine;
+    text += bottomLine;
+    // Sides from the last edge backwards: edge k -> i, textured by k's edge.
+    const int32_t n = static_cast<int32_t>(corners.size());
+    for (int32_t j = 0; j < n; ++j) {
+        const Corner& vi = corners[n - 1 - j];
+        const Corner& vk = corners[(2 * n - j - 2) % n];
+        appendPoint(text, 'V', Reals(vi.x, vi.y), " 1");
+        appendPoint(text, 'V', Reals(vk.x, vk.y), " 1");
+        appendPoint(text, 'V', Reals(vk.x, vk.y), " 0");
+        const Point3 p[3] = {{vi.x, vi.y, 1}, {vk.x, vk.y, 1}, {vk.x, vk.y, 0}};
+        appendSurface(text, style, *vk.edge, p);
+    }
+    writeLine(text, "}");
+}
+
 // The whole text of the map: the worldspawn entity with one brush per convex
-// shape that has a volume; brushes tells how many were written.
-std::string quakeMapText(const MapData& map, const std::string& texturePath, bool quake1,
-                         int32_t& brushes) {
+// shape that has a volume, handed to the file in blocks as it is made;
+// returns how many brushes were written.
+int32_t writeQuakeMapText(const MapData& map, const std::string& texturePath, bool quake1,
+                          AtomicFileWriter& file) {
     std::string text;
+    text.reserve(kBlockSize + 4096);
     writeLine(text, "// entity 0");
     writeLine(text, "{");
     writeLine(text, "\"classname\" \"worldspawn\"");
@@ -347,12 +370,15 @@ std::string quakeMapText(const MapData& map, const std::string& texturePath, boo
     int32_t brush = 0;
     std::vector<Corner> corners;
     std::vector<std::vector<Corner>> pieces;
+    std::string topLine, bottomLine;
     for (int32_t a = 0; a < areaCount; ++a) {
         const Area& area = map.areas[a];
         if (area.numShapes <= 0)
             continue;
-        const std::string topLine = planeLine(style, area.top);
-        const std::string bottomLine = planeLine(style, area.bottom);
+        topLine.clear();
+        bottomLine.clear();
+        appendFaceLine(topLine, style, area.top);
+        appendFaceLine(bottomLine, style, area.bottom);
         const int32_t shapeCount = heldCount(area.numShapes, area.shapes);
         for (int32_t s = 0; s < shapeCount; ++s) {
             const Shape& shape = area.shapes[s];
@@ -377,12 +403,16 @@ std::string quakeMapText(const MapData& map, const std::string& texturePath, boo
                 pieces.assign(1, corners);
             }
             for (const std::vector<Corner>& piece : pieces)
-                writeBrush(text, style, area.sector, brush++, topLine, bottomLine, piece);
+                writeBrush(text, style, area, brush++, piece, topLine, bottomLine);
+            if (text.size() >= kBlockSize) {
+                file.write(text);
+                text.clear();
+            }
         }
     }
     writeLine(text, "}");
-    brushes = brush;
-    return text;
+    file.write(text);
+    return brush;
 }
 
 }  // namespace
@@ -406,11 +436,13 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
         return 0;
     }
 
-    int32_t brushes = 0;
-    const std::string text = quakeMapText(map, texturePath, quake1, brushes);
+    // The file is written as the text is made; any failure is told at the end,
+    // after the brushes' own messages, and the existing file stays as it was.
+    AtomicFileWriter file(targetName);
+    const int32_t brushes = writeQuakeMapText(map, texturePath, quake1, file);
 
     std::string reason;
-    if (!writeFileAtomically(targetName, text, reason)) {
+    if (!file.commit(reason)) {
         reportError("writeQuakeMap", ERROR_CANNOT_WRITE, targetName, reason);
         output.map = MapOutcome::Failed;
         printMessage(0, "//");
