@@ -4,12 +4,13 @@
 // level, each read as a loose file; 1 a Doom and 2 a Hexen map, whose
 // LINEDEFS, SIDEDEFS, VERTEXES and SECTORS lumps come as splitInput parts and
 // go into a WAD under a map marker (Hexen with a BEHAVIOR lump). Bit 2 writes
-// the Quake dialect, otherwise Quake II.
+// the Quake dialect, otherwise Quake II; bit 3 aligns the textures.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "area/convert.h"
+#include "base/run_state.h"
 #include "bridge/load_map.h"
 #include "fuzz_common.h"
 #include "resources/res_load.h"
@@ -61,6 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SourceLoader loadSource = nullptr;
     const std::string source = prepareSource(data, size, set, loadSource);
     MapData map;
+    if (data[0] & 8)
+        runState().settings.runFlags |= FLAG_ALIGN_TEXTURES;
     if (loadMap(set, source, loadSource, map) == 0) {
         checkRebuiltMap(map);
         convertMap(map, false, false, false);

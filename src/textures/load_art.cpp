@@ -7,6 +7,7 @@
 
 #include "base/print.h"
 #include "base/run_settings.h"
+#include "base/texture_names.h"
 #include "textures/art.h"
 #include "textures/bm.h"
 #include "textures/canvas.h"
@@ -133,13 +134,34 @@ int32_t gatherDoomTextures(const ResourceSet& set, const MapData& map, TextureLi
     return 0;
 }
 
+// Gives every canvas the name that the map's faces use for its texture, so
+// that files and package entries carry exactly that name. A canvas is named
+// as the map spells the texture, or (Dark Forces) as the image lump, whose
+// name is the texture's followed by its extension.
+static void nameCanvasesForExport(TextureList& list, const StringPool& mapNames) {
+    const TextureNames exported = exportTextureNames(mapNames);
+    StringPool names;
+    for (Canvas& canvas : list.items) {
+        const std::string own = canvasName(list, canvas);
+        int32_t offset = poolFind(mapNames, own);
+        if (offset < 0)
+            offset = poolFind(mapNames, textureName(own));
+        const std::string* name = offset < 0 ? nullptr : exportName(exported, offset);
+        if (!name || name->empty())
+            resetCanvas(canvas, 0, 0);  // no face asks for it: nothing to write
+        canvas.name = poolAdd(names, name ? *name : std::string());
+    }
+    poolRelease(list.names);
+    list.names = std::move(names);
+}
+
 static void writeTextureFiles(TextureList& list, const std::string& texturePath, TextureKind kind,
                               Palette& destination) {
     makePath(texturePath);
     const char* extension = kind == TEXTURE_MIP ? ".mip" : kind == TEXTURE_WAL ? ".wal" : ".tga";
     for (auto& canvas : list.items) {
         std::string name = textureName(canvasName(list, canvas));
-        std::string fileName = texturePath + "/" + fileSafeName(name) + extension;
+        std::string fileName = texturePath + "/" + name + extension;
         if (kind == TEXTURE_TGA) {
             writeTga(fileName, canvas);
         } else {
@@ -177,6 +199,7 @@ int32_t loadArt(const ResourceSet& set, const std::string& texturePath,
     const bool anyImage = std::any_of(list.items.begin(), list.items.end(),
                                       [](const Canvas& canvas) { return !canvas.pixels.empty(); });
     if (code == 0 && anyImage) {
+        nameCanvasesForExport(list, map.textureNames);
         if (kind == TEXTURE_WAD2) {
             writeWad(texturePath + ".wad", list, destination, 2);
         } else if (kind == TEXTURE_WAD3) {
