@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "area/slab.h"
 #include "area/sector_area.h"
+#include "area/slab.h"
 #include "area/wall_brushes.h"
 #include "base/dyn_array.h"
 #include "base/print.h"
