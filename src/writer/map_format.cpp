@@ -15,6 +15,7 @@
 #include "base/string_pool.h"
 #include "platform/console.h"
 #include "platform/filesystem.h"
+#include "writer/entities.h"
 
 namespace {
 
@@ -31,7 +32,9 @@ constexpr const char* kQuake2Suffix = " 0 0 0";
 // otherwise a map compiler would read the rest of the file wrongly.
 void appendTextureName(std::string& out, const MapData& map, const SurfaceTexture& surface,
                        const std::string& prefix) {
-    const char* name = surface.texture < 0 ? nullptr : poolGetAt(map.textureNames, surface.texture);
+    // A playable level names its hidden faces as its game does.
+    const int32_t texture = surface.texture < 0 ? map.play.hiddenTexture : surface.texture;
+    const char* name = texture < 0 ? nullptr : poolGetAt(map.textureNames, texture);
     if (!name || !*name) {
         out += kHiddenTexture;
         return;
@@ -55,10 +58,24 @@ double writtenValue(double v) {
     return std::fabs(v - whole) <= kWholeTolerance ? whole : v;
 }
 
+// Quake II face lines end in the face's contents, flags and value; only
+// the flags are ever set.
+void appendSuffix(std::string& out, const MapData& map, const SurfaceTexture& surface,
+                  bool quake1) {
+    if (quake1)
+        return;
+    const int32_t flags = surface.texture < 0 ? map.play.hiddenFlags : surface.flags;
+    if (flags == 0) {
+        out += kQuake2Suffix;
+        return;
+    }
+    appendMessage(out, " 0 %i 0", flags);
+}
+
 // The texture and its mapping that end every face line, and the line's end:
 // " %v %f %v" and the suffix.
 void appendSurface(std::string& out, const MapData& map, const SurfaceTexture& s,
-                   const std::string& prefix, const std::string& suffix) {
+                   const std::string& prefix, bool quake1) {
     appendTextureName(out, map, s, prefix);
     out += ' ';
     appendSpecifier(out, 'v', Reals(s.offset[0], s.offset[1]));
@@ -66,7 +83,7 @@ void appendSurface(std::string& out, const MapData& map, const SurfaceTexture& s
     appendSpecifier(out, 'f', s.rotation);
     out += ' ';
     appendSpecifier(out, 'v', Reals(s.scale[0], s.scale[1]));
-    out += suffix;
+    appendSuffix(out, map, s, quake1);
     out += "\r\n";
 }
 
@@ -79,10 +96,10 @@ void appendPoint(std::string& out, char letter, const Reals& point, std::string_
 }
 
 void appendFaceLine(std::string& out, const MapData& map, const BrushFace& face,
-                    const std::string& prefix, const std::string& suffix) {
+                    const std::string& prefix, bool quake1) {
     for (const Point3& p : face.points)
         appendPoint(out, 'w', Reals(writtenValue(p.x), writtenValue(p.y), writtenValue(p.z)), "");
-    appendSurface(out, map, face.surface, prefix, suffix);
+    appendSurface(out, map, face.surface, prefix, quake1);
 }
 
 // --- What a brush looks like once written ---
@@ -323,8 +340,7 @@ namespace {
 // from the last edge backwards.
 void writeBrush(std::string& text, const MapData& map, const Area& area, int32_t brush,
                 const std::vector<Corner>& corners, const std::string& topLine,
-                const std::string& bottomLine, const std::string& prefix,
-                const std::string& suffix) {
+                const std::string& bottomLine, const std::string& prefix, bool quake1) {
     appendMessage(text, "// sector[%i], brush[%i]\r\n", area.sector, brush);
     writeLine(text, "{");
     text += topLine;
@@ -337,17 +353,17 @@ void writeBrush(std::string& text, const MapData& map, const Area& area, int32_t
         appendPoint(text, 'v', Reals(vi.x, vi.y), " 1");
         appendPoint(text, 'v', Reals(vk.x, vk.y), " 1");
         appendPoint(text, 'v', Reals(vk.x, vk.y), " 0");
-        appendSurface(text, map, *vk.edge, prefix, suffix);
+        appendSurface(text, map, *vk.edge, prefix, quake1);
     }
     writeLine(text, "}");
 }
 
 // The whole text of the map: the worldspawn entity with one brush per convex
-// shape that has a volume, handed to the file in blocks as it is made;
-// returns how many brushes were written.
+// shape that has a volume, and the entities of a playable level, handed to
+// the file in blocks as it is made; returns how many brushes were written,
+// and sides how many brush sides.
 int32_t writeQuakeMapText(const MapData& map, const std::string& texturePath, bool quake1,
-                          AtomicFileWriter& file) {
-    const std::string suffix = quake1 ? "" : kQuake2Suffix;
+                          AtomicFileWriter& file, int32_t& sides) {
     std::string text;
     text.reserve(kBlockSize + 4096);
     writeLine(text, "// entity 0");
@@ -359,6 +375,7 @@ int32_t writeQuakeMapText(const MapData& map, const std::string& texturePath, bo
     } else {
         prefix = texturePath + "/";
     }
+    appendWorldKeys(text, map);
 
     const int32_t areaCount = heldCount(map.numAreas, map.areas);
     int32_t brush = 0;
@@ -371,8 +388,8 @@ int32_t writeQuakeMapText(const MapData& map, const std::string& texturePath, bo
             continue;
         topLine.clear();
         bottomLine.clear();
-        appendFaceLine(topLine, map, area.top, prefix, suffix);
-        appendFaceLine(bottomLine, map, area.bottom, prefix, suffix);
+        appendFaceLine(topLine, map, area.top, prefix, quake1);
+        appendFaceLine(bottomLine, map, area.bottom, prefix, quake1);
         const int32_t shapeCount = heldCount(area.numShapes, area.shapes);
         for (int32_t s = 0; s < shapeCount; ++s) {
             const Shape& shape = area.shapes[s];
@@ -400,9 +417,10 @@ int32_t writeQuakeMapText(const MapData& map, const std::string& texturePath, bo
                 continue;
             }
             for (const std::vector<Corner>& piece : pieces) {
-                if (slabHasVolume(area, piece))
-                    writeBrush(text, map, area, brush++, piece, topLine, bottomLine, prefix,
-                               suffix);
+                if (!slabHasVolume(area, piece))
+                    continue;
+                writeBrush(text, map, area, brush++, piece, topLine, bottomLine, prefix, quake1);
+                sides += 2 + static_cast<int32_t>(piece.size());
             }
             if (text.size() >= kBlockSize) {
                 file.write(text);
@@ -411,6 +429,7 @@ int32_t writeQuakeMapText(const MapData& map, const std::string& texturePath, bo
         }
     }
     writeLine(text, "}");
+    appendPointEntities(text, map);
     file.write(text);
     return brush;
 }
@@ -428,7 +447,8 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
         return 0;
     }
     printMessage(0, quake1 ? "mapFormat: Quake I" : "mapFormat: Quake II");
-    mapScale(map, Point3{0, 0, 0}, 1.0, 1.0);
+    // A playable level is moved to the origin first; otherwise the origin is 0.
+    mapScale(map, map.play.origin, 1.0, 1.0);
     if (map.numAreas == 0 || map.areas.empty()) {
         printMessage(0, "writeQuakeMap:: no area to write");
         output.map = MapOutcome::NothingToWrite;
@@ -439,7 +459,10 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
     // The file is written as the text is made; any failure is told at the end,
     // after the brushes' own messages, and the existing file stays as it was.
     AtomicFileWriter file(targetName);
-    const int32_t brushes = writeQuakeMapText(map, texturePath, quake1, file);
+    int32_t sides = 0;
+    const int32_t brushes = writeQuakeMapText(map, texturePath, quake1, file, sides);
+    map.play.brushesWritten = brushes;
+    map.play.sidesWritten = sides;
 
     std::string reason;
     if (!file.commit(reason)) {

@@ -182,6 +182,47 @@ TEST_F(MapFormatTest, QuakeTwoWholeFile) {
     EXPECT_EQ(check.brushes.size(), 2u);
 }
 
+// A playable level: moved by its origin, surface flags in Quake II face
+// lines, worldspawn keys, and point entities moved and scaled like the brushes.
+TEST_F(MapFormatTest, PlayableKeysFlagsAndEntities) {
+    MapData map = sampleMap();
+    map.areas.resize(1);
+    map.numAreas = 1;
+    map.areas[0].top.surface.flags = 4;
+    map.play.origin = {1024, -1024, -16384};
+    map.play.worldKeys = {{"light", "16"}, {"sky", "unit1_"}};
+    MapEntity start;
+    start.classname = "info_player_start";
+    start.origin = {1024 + 160, -1024 - 320, -16384 - 25 * 256};
+    start.keys = {{"angle", "90"}};
+    map.play.entities = {start};
+    const std::string text = write(map, "tex", false);
+    EXPECT_EQ(text, crlf(R"(// entity 0
+{
+"classname" "worldspawn"
+"light" "16"
+"sky" "unit1_"
+// sector[0], brush[0]
+{
+( -64 -64 -96 ) ( 0 -64 -96 ) ( -64 -128 -96 ) tex/1 8 -4.5 90 0.5 0.5 0 4 0
+( -64 -64 -104 ) ( -64 -128 -104 ) ( 0 -64 -104 ) caulk 0 0 0 1 1 0 0 0
+( -64 -128 1 ) ( 0 -128 1 ) ( 0 -128 0 ) caulk 0 0 0 1 1 0 0 0
+( 0 -128 1 ) ( 0 -64 1 ) ( 0 -64 0 ) tex/0 1 1 0 1 1 0 0 0
+( 0 -64 1 ) ( -64 -64 1 ) ( -64 -64 0 ) caulk 0 0 0 1 1 0 0 0
+( -64 -64 1 ) ( -64 -128 1 ) ( -64 -128 0 ) caulk 0 0 0 1 1 0 0 0
+}
+}
+// entity 1
+{
+"classname" "info_player_start"
+"origin" "10 20 25"
+"angle" "90"
+}
+)"));
+    EXPECT_EQ(map.play.brushesWritten, 1);
+    EXPECT_EQ(map.play.sidesWritten, 6);
+}
+
 TEST_F(MapFormatTest, QuakeOneWholeFileWithEmptyTexturePath) {
     MapData map = sampleMap();
     const std::string text = write(map, "", true);
