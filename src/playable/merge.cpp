@@ -95,25 +95,147 @@ std::vector<ShapeVertex> joined(const Shape& a, size_t i, const Shape& b, size_t
     return out;
 }
 
-// Corners exactly on a straight line through their neighbours go: pieces
-// joined on either side of such a corner then share one whole edge. The side
+// Whether r lies on the open segment from p to q, straight enough that the
+// convex test takes it as a straight corner.
+bool insideEdge(const ShapeVertex& p, const ShapeVertex& q, const ShapeVertex& r) {
+    const double ax = r.x - p.x, ay = r.y - p.y;
+    const double bx = q.x - r.x, by = q.y - r.y;
+    const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+    if (la == 0 || lb == 0 || ax * bx + ay * by <= 0)
+        return false;
+    return std::abs(ax * by - ay * bx) <= CLIP_STRAIGHT_TOLERANCE * la * lb;
+}
+
+// Where a corner of one piece sits inside an edge of its neighbour, the
+// neighbour gets that corner too, so the two share a whole edge the join can
+// find. Corners that no join used go again at the end.
+void splitAtNeighbourCorners(std::vector<Shape>& shapes, const std::vector<bool>& alive) {
+    constexpr double kCell = 64;
+    auto cellOf = [](double v) { return static_cast<int64_t>(std::floor(v / kCell)); };
+    struct CellHash {
+        size_t operator()(const std::pair<int64_t, int64_t>& c) const {
+            return static_cast<size_t>(static_cast<uint64_t>(c.first) * 0x9E3779B97F4A7C15ull ^
+                                       static_cast<uint64_t>(c.second));
+        }
+    };
+    std::unordered_map<std::pair<int64_t, int64_t>, std::vector<ShapeVertex>, CellHash> grid;
+    for (size_t s = 0; s < shapes.size(); ++s) {
+        if (!alive[s])
+            continue;
+        for (const ShapeVertex& v : shapes[s].vertices)
+            grid[{cellOf(v.x), cellOf(v.y)}].push_back(v);
+    }
+    for (size_t s = 0; s < shapes.size(); ++s) {
+        if (!alive[s])
+            continue;
+        std::vector<ShapeVertex> out;
+        const std::vector<ShapeVertex>& in = shapes[s].vertices;
+        const size_t n = in.size();
+        for (size_t i = 0; i < n; ++i) {
+            const ShapeVertex& p = in[i];
+            const ShapeVertex& q = in[(i + 1) % n];
+            out.push_back(p);
+            std::vector<std::pair<double, ShapeVertex>> between;
+            const double dx = q.x - p.x, dy = q.y - p.y;
+            for (int64_t cx = cellOf(std::min(p.x, q.x)); cx <= cellOf(std::max(p.x, q.x)); ++cx) {
+                for (int64_t cy = cellOf(std::min(p.y, q.y)); cy <= cellOf(std::max(p.y, q.y));
+                     ++cy) {
+                    auto cell = grid.find({cx, cy});
+                    if (cell == grid.end())
+                        continue;
+                    for (const ShapeVertex& r : cell->second) {
+                        if (insideEdge(p, q, r))
+                            between.push_back({(r.x - p.x) * dx + (r.y - p.y) * dy, r});
+                    }
+                }
+            }
+            std::sort(between.begin(), between.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (size_t k = 0; k < between.size(); ++k) {
+                if (k > 0 && samePoint(between[k].second, between[k - 1].second))
+                    continue;
+                ShapeVertex corner = between[k].second;
+                corner.edge = p.edge;
+                out.push_back(corner);
+            }
+        }
+        shapes[s].vertices = std::move(out);
+        shapes[s].numVertices = static_cast<int32_t>(shapes[s].vertices.size());
+    }
+}
+
+// Drops corner i when it lies straight between its neighbours; the side
 // before it keeps a texture if either of the two had one.
-void dropStraightCorners(std::vector<ShapeVertex>& corners) {
+bool dropStraightCorner(std::vector<ShapeVertex>& corners, size_t i) {
+    const size_t n = corners.size();
+    if (n <= 3 || i >= n || !insideEdge(corners[(i + n - 1) % n], corners[(i + 1) % n], corners[i]))
+        return false;
+    ShapeVertex& prev = corners[(i + n - 1) % n];
+    if (prev.edge.texture < 0 && corners[i].edge.texture >= 0)
+        prev.edge = corners[i].edge;
+    corners.erase(corners.begin() + static_cast<std::ptrdiff_t>(i));
+    return true;
+}
+
+// Corners on a straight line through their neighbours, as the convex test
+// sees them, go: they would give a brush two sides in one plane.
+void dropNearlyStraightCorners(std::vector<ShapeVertex>& corners) {
+    for (size_t i = 0; i < corners.size();) {
+        if (!dropStraightCorner(corners, i))
+            ++i;
+    }
+}
+
+// Pieces that share more than one edge in a row come out of the join with
+// the rest of the run there and back (P, Y, P): both go, the way out of P
+// stays.
+void cancelDoubledEdges(std::vector<ShapeVertex>& corners) {
     for (size_t i = 0; corners.size() > 3 && i < corners.size();) {
         const size_t n = corners.size();
-        ShapeVertex& prev = corners[(i + n - 1) % n];
-        const ShapeVertex& cur = corners[i];
-        const ShapeVertex& next = corners[(i + 1) % n];
-        const double ax = cur.x - prev.x, ay = cur.y - prev.y;
-        const double bx = next.x - cur.x, by = next.y - cur.y;
-        if (ax * by - ay * bx != 0 || ax * bx + ay * by <= 0) {
+        const size_t prev = (i + n - 1) % n, next = (i + 1) % n;
+        if (!samePoint(corners[prev], corners[next])) {
             ++i;
             continue;
         }
-        if (prev.edge.texture < 0 && cur.edge.texture >= 0)
-            prev.edge = cur.edge;
-        corners.erase(corners.begin() + static_cast<std::ptrdiff_t>(i));
+        // Erase the first P and Y, the higher index first.
+        const size_t first = std::max(prev, i), second = std::min(prev, i);
+        corners.erase(corners.begin() + static_cast<std::ptrdiff_t>(first));
+        corners.erase(corners.begin() + static_cast<std::ptrdiff_t>(second));
+        i = second > 0 ? second - 1 : 0;
     }
+}
+
+// Joins piece s with the neighbour across its edge i when the two stay
+// convex; returns the neighbour's index, or -1.
+int32_t joinAcross(std::vector<Shape>& shapes, std::vector<bool>& alive, EdgeMap& edges, size_t s,
+                   size_t i) {
+    Shape& a = shapes[s];
+    const size_t n = a.vertices.size();
+    const ShapeVertex& p = a.vertices[i];
+    const ShapeVertex& q = a.vertices[(i + 1) % n];
+    auto found = edges.find(edgeKey(q, p));
+    const int32_t other = found == edges.end() ? -1 : found->second;
+    if (other < 0 || static_cast<size_t>(other) == s || !alive[other])
+        return -1;
+    Shape& b = shapes[other];
+    const int32_t j = findEdge(b, q, p);
+    if (j < 0)
+        return -1;
+    std::vector<ShapeVertex> candidate = joined(a, i, b, static_cast<size_t>(j));
+    cancelDoubledEdges(candidate);
+    if (!writableConvex(candidate))
+        return -1;
+    // Straight corners stay until the end: they may be the ends of another
+    // neighbour's edge.
+    a.vertices = std::move(candidate);
+    a.numVertices = static_cast<int32_t>(a.vertices.size());
+    b.vertices.clear();
+    b.numVertices = 0;
+    alive[other] = false;
+    const size_t m = a.vertices.size();
+    for (size_t k = 0; k < m; ++k)
+        edges[edgeKey(a.vertices[k], a.vertices[(k + 1) % m])] = static_cast<int32_t>(s);
+    return other;
 }
 
 int32_t mergeAreaPieces(Area& area) {
@@ -127,6 +249,12 @@ int32_t mergeAreaPieces(Area& area) {
         if (shape.vertices.size() < 3)
             continue;
         alive[s] = true;
+    }
+    splitAtNeighbourCorners(shapes, alive);
+    for (size_t s = 0; s < count; ++s) {
+        if (!alive[s])
+            continue;
+        const Shape& shape = shapes[s];
         const size_t n = shape.vertices.size();
         for (size_t i = 0; i < n; ++i)
             edges[edgeKey(shape.vertices[i], shape.vertices[(i + 1) % n])] =
@@ -137,45 +265,22 @@ int32_t mergeAreaPieces(Area& area) {
         if (!alive[s])
             continue;
         for (size_t i = 0; i < shapes[s].vertices.size();) {
-            Shape& a = shapes[s];
-            const size_t n = a.vertices.size();
-            const ShapeVertex& p = a.vertices[i];
-            const ShapeVertex& q = a.vertices[(i + 1) % n];
-            auto found = edges.find(edgeKey(q, p));
-            const int32_t other = found == edges.end() ? -1 : found->second;
-            if (other < 0 || static_cast<size_t>(other) == s || !alive[other]) {
+            if (joinAcross(shapes, alive, edges, s, i) >= 0) {
+                ++saved;
+                i = 0;
+            } else {
                 ++i;
-                continue;
             }
-            Shape& b = shapes[other];
-            const int32_t j = findEdge(b, q, p);
-            if (j < 0) {
-                ++i;
-                continue;
-            }
-            std::vector<ShapeVertex> candidate = joined(a, i, b, static_cast<size_t>(j));
-            if (!writableConvex(candidate)) {
-                ++i;
-                continue;
-            }
-            dropStraightCorners(candidate);
-            a.vertices = std::move(candidate);
-            a.numVertices = static_cast<int32_t>(a.vertices.size());
-            b.vertices.clear();
-            b.numVertices = 0;
-            alive[other] = false;
-            ++saved;
-            const size_t m = a.vertices.size();
-            for (size_t k = 0; k < m; ++k)
-                edges[edgeKey(a.vertices[k], a.vertices[(k + 1) % m])] = static_cast<int32_t>(s);
-            i = 0;
         }
     }
     // Emptied pieces go; the writer would skip them, but they count nowhere.
     std::vector<Shape> kept;
     for (size_t s = 0; s < count; ++s) {
-        if (alive[s])
-            kept.push_back(std::move(shapes[s]));
+        if (!alive[s])
+            continue;
+        dropNearlyStraightCorners(shapes[s].vertices);
+        shapes[s].numVertices = static_cast<int32_t>(shapes[s].vertices.size());
+        kept.push_back(std::move(shapes[s]));
     }
     shapes = std::move(kept);
     area.numShapes = static_cast<int32_t>(shapes.size());

@@ -179,10 +179,11 @@ TEST_F(PlayableLevel, QuakeOneSkyBrushIsAllSky) {
 
 // --- Joining pieces ---
 
-Shape square(double x, double y, double size) {
+Shape rectangle(double x, double y, double width, double height) {
     Shape shape;
     // Clockwise on screen with y down.
-    for (auto [px, py] : {std::pair{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}}) {
+    for (auto [px, py] :
+         {std::pair{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}}) {
         ShapeVertex v;
         v.x = px;
         v.y = py;
@@ -191,6 +192,10 @@ Shape square(double x, double y, double size) {
     }
     shape.numVertices = 4;
     return shape;
+}
+
+Shape square(double x, double y, double size) {
+    return rectangle(x, y, size, size);
 }
 
 Area slab(int32_t sector, double z, std::vector<Shape> shapes) {
@@ -221,6 +226,9 @@ TEST(MergePieces, NeighboursThatStayConvex) {
         {"apart, sharing no edge", {{square(0, 0, 64), square(128, 0, 64)}}, 2},
         {"half an edge shared", {{square(0, 0, 64), square(64, 32, 64)}}, 2},
         {"two sectors at one height", {{square(0, 0, 64)}, {square(64, 0, 64)}}, 1},
+        {"a corner inside the neighbour's edge",
+         {{rectangle(0, 0, 64, 128), square(64, 0, 64), square(64, 64, 64)}},
+         1},
         {"a 2x2 block",
          {{square(0, 0, 64), square(64, 0, 64), square(0, 64, 64), square(64, 64, 64)}},
          1},
@@ -237,8 +245,14 @@ TEST(MergePieces, NeighboursThatStayConvex) {
         EXPECT_EQ(after.brushes, c.brushes) << c.what;
         EXPECT_EQ(before.brushes - after.brushes, saved) << c.what;
         for (const Area& area : map.areas) {
-            for (const Shape& shape : area.shapes)
+            for (const Shape& shape : area.shapes) {
                 EXPECT_TRUE(shapeIsConvexClockwise(shape)) << c.what;
+                // Every whole join here is a rectangle: a corner left on a
+                // side would give the brush two sides in one plane.
+                if (c.brushes == 1) {
+                    EXPECT_EQ(shape.numVertices, 4) << c.what;
+                }
+            }
         }
     }
 }
