@@ -1,13 +1,12 @@
 #include "driver/main_sequence.h"
 
-#include <filesystem>
-#include <optional>
 #include <string>
 
 #include "area/convert.h"
 #include "base/run_state.h"
 #include "driver/banner.h"
 #include "driver/errors.h"
+#include "driver/input_guard.h"
 #include "driver/options.h"
 #include "driver/working_mode.h"
 #include "map/load_map.h"
@@ -21,21 +20,6 @@
 namespace {
 
 constexpr int kExitFailure = 255;
-
-// A loose source level must not be written over by its own conversion: the
-// writer would replace the very file it was read from.
-bool targetReplacesSource(const RunSettings& settings) {
-    if (settings.sourceName.empty() || settings.targetName.empty())
-        return false;
-    std::optional<std::string> source = resolvePath(settings.sourceName);
-    std::optional<std::string> target = resolvePath(settings.targetName);
-    if (!source || !target)
-        return false;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(*source, error))
-        return false;
-    return std::filesystem::equivalent(*source, *target, error) && !error;
-}
 
 int32_t textureKindOf(uint32_t flags) {
     if (flags & FLAG_TGA)
@@ -67,10 +51,8 @@ int runSequence(OptionTable& table, int argc, char** argv) {
         reportError("main", 500);
         return kExitFailure;
     }
-    if (targetReplacesSource(settings)) {
-        consoleWrite("main:: target " + settings.targetName + " would replace the source level\n");
+    if (!outputsSpareInputs(settings, mode))
         return kExitFailure;
-    }
 
     ResourceSet set;
     MapData map;
@@ -80,10 +62,19 @@ int runSequence(OptionTable& table, int argc, char** argv) {
         releaseResources(set);
         return kExitFailure;
     }
+    // A failed texture export still lets the map be written; the run then
+    // ends with 255.
+    bool texturesFailed = false;
+    if (!outputsSparePalettes(settings, map)) {
+        releaseMap(map);
+        releaseResources(set);
+        return kExitFailure;
+    }
     if (settings.runFlags & FLAG_TEXTURES) {
         int32_t kind = textureKindOf(settings.runFlags);
         if (kind >= 0) {
-            loadArt(set, settings.texturePath, settings.paletteName, mode, map, kind);
+            texturesFailed =
+                loadArt(set, settings.texturePath, settings.paletteName, mode, map, kind) != 0;
         }
     }
     convertMap(map, settings.runFlags & FLAG_SKIP_WALL, settings.runFlags & FLAG_SKIP_FLOOR,
@@ -93,7 +84,7 @@ int runSequence(OptionTable& table, int argc, char** argv) {
     releaseMap(map);
     consoleWaitKey();
     releaseResources(set);
-    return written != 0 ? kExitFailure : 0;
+    return written != 0 || texturesFailed ? kExitFailure : 0;
 }
 
 }  // namespace

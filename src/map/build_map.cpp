@@ -595,6 +595,23 @@ void releaseBuildMap(BuildMap& build) {
     build = BuildMap{};
 }
 
+namespace {
+
+bool isPlainBuildVersion(uint32_t first) {
+    return first >= static_cast<uint32_t>(buildLayout::minVersion) &&
+           first <= static_cast<uint32_t>(buildLayout::maxVersion);
+}
+
+}  // namespace
+
+bool looksLikeBuildMap(const ByteReader& reader) {
+    if (reader.data.size() < 4)
+        return false;
+    const uint32_t first = uint32_t(reader.data[0]) | uint32_t(reader.data[1]) << 8 |
+                           uint32_t(reader.data[2]) << 16 | uint32_t(reader.data[3]) << 24;
+    return first == bloodLayout::signature || isPlainBuildVersion(first);
+}
+
 int32_t loadBuild(ByteReader& reader, BuildMap& build) {
     releaseBuildMap(build);
     uint32_t first = 0;
@@ -605,8 +622,7 @@ int32_t loadBuild(ByteReader& reader, BuildMap& build) {
     int32_t code = kNotBuildMap;
     if (first == bloodLayout::signature) {
         code = loadBloodMap(reader, build);
-    } else if (first >= static_cast<uint32_t>(buildLayout::minVersion) &&
-               first <= static_cast<uint32_t>(buildLayout::maxVersion)) {
+    } else if (isPlainBuildVersion(first)) {
         code = loadPlainBuild(reader, build);
     }
     if (code != 0) {

@@ -29,6 +29,12 @@ bool readFileRange(const std::string& name, uint64_t offset, uint32_t size,
 // false with a reason in error, and any existing file is left as it was.
 bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
 
+// Appends the bytes to a regular file, creating it when there is none; with
+// truncate, an existing file is emptied first. A symbolic link, a directory,
+// a device or a pipe of that name is never written through: NotRegular.
+enum class AppendStatus { Ok, NotRegular, Failed };
+AppendStatus appendToRegularFile(const std::string& path, const std::string& bytes, bool truncate);
+
 // A file opened for reading bytes at offsets (the name matched ignoring case);
 // closed on destruction. NoHandle tells that the process has no file handle
 // left, Failed any other reason the file cannot be opened.

@@ -4,6 +4,7 @@
 // set holds no open file and no data: loadLump reopens the container by name.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -35,6 +36,10 @@ struct ResourceSet {
     StringPool names;
     // name offset -> index of the first lump with that name
     std::unordered_map<int32_t, uint32_t> lumpByName;
+    // The loose files of the current directory come first: lumps [0, numLoose).
+    uint32_t numLoose = 0;
+    // name offset -> the container lump that a loose file of that name overrides
+    std::unordered_map<int32_t, Lump> behindLoose;
 };
 
 int32_t resLoad(ResourceSet& set, const StringPool& resourceList);
@@ -44,6 +49,16 @@ void addLump(ResourceSet& set, std::string_view containerName, std::string_view 
              uint32_t size, uint32_t offset, uint32_t flags);
 int32_t loadLump(const ResourceSet& set, const std::string& lumpName, ByteReader& reader);
 bool lumpExists(const ResourceSet& set, const std::string& lumpName);
+// True when loadLump reads the name from a loose file of the current directory.
+bool lumpIsLoose(const ResourceSet& set, const std::string& lumpName);
+// True when a container holds a lump of that name that a loose file overrides;
+// loadLumpBehindLoose reads it as loadLump reads any lump.
+bool lumpBehindLoose(const ResourceSet& set, const std::string& lumpName);
+int32_t loadLumpBehindLoose(const ResourceSet& set, const std::string& lumpName,
+                            ByteReader& reader);
+// The loose file of the current directory that a lump name finds (its name
+// trimmed and matched ignoring case, as the set matches it), without a set.
+std::optional<std::string> looseFileOf(const std::string& lumpName);
 void releaseResources(ResourceSet& set);
 
 // The XOR step of the RFF format, also used for Blood maps; changes the

@@ -7,6 +7,7 @@
 
 #include "base/print.h"
 #include "driver/run_settings.h"
+#include "platform/console.h"
 #include "textures/art.h"
 #include "textures/bm.h"
 #include "textures/canvas.h"
@@ -96,19 +97,29 @@ static int32_t gatherDoomTextures(const ResourceSet& set, const MapData& map, Te
     return 0;
 }
 
-static void writeTextureFiles(TextureList& list, const std::string& texturePath, int32_t kind,
-                              Palette& destination) {
+// The number of canvases whose file could not be written.
+static int32_t writeTextureFiles(TextureList& list, const std::string& texturePath, int32_t kind,
+                                 Palette& destination) {
     makePath(texturePath);
     const char* extension = kind == TEXTURE_MIP ? ".mip" : kind == TEXTURE_WAL ? ".wal" : ".tga";
+    int32_t failed = 0;
     for (auto& canvas : list.items) {
         std::string name = textureName(canvasName(list, canvas));
         std::string fileName = texturePath + "/" + fileSafeName(name) + extension;
-        if (kind == TEXTURE_TGA) {
-            writeTga(fileName, canvas);
-        } else {
-            writeMipTex(fileName, canvas, destination, texturePath + "/" + name + extension);
-        }
+        bool written = kind == TEXTURE_TGA ? writeTga(fileName, canvas)
+                                           : writeMipTex(fileName, canvas, destination,
+                                                         texturePath + "/" + name + extension);
+        if (!written)
+            ++failed;
     }
+    return failed;
+}
+
+// The export's failure, shown at any verbosity like the lines of the code
+// table: the map is still written, and the run ends with 255.
+static int32_t exportFailed(const std::string& what) {
+    consoleWrite("loadArt:: " + what + " not written\n");
+    return -1;
 }
 
 int32_t loadArt(const ResourceSet& set, const std::string& texturePath,
@@ -118,14 +129,14 @@ int32_t loadArt(const ResourceSet& set, const std::string& texturePath,
     Palette source, destination;
     if (readPalette(set, map.palette, source) != 0) {
         printMessage(0, "//");
-        return -1;
+        return exportFailed("textures");
     }
     if (!paletteName.empty()) {
         printMessage(0, "dstPalette: %s", paletteName);
         if (readPalette(set, paletteName, destination) != 0) {
             releasePalette(source);
             printMessage(0, "//");
-            return -1;
+            return exportFailed("textures");
         }
     }
     TextureList list;
@@ -139,22 +150,30 @@ int32_t loadArt(const ResourceSet& set, const std::string& texturePath,
     }
     // Images of no size are no textures: a list of nothing else writes
     // nothing, so that it cannot put an empty package over an earlier one.
-    const bool anyImage = std::any_of(list.items.begin(), list.items.end(),
-                                      [](const Canvas& canvas) { return !canvas.pixels.empty(); });
-    if (code == 0 && anyImage) {
+    const int32_t images = static_cast<int32_t>(
+        std::count_if(list.items.begin(), list.items.end(),
+                      [](const Canvas& canvas) { return !canvas.pixels.empty(); }));
+    int32_t failed = 0;
+    if (code == 0 && images > 0) {
         if (kind == TEXTURE_WAD2) {
-            writeWad(texturePath + ".wad", list, destination, 2);
+            failed = writeWad(texturePath + ".wad", list, destination, 2) ? 0 : images;
         } else if (kind == TEXTURE_WAD3) {
-            writeWad(texturePath + ".wad", list, source, 3);
+            failed = writeWad(texturePath + ".wad", list, source, 3) ? 0 : images;
         } else {
             if (kind != TEXTURE_MIP && kind != TEXTURE_WAL)
                 kind = TEXTURE_TGA;
-            writeTextureFiles(list, texturePath, kind, destination);
+            failed = writeTextureFiles(list, texturePath, kind, destination);
         }
     }
     releasePalette(source);
     releasePalette(destination);
     releaseTextureList(list);
     printMessage(0, "//");
-    return code;
+    if (code != 0) {
+        exportFailed("textures");
+        return code;
+    }
+    if (failed > 0)
+        return exportFailed(std::to_string(failed) + " of " + std::to_string(images) + " textures");
+    return 0;
 }

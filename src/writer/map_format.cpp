@@ -212,9 +212,10 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
     const std::string suffix = quake1 ? "" : kQuake2Suffix;
     mapScale(map, Point3{0, 0, 0}, 1.0, 1.0);
     if (map.numAreas == 0 || map.areas.empty()) {
+        // Nothing written is a failed run, whatever file an earlier run left.
         printMessage(0, "writeQuakeMap:: no area to write");
         printMessage(0, "//");
-        return 0;
+        return -1;
     }
 
     std::string text;

@@ -159,8 +159,9 @@ const char* const kTextureFile = "tex.wad";
 const std::string kEarlierMap = "// entity 0\r\n{\r\n\"classname\" \"worldspawn\"\r\n}\r\n";
 const std::string kEarlierTextures = "WAD3 of an earlier run";
 
-// A run that ends with 255 must leave both files as they were. A run that
-// ends with 0 must have written a map of sound brushes (every fixture holds
+// A run that ends with 255 must leave both files as they were, unless only
+// its texture export failed. A run that ends with 0, or whose texture export
+// alone failed, must have written a map of sound brushes (every fixture holds
 // at least one sound room), and the texture package stays unless the row
 // writes one.
 struct Row {
@@ -170,6 +171,7 @@ struct Row {
     std::vector<std::string> lines;  // lines of the output, in this order
     int status;
     std::vector<std::string> absent = {};  // files the run must not have made
+    bool texturesFailed = false;           // 255 although the map was written
 };
 
 std::string withoutIndent(const std::string& line) {
@@ -225,7 +227,7 @@ void checkRow(const Row& row) {
     ASSERT_EQ(outcome.fault, "");
     EXPECT_EQ(outcome.status, row.status);
     EXPECT_EQ(missingLine(outcome.output, row.lines), "") << outcome.output;
-    if (row.status != 0) {
+    if (row.status != 0 && !row.texturesFailed) {
         EXPECT_EQ(dir.readText(kTargetFile), kEarlierMap);
     } else {
         const MapCheck check = checkMapFile(dir.path(kTargetFile));
@@ -1511,6 +1513,7 @@ std::vector<Row> textureRows() {
     const std::vector<std::string> doomAll = {"tex/startan3.tga", "tex/f_floor4_8.tga"};
     const std::vector<std::string> bm = {"tex/wall.tga"};
     const std::string notValidArt = "TILES000.ART is not a valid ART file";
+    const std::string kNoTextures = "loadArt:: textures not written";
     Bytes hugeRange;
     for (uint32_t value : {1u, 0u, 0x80000000u, 0x7FFFFFFFu})
         appendU32(hugeRange, value);
@@ -1521,41 +1524,55 @@ std::vector<Row> textureRows() {
         {"empty palette",
          buildArt(Bytes{}, goodArt()),
          wad3Build,
-         {"palette.dat isn't a palette"},
-         0},
+         {"palette.dat isn't a palette", kNoTextures},
+         255,
+         {},
+         true},
         {"palette of 767 bytes",
          buildArt(greyPalette(767), goodArt()),
          wad3Build,
-         {"palette.dat isn't a palette"},
-         0},
+         {"palette.dat isn't a palette", kNoTextures},
+         255,
+         {},
+         true},
         {"no palette",
          buildArt(std::nullopt, goodArt()),
          wad3Build,
-         {"loadLump:: palette.dat no found"},
-         0},
+         {"loadLump:: palette.dat no found", kNoTextures},
+         255,
+         {},
+         true},
         {"empty destination palette",
          [=](const TempDir& d) {
              buildArt(greyPalette(), goodArt())(d);
              d.write("dst.pal", Bytes{});
          },
          {"-textureWAD2", "tex", "dst.pal", "-Level", "room.map"},
-         {"dst.pal isn't a palette"},
-         0},
+         {"dst.pal isn't a palette", kNoTextures},
+         255,
+         {},
+         true},
         {"empty PLAYPAL",
          doomArt([](DoomArt& a) { a.playpal = Bytes{}; }),
          wad3Doom,
-         {"PLAYPAL isn't a palette"},
-         0},
+         {"PLAYPAL isn't a palette", kNoTextures},
+         255,
+         {},
+         true},
         {"empty Dark Forces palette",
          jediArt(Bytes{}, goodBm()),
          wad3Jedi,
-         {"secbase.pal isn't a palette"},
-         0},
+         {"secbase.pal isn't a palette", kNoTextures},
+         255,
+         {},
+         true},
         {"no Dark Forces palette",
          jediArt(std::nullopt, goodBm()),
          wad3Jedi,
-         {"loadLump:: secbase.pal no found"},
-         0},
+         {"loadLump:: secbase.pal no found", kNoTextures},
+         255,
+         {},
+         true},
 
         // Build art.
         {"empty ART file",
@@ -1617,39 +1634,45 @@ std::vector<Row> textureRows() {
         {"no PNAMES",
          doomArt([](DoomArt& a) { a.pnames.reset(); }),
          tgaDoom,
-         {"loadLump:: pnames no found"},
-         0,
-         doomAll},
+         {"loadLump:: pnames no found", kNoTextures},
+         255,
+         doomAll,
+         true},
         {"PNAMES counting 5 of 1 names",
          doomArt([](DoomArt& a) { a.pnames = pnamesBytes({"WALL00"}, 5); }),
          tgaDoom,
-         {"doomLoadTex:: PNAMES corrupted"},
-         0,
-         doomAll},
+         {"doomLoadTex:: PNAMES corrupted", kNoTextures},
+         255,
+         doomAll,
+         true},
         {"PNAMES counting -1 names",
          doomArt([](DoomArt& a) { a.pnames = pnamesBytes({"WALL00"}, -1); }),
          tgaDoom,
-         {"doomLoadTex:: PNAMES corrupted"},
-         0,
-         doomAll},
+         {"doomLoadTex:: PNAMES corrupted", kNoTextures},
+         255,
+         doomAll,
+         true},
         {"empty PNAMES",
          doomArt([](DoomArt& a) { a.pnames = Bytes{}; }),
          tgaDoom,
-         {"doomLoadTex:: PNAMES corrupted"},
-         0,
-         doomAll},
+         {"doomLoadTex:: PNAMES corrupted", kNoTextures},
+         255,
+         doomAll,
+         true},
         {"no TEXTURE1",
          doomArt([](DoomArt& a) { a.texture1.reset(); }),
          tgaDoom,
-         {"doomLoadTex:: No wall patches found"},
-         0,
-         doomAll},
+         {"doomLoadTex:: No wall patches found", kNoTextures},
+         255,
+         doomAll,
+         true},
         {"empty TEXTURE1",
          doomArt([](DoomArt& a) { a.texture1 = Bytes{}; }),
          tgaDoom,
-         {"doomLoadTex:: No wall patches found"},
-         0,
-         doomAll},
+         {"doomLoadTex:: No wall patches found", kNoTextures},
+         255,
+         doomAll,
+         true},
         {"TEXTURE1 counting 2147483647 textures",
          doomArt([=](DoomArt& a) { a.texture1 = withU32(texture1, 0, 0x7FFFFFFF); }),
          tgaDoom,
@@ -1813,26 +1836,54 @@ TEST(BadInput, EmptyImagesLeaveAnEarlierPackage) {
 
 // ---------------------------------------------------------------- failed writes
 
-// A disk that fills up while the map and the texture package are written:
-// both writes fail and say so, the run ends with 255, and the files of the
-// earlier run stay whole, with no temporary file left beside them.
+// A disk that fills up while the map and the textures are written: the
+// writes that fail say so, the run ends with 255, and no temporary file is
+// left. With room for neither, the files of the earlier run stay whole; with
+// room for the map but not for a texture, the map is written.
 TEST(BadInput, WritesThatFailKeepTheEarlierFilesWhole) {
-    TempDir dir(true);
-    dir.write(kTargetFile, kEarlierMap);
-    dir.write(kTextureFile, kEarlierTextures);
-    buildArt(greyPalette(), goodArt())(dir);
-    const Outcome outcome =
-        runIsolated({"-textureWAD3", "tex", "-Level", "room.map", kTarget, "-Replace"},
-                    kEarlierMap.size() + kEarlierTextures.size());
-    ASSERT_EQ(outcome.fault, "");
-    EXPECT_EQ(outcome.status, 255);
-    EXPECT_EQ(missingLine(outcome.output, {"writeWad:: cannot write tex.wad (File too large)",
-                                           "writeQuakeMap:: cannot write out.map: File too large"}),
-              "")
-        << outcome.output;
-    EXPECT_EQ(dir.readText(kTargetFile), kEarlierMap);
-    EXPECT_EQ(dir.readText(kTextureFile), kEarlierTextures);
-    EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        Bytes art;
+        rlim_t limit;
+        std::vector<std::string> lines;
+        bool mapWritten;
+    };
+    const Case cases[] = {
+        {"room for neither",
+         {"-textureWAD3", "tex", "-Level", "room.map", kTarget, "-Replace"},
+         goodArt(),
+         kEarlierMap.size() + kEarlierTextures.size(),
+         {"writeWad:: cannot write tex.wad (File too large)",
+          "writeQuakeMap:: cannot write out.map: File too large"},
+         false},
+        {"room for the map only",
+         {"-textureTGA", "tex", "-Level", "room.map", kTarget, "-Replace"},
+         ArtBuilder(0).filledTile(64, 64, 3).bytes(),
+         8192,
+         {"writeTga:: cannot write tex/0.tga (File too large)",
+          "loadArt:: 1 of 1 textures not written"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir(true);
+        dir.write(kTargetFile, kEarlierMap);
+        dir.write(kTextureFile, kEarlierTextures);
+        buildArt(greyPalette(), c.art)(dir);
+        const Outcome outcome = runIsolated(c.args, c.limit);
+        ASSERT_EQ(outcome.fault, "");
+        EXPECT_EQ(outcome.status, 255);
+        EXPECT_EQ(missingLine(outcome.output, c.lines), "") << outcome.output;
+        if (c.mapWritten) {
+            EXPECT_TRUE(checkMapFile(dir.path(kTargetFile)).sound());
+        } else {
+            EXPECT_EQ(dir.readText(kTargetFile), kEarlierMap);
+        }
+        EXPECT_EQ(dir.readText(kTextureFile), kEarlierTextures);
+        EXPECT_FALSE(dir.exists("tex/0.tga"));
+        EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
+    }
 }
 
 // ---------------------------------------------------------------- outlines touching themselves
@@ -1882,6 +1933,150 @@ std::vector<Row> touchingRows() {
 
 TEST(BadInput, OutlinesTouchingThemselvesKeepTheirFloors) {
     checkRows(touchingRows());
+}
+
+// ---------------------------------------------------------------- runs that write too little
+
+// A run that writes nothing, or writes the map but not all of its textures,
+// ends with 255. The map of a failed texture export is still written.
+std::vector<Row> incompleteRunRows() {
+    const Fixture game = buildArt(greyPalette(), goodArt());
+    return {
+        {"nothing to write",
+         file("room.map", buildRoom()),
+         {"-SkipWall", "-SkipFloor", "-SkipCeiling", "-Level", "room.map"},
+         {"writeQuakeMap:: no area to write"},
+         255},
+        {"texture folder that is a file",
+         both(game, file("tex", std::string("a file"))),
+         withTextures("-textureTGA", kBuildArgs),
+         {"writeTga:: cannot write tex/0.tga (Not a directory)",
+          "loadArt:: 1 of 1 textures not written"},
+         255,
+         {},
+         true},
+        {"texture package in a missing folder",
+         game,
+         {"-textureWAD3", "none/tex", "-Level", "room.map"},
+         {"writeWad:: cannot write none/tex.wad (No such file or directory)",
+          "loadArt:: 1 of 1 textures not written"},
+         255,
+         {},
+         true},
+    };
+}
+
+TEST(BadInput, RunsThatWriteTooLittleEndWith255) {
+    checkRows(incompleteRunRows());
+}
+
+// ---------------------------------------------------------------- outputs over inputs
+
+// No output of a run may take the place of one of its inputs: the run stops
+// before it writes anything, with one line naming both, and the input stays.
+TEST(BadInput, OutputsNeverReplaceInputs) {
+    struct Case {
+        std::string what;
+        Fixture make;
+        std::vector<std::string> args;
+        std::string line;
+        std::string input;
+    };
+    const Fixture doomGame = doomArt([](DoomArt&) {});
+    const Fixture buildGame = buildArt(greyPalette(), goodArt());
+    const Case cases[] = {
+        {"texture package over the resource file",
+         doomGame,
+         {"-ResFile", "doom.wad", "-Level", "E1M1", kTarget, "-textureWAD3", "doom", "-Replace"},
+         "main:: texture package doom.wad would replace the resource file doom.wad",
+         "doom.wad"},
+        {"texture package over the resource file, named with blanks and capitals",
+         doomGame,
+         {"-ResFile", " DOOM.WAD", "-Level", "E1M1", kTarget, "-textureWAD3", "doom", "-Replace"},
+         "main:: texture package doom.wad would replace the resource file doom.wad",
+         "doom.wad"},
+        {"texture package over the palette",
+         both(buildGame, file("pal.wad", greyPalette())),
+         {"-textureWAD2", "pal", "pal.wad", "-Level", "room.map", kTarget, "-Replace"},
+         "main:: texture package pal.wad would replace the palette pal.wad",
+         "pal.wad"},
+        {"texture file over the palette",
+         both(buildGame, file("0.wal", greyPalette())),
+         {"-textureWAL", ".", "0.wal", "-Level", "room.map", kTarget, "-Replace"},
+         "main:: texture file ./0.wal would replace the palette 0.wal",
+         "0.wal"},
+        {"texture file over the palette the level names",
+         [](const TempDir& d) {
+             d.write("dark.gob",
+                     GobBuilder()
+                         .lump("ROOM.LEV", LevText()
+                                               .header("WALL.TGA")
+                                               .textures({"WALL.BM"})
+                                               .numSectors(1)
+                                               .sector(0, {{0, -8}, {8, -8}, {8, 0}, {0, 0}})
+                                               .bytes())
+                         .lump("WALL.BM", goodBm())
+                         .bytes());
+             d.write("wall.tga", greyPalette());
+         },
+         {"-textureTGA", ".", "-ResFile", "dark.gob", "-Level", "room.lev", kTarget, "-Replace"},
+         "main:: texture file ./wall.tga would replace the palette wall.tga",
+         "wall.tga"},
+        {"debug.log over the palette",
+         both(buildGame, file("debug.log", greyPalette())),
+         {"-textureWAD2", "tex", "debug.log", "-DebugLog", "-Level", "room.map", kTarget,
+          "-Replace"},
+         "main:: debug.log would replace the palette debug.log",
+         "debug.log"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir(true);
+        c.make(dir);
+        const std::vector<uint8_t> before = dir.readBytes(c.input);
+        const Outcome outcome = runIsolated(c.args);
+        ASSERT_EQ(outcome.fault, "");
+        EXPECT_EQ(outcome.status, 255);
+        EXPECT_EQ(missingLine(outcome.output, {c.line}), "") << outcome.output;
+        EXPECT_EQ(dir.readBytes(c.input), before);
+        EXPECT_FALSE(dir.exists(kTargetFile));
+    }
+}
+
+// The converted map that a run writes under the level's own name does not
+// hide the container's level on the next run, whatever that run's target.
+TEST(BadInput, ConvertedMapDoesNotHideTheContainersLevel) {
+    TempDir dir(true);
+    dir.write("game.grp", GrpBuilder().lump("ROOM.MAP", buildRoom()).bytes());
+    for (const char* target : {"room", "room", "other"}) {
+        const Outcome outcome =
+            runIsolated({"-ResFile", "game.grp", "-Level", "room.map", target, "-Replace"});
+        ASSERT_EQ(outcome.fault, "");
+        EXPECT_EQ(outcome.status, 0) << target << "\n" << outcome.output;
+    }
+    const MapCheck check = checkMapFile(dir.path("other.map"));
+    EXPECT_TRUE(check.sound()) << check.report();
+    EXPECT_EQ(dir.readText("other.map"), dir.readText("room.map"));
+}
+
+// debug.log as a link, to a file or to none, is not written through.
+TEST(BadInput, DebugLogIsWrittenOnlyIntoARegularFile) {
+    for (const char* linked : {"victim.txt", "nowhere.txt"}) {
+        SCOPED_TRACE(linked);
+        TempDir dir(true);
+        looseMap(dir, buildRoom());
+        dir.write("victim.txt", std::string("keep me"));
+        ASSERT_EQ(::symlink(linked, dir.path("debug.log").c_str()), 0);
+        const Outcome outcome = runIsolated({"-DebugLog", "-Level", "room.map", kTarget});
+        ASSERT_EQ(outcome.fault, "");
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(missingLine(outcome.output,
+                              {"debugLog:: debug.log is not a regular file, not written"}),
+                  "")
+            << outcome.output;
+        EXPECT_EQ(dir.readText("victim.txt"), "keep me");
+        EXPECT_FALSE(dir.exists("nowhere.txt"));
+    }
 }
 
 }  // namespace

@@ -130,6 +130,7 @@ TEST_F(Parser, MessagesOfEveryRefusal) {
         {{"-Quake1", "-Quake1"}, 4, "Parameter unknown: \"-Quake1\"", true},
         {{"-Unknown"}, 4, "Parameter unknown: \"-Unknown\"", true},
         {{"e1m1.map"}, 4, "Lonely argument: \"e1m1.map\"", true},
+        {{"-Level", "a", "b", "", "-Quake1"}, 4, "Parameter unknown: \"\"", true},
         {{"-Level"}, 1, "Missing parameters: \"-Level <source> <target>\"", false},
         {{"-l", "e1m1"}, 1, "Missing parameters: \"-Level <source> <target>\"", false},
         {{"-Level", "a", ""}, 1, "Missing parameters: \"-Level <source> <target>\"", false},
@@ -179,9 +180,10 @@ TEST_F(Parser, SettingsFromEveryOption) {
     EXPECT_EQ(consoleCaptured(), "");
 }
 
-// Parameters are taken blindly, and an empty argument ends the parse.
+// Parameters are taken blindly; an empty argument in the place of an option
+// is an unknown parameter (see MessagesOfEveryRefusal).
 TEST_F(Parser, ParametersAreTakenAsTheyCome) {
-    EXPECT_EQ(parse({"-Level", "-Quake1", "OUT.MAP", "", "-Bogus"}), 0);
+    EXPECT_EQ(parse({"-Level", "-Quake1", "OUT.MAP"}), 0);
     EXPECT_EQ(settings.sourceName, "-Quake1");
     EXPECT_EQ(settings.targetName, "OUT.MAP");
     EXPECT_EQ(settings.runFlags, 0u);

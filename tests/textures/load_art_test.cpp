@@ -124,6 +124,7 @@ TEST_F(BuildArtTest, PalettesThatFailEndTheExport) {
         consoleCaptureBegin();
         EXPECT_EQ(loadArt(set, "out", c.destination, MODE_BUILD, map, TEXTURE_MIP), -1) << c.what;
         EXPECT_TRUE(printed(c.line)) << c.what << "\n" << output();
+        EXPECT_TRUE(printed("loadArt:: textures not written\n")) << c.what;
         EXPECT_FALSE(printed("tiles000")) << c.what << ": nothing is read";
     }
     EXPECT_FALSE(dir.exists("out"));
@@ -137,12 +138,16 @@ TEST_F(BuildArtTest, KindsNeedingADestinationPaletteWriteNothingWithoutOne) {
     EXPECT_EQ(dir.readBytes("pack.wad").size(), 12u) << "header only";
 }
 
-TEST_F(BuildArtTest, UnwritableFilesAreReportedAndTheRunGoesOn) {
+// Every file is tried; the export then fails with one line that counts them.
+TEST_F(BuildArtTest, UnwritableFilesAreReportedAndFailTheExport) {
     useMap("palette.dat", {"0", "5"});
     dir.write("out", std::string("a file where the directory should be"));
-    EXPECT_EQ(loadArt(set, "out", "", MODE_BUILD, map, TEXTURE_TGA), 0);
+    EXPECT_EQ(loadArt(set, "out", "", MODE_BUILD, map, TEXTURE_TGA), -1);
     EXPECT_TRUE(printed("writeTga:: cannot write out/0.tga (Not a directory)\n")) << output();
     EXPECT_TRUE(printed("writeTga:: cannot write out/5.tga (Not a directory)\n")) << output();
+    EXPECT_TRUE(printed("loadArt:: 2 of 2 textures not written\n")) << output();
+    EXPECT_EQ(loadArt(set, "missing/pack", "", MODE_BUILD, map, TEXTURE_WAD3), -1);
+    EXPECT_TRUE(printed("loadArt:: 2 of 2 textures not written\n")) << output();
 }
 
 // ---------------------------------------------------------------- Doom
@@ -242,6 +247,7 @@ TEST_F(DoomArtTest, DirectoryErrorEndsTheExport) {
     appendContainer(bare, dir.path("bare.wad"));
     EXPECT_EQ(loadArt(bare, "out", "", MODE_DOOM, map, TEXTURE_TGA), 307);
     EXPECT_TRUE(printed("doomLoadTex:: No wall patches found\n"));
+    EXPECT_TRUE(printed("loadArt:: textures not written\n"));
     EXPECT_FALSE(dir.exists("out"));
 }
 
