@@ -1,5 +1,7 @@
 #include "driver/main_sequence.h"
 
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "area/convert.h"
@@ -96,7 +98,16 @@ int runMain(int argc, char** argv) {
     runState().logPath = logPath;
 
     OptionTable table;
-    int status = runSequence(table, argc, argv);
+    int status = kExitFailure;
+    try {
+        status = runSequence(table, argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Whatever step asked for more memory than there is, the run ends
+        // with a message instead of an abort; what it held is freed on the way.
+        consoleWrite("\nmain:: out of memory\n");
+    } catch (const std::length_error&) {
+        consoleWrite("\nmain:: out of memory\n");
+    }
     releaseOptionTable(table);
     releaseRunSettings(runState().settings);
     consoleResetColor();

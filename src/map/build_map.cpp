@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "base/print.h"
 #include "driver/errors.h"
 #include "resources/resource_set.h"
 
@@ -632,6 +633,33 @@ int32_t loadBuild(ByteReader& reader, BuildMap& build) {
     return code;
 }
 
+namespace {
+
+// A wall belongs to the loops of one sector. A damaged map may have every
+// sector claim the same thousands of walls, and each would convert them all
+// again: a sector that claims walls an earlier sector owns is left without
+// walls, and said so.
+void claimWalls(MapData& map) {
+    std::vector<int32_t> owner(static_cast<size_t>(map.numWalls), -1);
+    for (int32_t i = 0; i < map.numSectors; ++i) {
+        Sector& s = map.sectors[i];
+        const int64_t end = int64_t(s.wallPtr) + s.wallNum;
+        if (s.wallNum <= 0 || s.wallPtr < 0 || end > map.numWalls)
+            continue;
+        const auto first = owner.begin() + s.wallPtr, last = owner.begin() + end;
+        const auto taken = std::find_if(first, last, [](int32_t o) { return o >= 0; });
+        if (taken != last) {
+            printMessage(0, "bridgeBuild:: Sector[%i] claims walls of Sector[%i], skipped", i,
+                         *taken);
+            s.wallNum = 0;
+            continue;
+        }
+        std::fill(first, last, i);
+    }
+}
+
+}  // namespace
+
 MapData bridgeBuild(const BuildMap& build) {
     MapData map;
     if (build.numSectors <= 0 || build.numWalls <= 0 ||
@@ -676,6 +704,7 @@ MapData bridgeBuild(const BuildMap& build) {
         to.lower = buildSurface(tileTexture(map, lowerTile));
     }
 
+    claimWalls(map);
     map.startX = build.startX;
     map.startY = build.startY;
 

@@ -41,11 +41,8 @@ const TextureDef* findTextureDef(const TextureDirectory& directory, std::string_
 // Decodes a flat or a patch into the canvas. 0, 304 for a flat that is not
 // 4,096 bytes (decoded all the same), 305 for a lump that is neither.
 int32_t loadDoomArt(ByteReader& reader, Canvas& canvas, const Palette& palette);
-// Builds a wall texture from its patches. False, with a message, when the
-// definition is too large to be made.
+// Builds a wall texture from its patches, each decoded once. False, with a
+// message, when the definition is too large to be made.
 bool composeTexture(const ResourceSet& set, const TextureDirectory& directory,
                     const TextureDef& definition, Canvas& canvas, const Palette& palette);
-// Draws the drawn pixels of image onto canvas with its top-left corner at
-// (x, y), clipped to the canvas on every side.
-void drawImage(Canvas& canvas, int32_t x, int32_t y, const Canvas& image);
 void releaseTextureDirectory(TextureDirectory& directory);

@@ -65,6 +65,8 @@ static void gatherJediImages(const ResourceSet& set, const MapData& map, Texture
     }
 }
 
+constexpr int64_t kFlatSide = 64;  // every flat is 64 x 64
+
 static bool isFlatName(std::string_view name) {
     return name.size() >= 2 && (name[0] == 'f' || name[0] == 'F') && name[1] == '_';
 }
@@ -78,12 +80,17 @@ static int32_t gatherDoomTextures(const ResourceSet& set, const MapData& map, Te
     ByteReader reader;
     for (const char* name : poolNames(map.textureNames)) {
         if (isFlatName(name)) {
-            if (loadLump(set, name, reader) == 0)
+            if (loadLump(set, name, reader) == 0 &&
+                takeImage(list, "loadDoomArt", name, kFlatSide, kFlatSide))
                 loadDoomArt(reader, appendCanvas(list, name), palette);
             continue;
         }
         const TextureDef* definition = findTextureDef(directory, name);
         if (!definition)
+            continue;
+        const char* defined = poolGetAt(directory.names, definition->name);
+        if (!takeImage(list, "composeTexture", defined ? defined : name, definition->width,
+                       definition->height))
             continue;
         Canvas canvas;
         if (composeTexture(set, directory, *definition, canvas, palette)) {

@@ -67,8 +67,10 @@ bool writeAll(int fd, const void* data, size_t size) {
 
 // The program with these arguments, run in the current directory by a child
 // process; its console output comes back through a pipe. A file size limit
-// above 0 makes every write beyond it fail, as a full disk would.
-Outcome runIsolated(std::vector<std::string> args, rlim_t fileSizeLimit = 0) {
+// above 0 makes every write beyond it fail, as a full disk would; a memory
+// margin above 0 lets the child's address space grow only by that much.
+Outcome runIsolated(std::vector<std::string> args, rlim_t fileSizeLimit = 0,
+                    rlim_t memoryMargin = 0) {
     args.insert(args.begin(), "brushforge");
     Outcome outcome;
     int channel[2];
@@ -90,6 +92,17 @@ Outcome runIsolated(std::vector<std::string> args, rlim_t fileSizeLimit = 0) {
             ::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{fileSizeLimit, fileSizeLimit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (memoryMargin > 0) {
+            unsigned long pages = 0;
+            if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(statm, "%lu", &pages) != 1)
+                    pages = 0;
+                std::fclose(statm);
+            }
+            const rlim_t size = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + memoryMargin;
+            const rlimit limit{size, size};
+            ::setrlimit(RLIMIT_AS, &limit);
         }
         std::vector<char*> argv;
         for (std::string& arg : args)
@@ -225,7 +238,7 @@ void checkRow(const Row& row) {
     const Outcome outcome = runIsolated(args);
 
     ASSERT_EQ(outcome.fault, "");
-    EXPECT_EQ(outcome.status, row.status);
+    EXPECT_EQ(outcome.status, row.status) << outcome.output;
     EXPECT_EQ(missingLine(outcome.output, row.lines), "") << outcome.output;
     if (row.status != 0 && !row.texturesFailed) {
         EXPECT_EQ(dir.readText(kTargetFile), kEarlierMap);
@@ -2077,6 +2090,87 @@ TEST(BadInput, DebugLogIsWrittenOnlyIntoARegularFile) {
         EXPECT_EQ(dir.readText("victim.txt"), "keep me");
         EXPECT_FALSE(dir.exists("nowhere.txt"));
     }
+}
+
+// ---------------------------------------------------------------- inputs that cost gigabytes
+
+// Files of a few hundred bytes that declare gigabytes of pixels or geometry:
+// a size is trusted only as far as the data behind it goes, each patch is
+// decoded once, and a wall belongs to one sector.
+std::vector<Row> costlyInputRows() {
+    const auto wad3 = [](const std::vector<std::string>& args) {
+        return withTextures("-textureWAD3", args);
+    };
+    ArtBuilder bomb(0);
+    for (int t = 0; t < 16; ++t)
+        bomb.tile(4096, 4096, {});
+    TextureLumpBuilder patchBomb;
+    patchBomb.texture("STARTAN3", 4096, 64, std::vector<PatchPlacement>(6000, {0, 0, 0}));
+    // Every reference at its own place, so that none repeats another.
+    std::vector<PatchPlacement> spread;
+    for (int16_t i = 0; i < 6000; ++i)
+        spread.push_back({int16_t(i % 4096), int16_t(i / 4096), 0});
+    BuildMapBuilder shared(7);
+    room(shared);
+    shared.emptySector();
+    shared.lastSector().wallPtr = 0;
+    shared.lastSector().wallNum = 4;
+    return {
+        {"ART tiles of 4096 x 4096 without their pixels",
+         buildArt(greyPalette(), bomb.bytes()),
+         wad3(kBuildArgs),
+         {"loadBuildArt:: 0 is 4096x4096, 0 of 16777216 pixel bytes present, skipped"},
+         0},
+        {"BM of 4096 x 4096 without its pixels",
+         jediArt(greyPalette(), BmBuilder(4096, 4096).bytes()),
+         wad3(kJediArgs),
+         {"loadJediArt:: wall.bm is 4096x4096, 0 of 16777216 pixel bytes present, skipped"},
+         0},
+        {"texture naming an empty 4096 x 4096 patch 6000 times",
+         doomArt([=](DoomArt& a) {
+             a.texture1 = patchBomb.bytes();
+             a.patch = PatchBuilder(4096, 4096).bytes();
+         }),
+         withTextures("-textureTGA", kDoomArgs),
+         {},
+         0},
+        {"texture naming an empty 4096 x 4096 patch at 6000 places",
+         doomArt([=](DoomArt& a) {
+             a.texture1 = TextureLumpBuilder().texture("STARTAN3", 4096, 64, spread).bytes();
+             a.patch = PatchBuilder(4096, 4096).bytes();
+         }),
+         withTextures("-textureTGA", kDoomArgs),
+         {},
+         0},
+        {"two sectors claiming the same walls",
+         file("room.map", shared.bytes()),
+         kBuildArgs,
+         {"bridgeBuild:: Sector[1] claims walls of Sector[0], skipped"},
+         0},
+    };
+}
+
+TEST(BadInput, InputsThatWouldCostGigabytes) {
+    checkRows(costlyInputRows());
+}
+
+// Memory that runs out ends the run with a message and 255, not an abort.
+TEST(BadInput, MemoryThatRunsOutEndsTheRunWith255) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+#else
+    TempDir dir(true);
+    doomArt([](DoomArt& a) {
+        a.texture1 = TextureLumpBuilder().texture("STARTAN3", 4096, 4096, {{0, 0, 0}}).bytes();
+    })(dir);
+    const Outcome outcome = runIsolated(
+        withTextures("-textureTGA", {"-ResFile", "doom.wad", "-Level", "E1M1", kTarget}), 0,
+        rlim_t(32) << 20);
+    ASSERT_EQ(outcome.fault, "");
+    EXPECT_EQ(outcome.status, 255);
+    EXPECT_EQ(missingLine(outcome.output, {"main:: out of memory"}), "") << outcome.output;
+    EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
+#endif
 }
 
 }  // namespace

@@ -176,6 +176,42 @@ class DoomArtTest : public LoadArtTest {
     }
 };
 
+// The export holds at most 256 MiB of pixels, whichever reader makes them:
+// four 4096 x 4096 textures fill it, and what comes after is skipped.
+TEST_F(LoadArtTest, TheExportKeepsWithinItsBudget) {
+    TextureLumpBuilder texture1;
+    std::vector<std::string> names;
+    for (int n = 1; n <= 5; ++n) {
+        names.push_back("BIG" + std::to_string(n));
+        texture1.texture(names.back(), 4096, 4096, {{0, 0, 0}});
+    }
+    names.push_back("f_FLOOR4_8");
+    WadBuilder()
+        .lump("PLAYPAL", PaletteBuilder().greyRamp().bytes())
+        .lump("PNAMES", pnamesBytes({"WALL"}))
+        .lump("TEXTURE1", texture1.bytes())
+        .marker("P_START")
+        .lump("WALL", PatchBuilder(8, 8).solid(40).bytes())
+        .marker("P_END")
+        .marker("F_START")
+        .lump("FLOOR4_8", flatBytes([](size_t) { return uint8_t(1); }))
+        .marker("F_END")
+        .write(dir.path("big.wad"));
+    open("big.wad");
+    useMap("playpal", names);
+    // MIP files without a destination palette: everything is made, nothing written.
+    EXPECT_EQ(loadArt(set, "out", "", MODE_DOOM, map, TEXTURE_MIP), 0);
+    EXPECT_FALSE(printed("big4"));
+    EXPECT_TRUE(
+        printed("composeTexture:: big5 is 4096x4096, beyond the texture budget of 256 MiB, "
+                "skipped\n"))
+        << output();
+    EXPECT_TRUE(
+        printed("loadDoomArt:: f_FLOOR4_8 is 64x64, beyond the texture budget of 256 MiB, "
+                "skipped\n"))
+        << output();
+}
+
 TEST_F(DoomArtTest, WallTexturesAndFlatsInEveryKind) {
     struct Case {
         int32_t kind;
