@@ -9,6 +9,7 @@
 
 #include "base/run_state.h"
 #include "platform/filesystem.h"
+#include "resources/res_load.h"
 #include "resources/resource_set.h"
 #include "support/temp_dir.h"
 

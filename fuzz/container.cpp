@@ -1,6 +1,7 @@
 // A container reader and the reading of every lump it lists. Built once per
 // container kind, with FUZZ_EXTENSION naming the kind.
 #include "fuzz_common.h"
+#include "resources/res_load.h"
 #include "resources/resource_set.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,5 +1,6 @@
 // The Build and Blood map loader and its conversion into the map model.
 #include "fuzz_common.h"
+#include "bridge/build_bridge.h"
 #include "map/build_map.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

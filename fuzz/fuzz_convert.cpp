@@ -14,9 +14,10 @@
 #include <sstream>
 
 #include "area/convert.h"
-#include "driver/run_settings.h"
+#include "bridge/load_map.h"
+#include "driver/families.h"
 #include "fuzz_common.h"
-#include "map/load_map.h"
+#include "resources/res_load.h"
 #include "resources/resource_set.h"
 #include "support/container_builders.h"
 #include "support/texture_builders.h"
@@ -136,7 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::vector<uint8_t>> pictures;
     const std::string source = prepareSource(data, size, set, mode, pictures);
     MapData map;
-    if (loadMap(set, source, mode, map) == 0) {
+    const LevelFamily& family = *familyOf(static_cast<WorkingMode>(mode));
+    if (loadMap(set, source, family.loadSource, map) == 0) {
         checkRebuiltMap(map);
         const int32_t kind = textureKindOf(data[0]);
         if (kind >= 0) {
@@ -145,7 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const bool destination =
                 kind == TEXTURE_MIP || kind == TEXTURE_WAL || kind == TEXTURE_WAD2;
             std::filesystem::remove_all(scratchPath("tex"));
-            loadArt(set, scratchPath("tex"), destination ? palette : "", mode, map, kind);
+            loadArt(set, scratchPath("tex"), destination ? palette : "", family.gatherTextures, map,
+                    static_cast<TextureKind>(kind));
         }
         convertMap(map, false, false, false);
         checkConvertedMap(map);

@@ -1,6 +1,7 @@
 // The Doom texture directory (PNAMES, TEXTUREn), patches, flats and the
 // composition of wall textures, read from a fuzzed WAD.
 #include "fuzz_common.h"
+#include "resources/res_load.h"
 #include "resources/resource_set.h"
 #include "textures/doom_textures.h"
 

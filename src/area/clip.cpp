@@ -4,10 +4,10 @@
 #include <span>
 #include <vector>
 
-#include "area/geometry.h"
 #include "area/sector_area.h"
 #include "base/print.h"
 #include "base/run_state.h"
+#include "geometry/plane.h"
 
 namespace {
 

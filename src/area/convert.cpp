@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "area/fallback.h"
+#include "area/slab.h"
 #include "area/sector_area.h"
 #include "area/wall_brushes.h"
 #include "base/dyn_array.h"
@@ -32,8 +32,7 @@ void convertSlabs(MapData& map, int32_t sectorCount, int32_t kind) {
 
 void convertMap(MapData& map, bool skipWalls, bool skipFloors, bool skipCeilings) {
     printMessage(0, "[[convertMap]]");
-    const int32_t sectorCount =
-        std::min<int32_t>(map.numSectors, static_cast<int32_t>(map.sectors.size()));
+    const int32_t sectorCount = heldCount(map.numSectors, map.sectors);
     // Areas are appended after numAreas; keep the array in step with it.
     resizeArray(map.areas, map.numAreas);
     if (!skipFloors)

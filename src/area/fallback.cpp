@@ -58,10 +58,9 @@ int sign(__int128 v) {
     return v > 0 ? 1 : (v < 0 ? -1 : 0);
 }
 
-// Walls cut at every point of the sector, and where two of them cross. False
-// when the sector needs more than the budget allows.
-bool collectOutline(const MapData& map, int32_t sector, Outline& out) {
-    const Sector& s = map.sectors[sector];
+// The walls of the sector that are not points, as slab segments and upright
+// walls; returns the x of their points, increasing, each once.
+std::vector<double> gatherWalls(const MapData& map, const Sector& s, Outline& out) {
     std::vector<double> pointXs;
     for (int64_t w = s.wallPtr; w < int64_t(s.wallPtr) + s.wallNum; ++w) {
         if (!mapHasWall(map, w) || !mapHasWall(map, map.walls[w].pt2))
@@ -90,7 +89,12 @@ bool collectOutline(const MapData& map, int32_t sector, Outline& out) {
     }
     std::sort(pointXs.begin(), pointXs.end());
     pointXs.erase(std::unique(pointXs.begin(), pointXs.end()), pointXs.end());
+    return pointXs;
+}
 
+// The slab boundaries: every wall point, and every crossing of two walls.
+// False when the sector needs more crossing tests than the budget allows.
+bool findBoundaries(const std::vector<double>& pointXs, Outline& out) {
     // Crossing walls: the crossing becomes a boundary of its own, so that no
     // two walls cross inside a slab.
     std::stable_sort(out.segments.begin(), out.segments.end(),
@@ -122,6 +126,12 @@ bool collectOutline(const MapData& map, int32_t sector, Outline& out) {
                              [](double a, double b) { return b - a <= kSnapDistance; }),
                  out.xs.end());
 
+    return true;
+}
+
+// Each segment's boundary range and its heights there. False when the
+// sector needs more heights than the budget allows.
+bool placeHeights(Outline& out) {
     // Heights of every wall at every boundary it spans, snapped together where
     // they meet, preferring the exact height of a wall point.
     size_t heightCount = 2 * out.uprights.size();
@@ -142,6 +152,13 @@ bool collectOutline(const MapData& map, int32_t sector, Outline& out) {
                                 : seg.ya + (x - seg.xa) * (seg.yb - seg.ya) / (seg.xb - seg.xa));
         }
     }
+    return true;
+}
+
+// Heights at one boundary that lie within the snap distance become one, the
+// exact height of a wall point where there is one; the events of each
+// boundary are what is left. The uprights end sorted by x.
+void snapHeights(Outline& out) {
     struct Height {
         double y;
         bool exact;
@@ -182,6 +199,15 @@ bool collectOutline(const MapData& map, int32_t sector, Outline& out) {
     }
     std::sort(out.uprights.begin(), out.uprights.end(),
               [](const UprightWall& a, const UprightWall& b) { return a.x < b.x; });
+}
+
+// Walls cut at every point of the sector, and where two of them cross. False
+// when the sector needs more than the budget allows.
+bool collectOutline(const MapData& map, int32_t sector, Outline& out) {
+    const std::vector<double> pointXs = gatherWalls(map, map.sectors[sector], out);
+    if (!findBoundaries(pointXs, out) || !placeHeights(out))
+        return false;
+    snapHeights(out);
     return true;
 }
 
@@ -473,18 +499,4 @@ int32_t rebuildArea(const MapData& map, int32_t sector, Area& area, int32_t kind
     area.sector = sector;
     setAreaFaces(map, sector, area, kind);
     return area.numShapes;
-}
-
-int32_t convertSlab(const MapData& map, int32_t sector, Area& area, int32_t kind) {
-    bool mergeFailed = false;
-    if (sector2Area(map, sector, area, kind, &mergeFailed) != 0) {
-        if (!mergeFailed)
-            return 1;
-        return rebuildArea(map, sector, area, kind) > 0 ? 0 : 1;
-    }
-    // The area is there, with the pieces clipped before the failure; a
-    // rebuild replaces them only when it gives shapes of its own.
-    if (!areaClip(area))
-        rebuildArea(map, sector, area, kind);
-    return 0;
 }

@@ -23,9 +23,3 @@ std::vector<Shape> decomposeSector(const MapData& map, int32_t sector, int32_t k
 // level-1 line; returns the number of shapes. When the rebuild gives no
 // shapes the area is left as it was and the result is 0.
 int32_t rebuildArea(const MapData& map, int32_t sector, Area& area, int32_t kind);
-
-// The floor (kind 0) or ceiling (kind 1) slab of one sector as convex shapes:
-// sector2Area, then areaClip; where a hole cannot be joined or a shape cannot
-// be clipped, the area is rebuilt. Returns 1 when the sector cannot be made
-// into an area (the area is then empty), 0 otherwise.
-int32_t convertSlab(const MapData& map, int32_t sector, Area& area, int32_t kind);

@@ -4,9 +4,10 @@
 #include <cmath>
 #include <vector>
 
-#include "area/geometry.h"
+#include "area/sector_heights.h"
 #include "base/print.h"
 #include "base/run_state.h"
+#include "geometry/plane.h"
 #include "loops/loop.h"
 
 namespace {

@@ -2,10 +2,11 @@
 
 #include <cmath>
 
-#include "area/geometry.h"
 #include "area/sector_area.h"
+#include "area/sector_heights.h"
 #include "base/print.h"
 #include "base/run_state.h"
+#include "geometry/plane.h"
 
 namespace {
 
@@ -103,10 +104,6 @@ std::vector<int32_t> wallPredecessors(const MapData& map) {
     return predecessors;
 }
 
-int32_t findPrecedingWall(const MapData& map, int32_t wall) {
-    return findPrecedingWall(map, wallPredecessors(map), wall);
-}
-
 int32_t findPrecedingWall(const MapData& map, const std::vector<int32_t>& predecessors,
                           int32_t wall) {
     auto predecessorOf = [&](int32_t w) {
@@ -146,10 +143,6 @@ int32_t findFollowingWall(const MapData& map, int32_t wall) {
             return -1;
     }
     return r;
-}
-
-bool wallBrushes(const MapData& map, int32_t sector, Area& area) {
-    return wallBrushes(map, wallPredecessors(map), sector, area);
 }
 
 bool wallBrushes(const MapData& map, const std::vector<int32_t>& predecessors, int32_t sector,

@@ -25,15 +25,15 @@ WallOutline wallOutline(const Point2& a, const Point2& b, const Point2& c, const
 std::vector<int32_t> wallPredecessors(const MapData& map);
 
 // The solid wall that ends where wall starts, found by walking round that point
-// through the neighbouring sectors; -1 when there is none.
-int32_t findPrecedingWall(const MapData& map, int32_t wall);
+// through the neighbouring sectors; -1 when there is none. predecessors is
+// the map's wallPredecessors.
 int32_t findPrecedingWall(const MapData& map, const std::vector<int32_t>& predecessors,
                           int32_t wall);
 // The solid wall that starts where wall ends; -1 when there is none.
 int32_t findFollowingWall(const MapData& map, int32_t wall);
 
 // Appends one shape per solid wall of the sector and sets the area's faces;
-// true when at least one shape was appended.
-bool wallBrushes(const MapData& map, int32_t sector, Area& area);
+// true when at least one shape was appended. predecessors is the map's
+// wallPredecessors.
 bool wallBrushes(const MapData& map, const std::vector<int32_t>& predecessors, int32_t sector,
                  Area& area);

@@ -67,9 +67,6 @@ std::vector<uint8_t> readBytes(ByteReader& reader, uint32_t& n) {
 void readU8(ByteReader& reader, uint8_t& destination) {
     readFixed(reader, destination);
 }
-void readS8(ByteReader& reader, int8_t& destination) {
-    readFixed(reader, destination);
-}
 void readU16(ByteReader& reader, uint16_t& destination) {
     readFixed(reader, destination);
 }

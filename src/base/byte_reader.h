@@ -24,7 +24,6 @@ bool readerEmpty(const ByteReader& reader);
 // line including its CR LF. Returns the bytes taken; empty for an empty reader.
 std::vector<uint8_t> readBytes(ByteReader& reader, uint32_t& n);
 void readU8(ByteReader& reader, uint8_t& destination);
-void readS8(ByteReader& reader, int8_t& destination);
 void readU16(ByteReader& reader, uint16_t& destination);
 void readS16(ByteReader& reader, int16_t& destination);
 void readU32(ByteReader& reader, uint32_t& destination);

@@ -3,6 +3,7 @@
 // through growth start zeroed (value-initialised), and a resize to n <= 0
 // leaves an empty array.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -15,10 +16,11 @@ void resizeArray(std::vector<T>& array, int64_t n) {
     array.resize(static_cast<size_t>(n));
 }
 
+// How many of count records the array really holds: a damaged or half-built
+// map may claim more records than it has.
 template <typename T>
-void ensureIndex(std::vector<T>& array, int64_t i) {
-    if (i >= static_cast<int64_t>(array.size()))
-        resizeArray(array, i + 1);
+int32_t heldCount(int32_t count, const std::vector<T>& array) {
+    return static_cast<int32_t>(std::min<int64_t>(count, static_cast<int64_t>(array.size())));
 }
 
 template <typename T>

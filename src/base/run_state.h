@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/run_settings.h"
+#include "base/run_settings.h"
 
 struct RunState {
     RunSettings settings;

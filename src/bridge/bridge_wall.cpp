@@ -215,12 +215,12 @@ int32_t dropDanglingSegments(BridgeList& list) {
     return count;
 }
 
-uint64_t Link(BridgeList& list) {
-    if (list.size() < 3)
-        return 0;
-    const uint32_t count = static_cast<uint32_t>(list.size());
+namespace {
 
-    // Exact links: the segments ending where segment i starts, in list order.
+// Exact links: for every segment, the segments ending where it starts, in
+// list order. Marks each segment that some segment reaches in isCandidate.
+void linkExactly(BridgeList& list, std::vector<uint8_t>& isCandidate) {
+    const uint32_t count = static_cast<uint32_t>(list.size());
     // Sorting by end point finds them without comparing every pair.
     std::vector<uint32_t> byEnd(count);
     for (uint32_t j = 0; j < count; ++j)
@@ -235,7 +235,6 @@ uint64_t Link(BridgeList& list) {
         return a < b;
     };
     std::sort(byEnd.begin(), byEnd.end(), endLess);
-    std::vector<uint8_t> isCandidate(count, 0);
     for (uint32_t i = 0; i < count; ++i) {
         BridgeWall& wall = list[i];
         wall.candidates.clear();
@@ -254,9 +253,12 @@ uint64_t Link(BridgeList& list) {
         }
         wall.numCandidates = static_cast<int32_t>(wall.candidates.size());
     }
+}
 
-    // Magnetizing: a segment that nothing reaches takes the nearest segment
-    // that nothing has taken yet, measured from its own end point.
+// A segment that nothing reaches takes the nearest segment that nothing has
+// taken yet, measured from its own end point.
+void magnetize(BridgeList& list, std::vector<uint8_t>& isCandidate) {
+    const uint32_t count = static_cast<uint32_t>(list.size());
     for (uint32_t i = 0; i < count; ++i) {
         BridgeWall& wall = list[i];
         if (wall.numCandidates != 0)
@@ -285,7 +287,11 @@ uint64_t Link(BridgeList& list) {
         wall.numCandidates = 1;
         isCandidate[best] = 1;
     }
+}
 
+// The number of combinations of candidates, and each segment's place value
+// in the combination number (0 for a segment of one candidate).
+uint64_t countCombinations(BridgeList& list) {
     uint64_t product = 1;
     uint64_t place = 1;
     for (BridgeWall& wall : list) {
@@ -300,35 +306,26 @@ uint64_t Link(BridgeList& list) {
     return product;
 }
 
-bool Solver(BridgeList& list, uint64_t combinations) {
-    if (list.size() < 3 || combinations == 0)
-        return false;
+// The one combination: every segment takes its only candidate.
+bool solveSingle(BridgeList& list) {
+    for (BridgeWall& wall : list) {
+        if (wall.candidates.empty())
+            continue;
+        wall.next = static_cast<int32_t>(wall.candidates[0]);
+        list[wall.candidates[0]].used = 1;
+    }
+    const bool ok = allChosenOnce(list);
+    freeCandidates(list);
+    return ok;
+}
+
+// Segments with one candidate are fixed; the others are the digits of the
+// combination number, the first open segment the least significant, and are
+// listed in open. False when the fixed segments already rule out every
+// combination.
+bool fixSingleCandidates(BridgeList& list, std::vector<uint8_t>& taken,
+                         std::vector<uint32_t>& open) {
     const uint32_t count = static_cast<uint32_t>(list.size());
-
-    if (combinations == 1) {
-        for (BridgeWall& wall : list) {
-            if (wall.candidates.empty())
-                continue;
-            wall.next = static_cast<int32_t>(wall.candidates[0]);
-            list[wall.candidates[0]].used = 1;
-        }
-        const bool ok = allChosenOnce(list);
-        freeCandidates(list);
-        return ok;
-    }
-
-    const bool patience = combinations > kPatienceLimit;
-    double started = 0;
-    if (patience) {
-        printMessage(0, "Solver:: found %i combinations, this may take a while...",
-                     std::to_string(combinations - 1));
-        started = clockSeconds();
-    }
-
-    // Segments with one candidate are fixed; the others are the digits of the
-    // combination number, the first open segment the least significant.
-    std::vector<uint8_t> taken(count, 0);
-    std::vector<uint32_t> open;
     bool ok = true;
     for (uint32_t i = 0; i < count; ++i) {
         BridgeWall& wall = list[i];
@@ -345,31 +342,70 @@ bool Solver(BridgeList& list, uint64_t combinations) {
             open.push_back(i);
         }
     }
+    return ok;
+}
 
-    // The first combination the counting order accepts is the one whose most
-    // significant digit is smallest, then the next one, and so on: fix the
-    // digits from the last open segment down, each to its first candidate
-    // that still leaves a complete assignment of the rest.
-    if (ok) {
-        PredecessorMatching matching(list, open, taken);
-        ok = matching.complete();
-        for (size_t w = open.size(); ok && w-- > 0;) {
-            bool fixed = false;
-            for (uint32_t c : list[open[w]].candidates) {
-                if (matching.tryFix(static_cast<uint32_t>(w), c)) {
-                    fixed = true;
-                    break;
-                }
+// Chooses the digits of the open segments: the first combination the
+// counting order accepts is the one whose most significant digit is
+// smallest, then the next one, and so on: fix the digits from the last open
+// segment down, each to its first candidate that still leaves a complete
+// assignment of the rest.
+bool chooseOpenSegments(BridgeList& list, const std::vector<uint32_t>& open,
+                        std::vector<uint8_t>& taken) {
+    PredecessorMatching matching(list, open, taken);
+    bool ok = matching.complete();
+    for (size_t w = open.size(); ok && w-- > 0;) {
+        bool fixed = false;
+        for (uint32_t c : list[open[w]].candidates) {
+            if (matching.tryFix(static_cast<uint32_t>(w), c)) {
+                fixed = true;
+                break;
             }
-            ok = fixed;  // cannot fail after a complete matching; kept as a guard
         }
-        if (ok) {
-            for (size_t w = 0; w < open.size(); ++w) {
-                list[open[w]].next =
-                    static_cast<int32_t>(matching.choiceOf(static_cast<uint32_t>(w)));
-            }
+        ok = fixed;  // cannot fail after a complete matching; kept as a guard
+    }
+    if (ok) {
+        for (size_t w = 0; w < open.size(); ++w) {
+            list[open[w]].next = static_cast<int32_t>(matching.choiceOf(static_cast<uint32_t>(w)));
         }
     }
+    return ok;
+}
+
+}  // namespace
+
+uint64_t Link(BridgeList& list) {
+    if (list.size() < 3)
+        return 0;
+    const uint32_t count = static_cast<uint32_t>(list.size());
+
+    std::vector<uint8_t> isCandidate(count, 0);
+    linkExactly(list, isCandidate);
+    magnetize(list, isCandidate);
+    return countCombinations(list);
+}
+
+bool Solver(BridgeList& list, uint64_t combinations) {
+    if (list.size() < 3 || combinations == 0)
+        return false;
+    const uint32_t count = static_cast<uint32_t>(list.size());
+
+    if (combinations == 1)
+        return solveSingle(list);
+
+    const bool patience = combinations > kPatienceLimit;
+    double started = 0;
+    if (patience) {
+        printMessage(0, "Solver:: found %i combinations, this may take a while...",
+                     std::to_string(combinations - 1));
+        started = clockSeconds();
+    }
+
+    std::vector<uint8_t> taken(count, 0);
+    std::vector<uint32_t> open;
+    bool ok = fixSingleCandidates(list, taken, open);
+    if (ok)
+        ok = chooseOpenSegments(list, open, taken);
 
     if (ok) {
         for (BridgeWall& wall : list) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/dyn_array.h"
 #include "base/print.h"
 #include "bridge/bridge_sector.h"
 
@@ -36,9 +37,8 @@ Plane jediPlane(MapData& map, const JediLevel& level, float altitude, const Jedi
 // vertex the sector does not have is left out.
 void jediGroupWalls(const JediLevel& level, int32_t s, BridgeList& list) {
     const JediSector& sector = level.sectors[static_cast<size_t>(s)];
-    const int32_t numVertices =
-        std::min(sector.numVertices, static_cast<int32_t>(sector.vertices.size()));
-    const int32_t numWalls = std::min(sector.numWalls, static_cast<int32_t>(sector.walls.size()));
+    const int32_t numVertices = heldCount(sector.numVertices, sector.vertices);
+    const int32_t numWalls = heldCount(sector.numWalls, sector.walls);
     for (int32_t w = 0; w < numWalls; ++w) {
         const JediWall& wall = sector.walls[static_cast<size_t>(w)];
         auto outside = [&](int32_t v) { return v < 0 || v >= numVertices; };
@@ -67,8 +67,7 @@ void jediGroupWalls(const JediLevel& level, int32_t s, BridgeList& list) {
 
 void bridgeStuff(JediLevel& level, MapData& map) {
     map = MapData{};
-    const int32_t numSectors =
-        std::min(level.numSectors, static_cast<int32_t>(level.sectors.size()));
+    const int32_t numSectors = heldCount(level.numSectors, level.sectors);
     if (numSectors <= 0)
         return;
     BridgeSource source;

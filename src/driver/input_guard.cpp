@@ -5,13 +5,13 @@
 #include <optional>
 #include <vector>
 
+#include "base/errors.h"
 #include "base/run_state.h"
 #include "base/string_pool.h"
 #include "map/build_map.h"
 #include "map/map_data.h"
-#include "platform/console.h"
 #include "platform/filesystem.h"
-#include "resources/resource_set.h"
+#include "resources/res_load.h"
 #include "textures/texture_file.h"
 
 namespace {
@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 struct RunFile {
     std::string path;
     std::string description;
+    bool isLevel = false;
 };
 
 constexpr uint32_t kLevelProbeSize = 4;
@@ -43,7 +44,8 @@ bool looseLevelIsRead(const std::string& file, WorkingMode mode) {
         return true;
     ByteReader probe;
     std::vector<uint8_t> bytes;
-    if (!readFileRange(file, 0, kLevelProbeSize, bytes))
+    InputFile input;
+    if (input.open(file) != InputFile::Status::Ok || !input.read(0, kLevelProbeSize, bytes))
         return false;
     setReaderData(probe, std::move(bytes), file);
     return looksLikeBuildMap(probe);
@@ -97,11 +99,15 @@ bool refuseOverlap(const RunSettings& settings, const std::vector<RunFile>& inpu
         if (!textureFile.empty())
             outputs.push_back({textureFile, "texture file " + textureFile});
         for (const RunFile& output : outputs) {
-            if (sameFile(output.path, input.path)) {
-                consoleWrite("main:: " + output.description + " would replace " +
-                             input.description + "\n");
-                return false;
+            if (!sameFile(output.path, input.path))
+                continue;
+            if (output.path == settings.targetName && input.isLevel) {
+                reportError("main", ERROR_TARGET_IS_SOURCE, settings.targetName);
+            } else {
+                reportError("main", ERROR_OUTPUT_REPLACES_INPUT, output.description,
+                            input.description);
             }
+            return false;
         }
     }
     return true;
@@ -120,7 +126,7 @@ bool outputsSpareInputs(const RunSettings& settings, WorkingMode mode) {
     }
     if (std::optional<std::string> level = looseFileOf(settings.sourceName)) {
         if (looseLevelIsRead(*level, mode))
-            inputs.push_back({*level, "the source level"});
+            inputs.push_back({*level, "the source level", true});
     }
     if (settings.runFlags & FLAG_TEXTURES) {
         if (std::optional<std::string> palette = looseFileOf(settings.paletteName))

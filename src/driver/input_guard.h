@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "driver/run_settings.h"
+#include "base/run_settings.h"
 #include "map/map_data.h"
 
 // Before anything is read or written: the outputs against the containers, the

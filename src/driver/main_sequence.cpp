@@ -1,20 +1,23 @@
 #include "driver/main_sequence.h"
 
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "area/convert.h"
+#include "base/errors.h"
 #include "base/run_state.h"
+#include "bridge/load_map.h"
 #include "driver/banner.h"
-#include "driver/errors.h"
+#include "driver/families.h"
 #include "driver/input_guard.h"
 #include "driver/options.h"
 #include "driver/working_mode.h"
-#include "map/load_map.h"
 #include "map/map_data.h"
 #include "platform/console.h"
 #include "platform/filesystem.h"
+#include "resources/res_load.h"
 #include "resources/resource_set.h"
 #include "textures/load_art.h"
 #include "writer/map_format.h"
@@ -23,7 +26,7 @@ namespace {
 
 constexpr int kExitFailure = 255;
 
-int32_t textureKindOf(uint32_t flags) {
+std::optional<TextureKind> textureKindOf(uint32_t flags) {
     if (flags & FLAG_TGA)
         return TEXTURE_TGA;
     if (flags & FLAG_MIP)
@@ -34,7 +37,7 @@ int32_t textureKindOf(uint32_t flags) {
         return TEXTURE_WAD2;
     if (flags & FLAG_WAD3)
         return TEXTURE_WAD3;
-    return -1;
+    return std::nullopt;
 }
 
 int runSequence(OptionTable& table, int argc, char** argv) {
@@ -46,20 +49,26 @@ int runSequence(OptionTable& table, int argc, char** argv) {
 
     WorkingMode mode = detectWorkingMode(settings.sourceName, settings.resourceList);
     if (mode == MODE_UNDEFINED) {
-        reportError("main", 501);
+        reportError("main", ERROR_MODE_UNDEFINED);
         return kExitFailure;
     }
     if (mode == MODE_MIXED) {
-        reportError("main", 500);
+        reportError("main", ERROR_MIXED_RESOURCES);
         return kExitFailure;
     }
     if (!outputsSpareInputs(settings, mode))
         return kExitFailure;
 
+    const LevelFamily& family = *familyOf(mode);
     ResourceSet set;
     MapData map;
     resLoad(set, settings.resourceList);
-    if (loadMap(set, settings.sourceName, mode, map) != 0) {
+    if (loadMap(set, settings.sourceName, family.loadSource, map) != 0) {
+        releaseMap(map);
+        releaseResources(set);
+        return kExitFailure;
+    }
+    if (!outputsSparePalettes(settings, map)) {
         releaseMap(map);
         releaseResources(set);
         return kExitFailure;
@@ -67,16 +76,10 @@ int runSequence(OptionTable& table, int argc, char** argv) {
     // A failed texture export still lets the map be written; the run then
     // ends with 255.
     bool texturesFailed = false;
-    if (!outputsSparePalettes(settings, map)) {
-        releaseMap(map);
-        releaseResources(set);
-        return kExitFailure;
-    }
     if (settings.runFlags & FLAG_TEXTURES) {
-        int32_t kind = textureKindOf(settings.runFlags);
-        if (kind >= 0) {
-            texturesFailed =
-                loadArt(set, settings.texturePath, settings.paletteName, mode, map, kind) != 0;
+        if (std::optional<TextureKind> kind = textureKindOf(settings.runFlags)) {
+            texturesFailed = loadArt(set, settings.texturePath, settings.paletteName,
+                                     family.gatherTextures, map, *kind) != 0;
         }
     }
     convertMap(map, settings.runFlags & FLAG_SKIP_WALL, settings.runFlags & FLAG_SKIP_FLOOR,
@@ -104,9 +107,9 @@ int runMain(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
         // Whatever step asked for more memory than there is, the run ends
         // with a message instead of an abort; what it held is freed on the way.
-        consoleWrite("\nmain:: out of memory\n");
+        reportError("main", ERROR_OUT_OF_MEMORY);
     } catch (const std::length_error&) {
-        consoleWrite("\nmain:: out of memory\n");
+        reportError("main", ERROR_OUT_OF_MEMORY);
     }
     releaseOptionTable(table);
     releaseRunSettings(runState().settings);

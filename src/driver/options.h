@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "driver/run_settings.h"
+#include "base/run_settings.h"
 
 // Takes the option's parameters (each a non-empty argument, as typed);
 // returns 0, or non-zero to refuse them.

@@ -1,5 +1,9 @@
 #include "driver/working_mode.h"
 
+#include <algorithm>
+
+#include "driver/families.h"
+
 namespace {
 
 // The text after the last ".", lower-cased; a name without "." is its own extension.
@@ -23,25 +27,21 @@ WorkingMode detectWorkingMode(const std::string& sourceName, const StringPool& r
         const char* name = poolGet(resourceList, i);
         if (!name)
             continue;
-        std::string extension = extensionOf(name);
-        WorkingMode wanted = MODE_UNDEFINED;
-        if (extension == "wad") {
-            wanted = MODE_DOOM;
-        } else if (extension == "rff" || extension == "grp" || extension == "dat") {
-            wanted = MODE_BUILD;
-        } else if (extension == "gob") {
-            wanted = MODE_JEDI;
+        const std::string extension = extensionOf(name);
+        for (const LevelFamily& family : levelFamilies()) {
+            const auto& extensions = family.containerExtensions;
+            if (std::find(extensions.begin(), extensions.end(), extension) != extensions.end() &&
+                !takeMode(mode, family.mode))
+                return MODE_MIXED;
         }
-        if (wanted != MODE_UNDEFINED && !takeMode(mode, wanted))
-            return MODE_MIXED;
     }
     if (!sourceName.empty()) {
-        // A Doom map is named by its lump name: its extension never counts.
-        std::string extension = extensionOf(sourceName);
-        if (extension == "map" && !takeMode(mode, MODE_BUILD))
-            return MODE_MIXED;
-        if (extension == "lev" && !takeMode(mode, MODE_JEDI))
-            return MODE_MIXED;
+        const std::string extension = extensionOf(sourceName);
+        for (const LevelFamily& family : levelFamilies()) {
+            if (!family.sourceExtension.empty() && extension == family.sourceExtension &&
+                !takeMode(mode, family.mode))
+                return MODE_MIXED;
+        }
     }
     return mode;
 }

@@ -3,17 +3,18 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/dyn_array.h"
 #include "base/print.h"
 #include "base/rounding.h"
 
 namespace {
 
 int64_t wallCount(const MapData& map) {
-    return std::min<int64_t>(map.numWalls, static_cast<int64_t>(map.walls.size()));
+    return heldCount(map.numWalls, map.walls);
 }
 
 int64_t sectorCount(const MapData& map) {
-    return std::min<int64_t>(map.numSectors, static_cast<int64_t>(map.sectors.size()));
+    return heldCount(map.numSectors, map.sectors);
 }
 
 // A rebuilt wall keeps its surfaces and point; its links are only marked as

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "area/geometry.h"
+#include "base/dyn_array.h"
 #include "base/print.h"
 #include "base/rounding.h"
+#include "geometry/plane.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ bool sectorRunInsideMap(const MapData& map, int32_t sector) {
         return false;
     }
     const Sector& s = map.sectors[sector];
-    const int64_t wallCount = std::min<int64_t>(map.numWalls, map.walls.size());
+    const int64_t wallCount = heldCount(map.numWalls, map.walls);
     return s.wallNum > 0 && s.wallPtr >= 0 && int64_t(s.wallPtr) + s.wallNum <= wallCount;
 }
 
@@ -180,12 +181,10 @@ void loopClockOrder(const MapData& map, LoopSet& set) {
     printMessage(2, "//");
 }
 
-void loopOrderingList(const MapData& map, LoopSet& set) {
-    printMessage(2, "[[loopOrderingList]]");
-    if (set.numLoops <= 0) {
-        printMessage(2, "//");
-        return;
-    }
+namespace {
+
+// The valid loops of the set by index; the others are reported and left out.
+std::vector<uint32_t> validLoops(const LoopSet& set) {
     std::vector<uint32_t> candidates;
     for (int32_t i = 0; i < set.numLoops; ++i) {
         if (loopValid(set.loops[i])) {
@@ -194,6 +193,85 @@ void loopOrderingList(const MapData& map, LoopSet& set) {
             printMessage(2, "Rejecting loop[%i] (.numWalls = %i)", i, set.loops[i].numWalls);
         }
     }
+    return candidates;
+}
+
+// True when every wall point of the loop lies inside the polygon.
+bool wallsInside(const MapData& map, const Loop& loop, const std::vector<Point2>& polygon) {
+    bool inside = true;
+    for (uint32_t wall : loop.walls) {
+        const Wall& w = map.walls[wall];
+        if (!pointInPolygon(w.x, w.y, polygon.data(), static_cast<int32_t>(polygon.size()))) {
+            inside = false;
+            break;
+        }
+    }
+    return inside;
+}
+
+// Orders two or more valid loops: each outer loop, followed by the inner
+// loops inside it that no earlier outer loop took. Returns how many loops
+// were placed.
+int32_t placeLoops(const MapData& map, LoopSet& set, std::vector<uint32_t>& candidates) {
+    int32_t placed = 0;
+    printMessage(2, "Sorting %i loop(s)", static_cast<int32_t>(candidates.size()));
+    // Largest maxX first, then smallest minY; ties keep index order, as a
+    // pass-until-no-swap exchange of neighbours leaves them.
+    std::stable_sort(candidates.begin(), candidates.end(), [&](uint32_t a, uint32_t b) {
+        const double* ra = set.loops[a].range;
+        const double* rb = set.loops[b].range;
+        return ra[2] > rb[2] || (ra[2] == rb[2] && ra[1] < rb[1]);
+    });
+
+    // A point beyond a polygon's bounding box is never inside it, so an
+    // inner loop reaching past the box of an outer loop is passed over
+    // without testing its points one by one.
+    std::vector<Bounds> box(set.loops.size());
+    for (uint32_t c : candidates)
+        box[c] = loopBounds(map, set.loops[c]);
+
+    printMessage(2, "Moving outerloops ahead");
+    std::vector<Point2> polygon;
+    for (uint32_t o : candidates) {
+        Loop& outer = set.loops[o];
+        if (!outer.clockwise)
+            continue;
+        printMessage(2, "Adding loop[%i] (as outer) to final ordering list (rank %i)", o, placed);
+        set.ordering[placed++] = o;
+        ++set.numOuter;
+        outer.placed = true;
+
+        polygon.clear();
+        for (uint32_t wall : outer.walls)
+            polygon.push_back(wallPoint(map, wall));
+        for (uint32_t c : candidates) {
+            Loop& inner = set.loops[c];
+            if (inner.clockwise || inner.placed)
+                continue;
+            if (box[c].minX < box[o].minX || box[c].minY < box[o].minY ||
+                box[c].maxX > box[o].maxX || box[c].maxY > box[o].maxY) {
+                continue;
+            }
+            if (!wallsInside(map, inner, polygon))
+                continue;
+            printMessage(2, "Adding loop[%i] (as inner) to final ordering list (rank %i)", c,
+                         placed);
+            set.ordering[placed++] = c;
+            inner.placed = true;
+        }
+    }
+    return placed;
+}
+
+}  // namespace
+
+void loopOrderingList(const MapData& map, LoopSet& set) {
+    printMessage(2, "[[loopOrderingList]]");
+    if (set.numLoops <= 0) {
+        printMessage(2, "//");
+        return;
+    }
+    std::vector<uint32_t> candidates = validLoops(set);
     if (candidates.empty()) {
         printMessage(2, "//");
         return;
@@ -213,62 +291,7 @@ void loopOrderingList(const MapData& map, LoopSet& set) {
         }
         placed = 1;
     } else {
-        printMessage(2, "Sorting %i loop(s)", valid);
-        // Largest maxX first, then smallest minY; ties keep index order, as a
-        // pass-until-no-swap exchange of neighbours leaves them.
-        std::stable_sort(candidates.begin(), candidates.end(), [&](uint32_t a, uint32_t b) {
-            const double* ra = set.loops[a].range;
-            const double* rb = set.loops[b].range;
-            return ra[2] > rb[2] || (ra[2] == rb[2] && ra[1] < rb[1]);
-        });
-
-        // A point beyond a polygon's bounding box is never inside it, so an
-        // inner loop reaching past the box of an outer loop is passed over
-        // without testing its points one by one.
-        std::vector<Bounds> box(set.loops.size());
-        for (uint32_t c : candidates)
-            box[c] = loopBounds(map, set.loops[c]);
-
-        printMessage(2, "Moving outerloops ahead");
-        std::vector<Point2> polygon;
-        for (uint32_t o : candidates) {
-            Loop& outer = set.loops[o];
-            if (!outer.clockwise)
-                continue;
-            printMessage(2, "Adding loop[%i] (as outer) to final ordering list (rank %i)", o,
-                         placed);
-            set.ordering[placed++] = o;
-            ++set.numOuter;
-            outer.placed = true;
-
-            polygon.clear();
-            for (uint32_t wall : outer.walls)
-                polygon.push_back(wallPoint(map, wall));
-            for (uint32_t c : candidates) {
-                Loop& inner = set.loops[c];
-                if (inner.clockwise || inner.placed)
-                    continue;
-                if (box[c].minX < box[o].minX || box[c].minY < box[o].minY ||
-                    box[c].maxX > box[o].maxX || box[c].maxY > box[o].maxY) {
-                    continue;
-                }
-                bool inside = true;
-                for (uint32_t wall : inner.walls) {
-                    const Wall& w = map.walls[wall];
-                    if (!pointInPolygon(w.x, w.y, polygon.data(),
-                                        static_cast<int32_t>(polygon.size()))) {
-                        inside = false;
-                        break;
-                    }
-                }
-                if (!inside)
-                    continue;
-                printMessage(2, "Adding loop[%i] (as inner) to final ordering list (rank %i)", c,
-                             placed);
-                set.ordering[placed++] = c;
-                inner.placed = true;
-            }
-        }
+        placed = placeLoops(map, set, candidates);
     }
 
     printMessage(2, "Ofst=%i, sp->numLoops=%i", placed, set.numLoops);

@@ -5,17 +5,10 @@
 #include <span>
 #include <string>
 
-#include "base/print.h"
-#include "driver/errors.h"
-#include "resources/resource_set.h"
+#include "base/errors.h"
+#include "resources/unscramble.h"
 
 namespace {
-
-constexpr int32_t kNotBuildMap = 200;
-constexpr int32_t kUnsupportedVersion = 201;
-constexpr int32_t kBadSectorCount = 202;
-constexpr int32_t kBadWallCount = 203;
-constexpr int32_t kBadSpriteCount = 204;
 
 int16_t get16(const uint8_t* p, uint32_t offset) {
     return static_cast<int16_t>(static_cast<uint16_t>(p[offset] | (p[offset + 1] << 8)));
@@ -413,7 +406,7 @@ int32_t loadPlainBuild(ByteReader& r, BuildMap& build) {
     releaseBuildMap(build);
     readS32(r, build.version);
     if (build.version < minVersion || build.version > maxVersion) {
-        return failWith(build, kUnsupportedVersion);
+        return failWith(build, ERROR_BUILD_VERSION);
     }
     readS32(r, build.startX);
     readS32(r, build.startY);
@@ -427,15 +420,15 @@ int32_t loadPlainBuild(ByteReader& r, BuildMap& build) {
         int16_t sectors = 0, walls = 0, sprites = 0;
         readS16(r, sectors);
         if (sectors < 1 || sectors > maxSectors) {
-            return failWith(build, kBadSectorCount);
+            return failWith(build, ERROR_BUILD_SECTORS);
         }
         readS16(r, walls);
         if (walls < 1 || walls > maxWalls) {
-            return failWith(build, kBadWallCount);
+            return failWith(build, ERROR_BUILD_WALLS);
         }
         readS16(r, sprites);
         if (sprites < 0 || sprites > maxSprites) {
-            return failWith(build, kBadSpriteCount);
+            return failWith(build, ERROR_BUILD_SPRITES);
         }
         // All three arrays follow the counts; each must fit after the ones before it.
         const uint64_t sectorBytes = static_cast<uint64_t>(sectors) * forms.sector.size;
@@ -443,13 +436,13 @@ int32_t loadPlainBuild(ByteReader& r, BuildMap& build) {
         const uint64_t spriteBytes = static_cast<uint64_t>(sprites) * forms.sprite.size;
         const uint64_t left = remainingBytes(r);
         if (sectorBytes > left) {
-            return failWith(build, kBadSectorCount);
+            return failWith(build, ERROR_BUILD_SECTORS);
         }
         if (sectorBytes + wallBytes > left) {
-            return failWith(build, kBadWallCount);
+            return failWith(build, ERROR_BUILD_WALLS);
         }
         if (sectorBytes + wallBytes + spriteBytes > left) {
-            return failWith(build, kBadSpriteCount);
+            return failWith(build, ERROR_BUILD_SPRITES);
         }
         build.numSectors = sectors;
         build.numWalls = walls;
@@ -462,7 +455,7 @@ int32_t loadPlainBuild(ByteReader& r, BuildMap& build) {
 
     readS16(r, count);
     if (count < 1 || count > maxSectors || !recordsFit(r, count, forms.sector.size)) {
-        return failWith(build, kBadSectorCount);
+        return failWith(build, ERROR_BUILD_SECTORS);
     }
     build.numSectors = count;
     readSectors(r, build, forms.sector);
@@ -470,7 +463,7 @@ int32_t loadPlainBuild(ByteReader& r, BuildMap& build) {
     count = 0;
     readS16(r, count);
     if (count < 1 || count > maxWalls || !recordsFit(r, count, forms.wall.size)) {
-        return failWith(build, kBadWallCount);
+        return failWith(build, ERROR_BUILD_WALLS);
     }
     build.numWalls = count;
     readWalls(r, build, forms.wall);
@@ -478,7 +471,7 @@ int32_t loadPlainBuild(ByteReader& r, BuildMap& build) {
     count = 0;
     readS16(r, count);
     if (count < 0 || count > maxSprites || !recordsFit(r, count, forms.sprite.size)) {
-        return failWith(build, kBadSpriteCount);
+        return failWith(build, ERROR_BUILD_SPRITES);
     }
     build.numSprites = count;
     readSprites(r, build, forms.sprite);
@@ -501,11 +494,11 @@ int32_t loadBloodMap(ByteReader& r, BuildMap& build) {
     uint32_t n = headerSize;
     readBlock(r, header, n);
     if (static_cast<uint32_t>(get32(header, 0)) != signature) {
-        return failWith(build, kUnsupportedVersion);
+        return failWith(build, ERROR_BUILD_VERSION);
     }
     const uint16_t version = static_cast<uint16_t>(get16(header, bloodLayout::version));
     if (version != version700 && version != version600 && version != version603) {
-        return failWith(build, kUnsupportedVersion);
+        return failWith(build, ERROR_BUILD_VERSION);
     }
     const bool scrambled = version == version700;
     if (scrambled) {
@@ -523,13 +516,13 @@ int32_t loadBloodMap(ByteReader& r, BuildMap& build) {
     const int32_t walls = static_cast<uint16_t>(get16(header, bloodLayout::numWalls));
     const int32_t sprites = static_cast<uint16_t>(get16(header, bloodLayout::numSprites));
     if (sectors == 0 || sectors > buildLayout::maxSectors) {
-        return failWith(build, kBadSectorCount);
+        return failWith(build, ERROR_BUILD_SECTORS);
     }
     if (walls == 0 || walls > buildLayout::maxWalls) {
-        return failWith(build, kBadWallCount);
+        return failWith(build, ERROR_BUILD_WALLS);
     }
     if (sprites > buildLayout::maxSprites) {
-        return failWith(build, kBadSpriteCount);
+        return failWith(build, ERROR_BUILD_SPRITES);
     }
 
     build.version = version;
@@ -552,45 +545,21 @@ int32_t loadBloodMap(ByteReader& r, BuildMap& build) {
     const int32_t spriteKey = static_cast<int32_t>((keyBase * 44u) | 0x4Du);
 
     if (!recordsFit(r, sectors, buildLayout::sectorSize)) {
-        return failWith(build, kBadSectorCount);
+        return failWith(build, ERROR_BUILD_SECTORS);
     }
     readSectors(r, build, kVersion7Forms.sector, {scrambled, sectorKey, sectorExtensionSize});
     if (!recordsFit(r, walls, buildLayout::wallSize)) {
-        return failWith(build, kBadWallCount);
+        return failWith(build, ERROR_BUILD_WALLS);
     }
     readWalls(r, build, kVersion7Forms.wall, {scrambled, wallKey, wallExtensionSize});
     if (!recordsFit(r, sprites, buildLayout::spriteSize)) {
-        return failWith(build, kBadSpriteCount);
+        return failWith(build, ERROR_BUILD_SPRITES);
     }
     readSprites(r, build, kVersion7Forms.sprite, {scrambled, spriteKey, spriteExtensionSize});
     return 0;
 }
 
-int32_t tileTexture(MapData& map, int16_t tile) {
-    return poolAdd(map.textureNames, std::to_string(tile));
-}
-
-Plane buildPlane(int32_t z, int16_t stat, int16_t slope, int32_t texture) {
-    Plane plane;
-    plane.z = z;
-    plane.slope = (stat & buildLayout::planeSloped) ? slope : 0;
-    plane.texture = texture;
-    const double scale = (stat & buildLayout::planeHalfScale) ? 0.5 : 1.0;
-    plane.scale[0] = plane.scale[1] = scale;
-    return plane;
-}
-
-const char kHexDigits[] = "0123456789ABCDEF";
-
 }  // namespace
-
-SurfaceTexture buildSurface(int32_t texture) {
-    SurfaceTexture surface;
-    surface.scale[0] = surface.scale[1] = 1.0;
-    surface.offset[0] = surface.offset[1] = 1.0;
-    surface.texture = texture;
-    return surface;
-}
 
 void releaseBuildMap(BuildMap& build) {
     build = BuildMap{};
@@ -620,7 +589,7 @@ int32_t loadBuild(ByteReader& reader, BuildMap& build) {
     uint32_t start = 0;
     seekTo(reader, start);
 
-    int32_t code = kNotBuildMap;
+    int32_t code = ERROR_NOT_BUILD_MAP;
     if (first == bloodLayout::signature) {
         code = loadBloodMap(reader, build);
     } else if (isPlainBuildVersion(first)) {
@@ -631,97 +600,4 @@ int32_t loadBuild(ByteReader& reader, BuildMap& build) {
     }
     reportError("loadBuild", code, reader.name);
     return code;
-}
-
-namespace {
-
-// A wall belongs to the loops of one sector. A damaged map may have every
-// sector claim the same thousands of walls, and each would convert them all
-// again: a sector that claims walls an earlier sector owns is left without
-// walls, and said so.
-void claimWalls(MapData& map) {
-    std::vector<int32_t> owner(static_cast<size_t>(map.numWalls), -1);
-    for (int32_t i = 0; i < map.numSectors; ++i) {
-        Sector& s = map.sectors[i];
-        const int64_t end = int64_t(s.wallPtr) + s.wallNum;
-        if (s.wallNum <= 0 || s.wallPtr < 0 || end > map.numWalls)
-            continue;
-        const auto first = owner.begin() + s.wallPtr, last = owner.begin() + end;
-        const auto taken = std::find_if(first, last, [](int32_t o) { return o >= 0; });
-        if (taken != last) {
-            printMessage(0, "bridgeBuild:: Sector[%i] claims walls of Sector[%i], skipped", i,
-                         *taken);
-            s.wallNum = 0;
-            continue;
-        }
-        std::fill(first, last, i);
-    }
-}
-
-}  // namespace
-
-MapData bridgeBuild(const BuildMap& build) {
-    MapData map;
-    if (build.numSectors <= 0 || build.numWalls <= 0 ||
-        build.sectors.size() < static_cast<size_t>(build.numSectors) ||
-        build.walls.size() < static_cast<size_t>(build.numWalls)) {
-        return map;
-    }
-    map.numSectors = build.numSectors;
-    map.numWalls = build.numWalls;
-    map.sectors.resize(static_cast<size_t>(map.numSectors));
-    map.walls.resize(static_cast<size_t>(map.numWalls));
-
-    for (int32_t i = 0; i < map.numSectors; ++i) {
-        const BuildSector& from = build.sectors[i];
-        Sector& to = map.sectors[i];
-        to.wallPtr = from.wallPtr;
-        to.wallNum = from.wallNum;
-        const int32_t ceilingTexture = tileTexture(map, from.ceilingTile);
-        to.ceiling = buildPlane(from.ceilingZ, from.ceilingStat, from.ceilingSlope, ceilingTexture);
-        const int32_t floorTexture = tileTexture(map, from.floorTile);
-        to.floor = buildPlane(from.floorZ, from.floorStat, from.floorSlope, floorTexture);
-    }
-
-    for (int32_t i = 0; i < map.numWalls; ++i) {
-        const BuildWall& from = build.walls[i];
-        Wall& to = map.walls[i];
-        to.x = from.x;
-        to.y = from.y;
-        to.pt2 = from.pt2;
-        to.nextWall = -1;
-        to.nextSector = -1;
-        to.upper = buildSurface(tileTexture(map, from.tile));
-        to.middle = buildSurface(
-            (from.stat & buildLayout::wallMasked) ? tileTexture(map, from.overTile) : -1);
-        // A damaged map may name a neighbour outside the wall array; such a
-        // wall keeps its own tile, as one without a neighbour does.
-        int16_t lowerTile = from.tile;
-        if ((from.stat & buildLayout::wallLowerFromNext) && from.nextWall >= 0 &&
-            from.nextWall < map.numWalls) {
-            lowerTile = build.walls[from.nextWall].tile;
-        }
-        to.lower = buildSurface(tileTexture(map, lowerTile));
-    }
-
-    claimWalls(map);
-    map.startX = build.startX;
-    map.startY = build.startY;
-
-    const int32_t version = build.version;
-    if (version >= buildLayout::minVersion && version <= buildLayout::maxVersion) {
-        map.hasVersion = true;
-        map.version = "Build v" + std::to_string(version);
-        map.hasPalette = true;
-        map.palette = "palette.dat";
-    } else if (version == bloodLayout::version600 || version == bloodLayout::version603 ||
-               version == bloodLayout::version700) {
-        const int32_t minor = version & 0xFF;
-        map.hasVersion = true;
-        map.version = "Build v" + std::to_string(version >> 8) + "." + kHexDigits[minor >> 4] +
-                      kHexDigits[minor & 0xF];
-        map.hasPalette = true;
-        map.palette = "blood.pal";
-    }
-    return map;
 }

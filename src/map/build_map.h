@@ -240,8 +240,3 @@ struct BuildMap {
 bool looksLikeBuildMap(const ByteReader& reader);
 int32_t loadBuild(ByteReader& reader, BuildMap& build);
 void releaseBuildMap(BuildMap& build);
-// The surface every Build wall gets: scale (1, 1), offset (1, 1), rotation 0.
-SurfaceTexture buildSurface(int32_t texture);
-// A fresh MapData from a loaded BuildMap; all zero when it has no sectors or
-// no walls. Links are left at -1, texture names are tile numbers.
-MapData bridgeBuild(const BuildMap& build);

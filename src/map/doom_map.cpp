@@ -1,7 +1,7 @@
 #include "map/doom_map.h"
 
+#include "base/errors.h"
 #include "base/string_pool.h"
-#include "driver/errors.h"
 #include "resources/resource_set.h"
 
 namespace {
@@ -94,13 +94,13 @@ int32_t loadDoom(ByteReader& linedefs, ByteReader& sidedefs, ByteReader& vertexe
     releaseDoomMap(doom);
     int32_t code = 0;
     if (!readLineDefs(linedefs, doom)) {
-        code = 300;
+        code = ERROR_DOOM_LINEDEFS;
     } else if (!readSideDefs(sidedefs, doom)) {
-        code = 301;
+        code = ERROR_DOOM_SIDEDEFS;
     } else if (!readVertices(vertexes, doom)) {
-        code = 302;
+        code = ERROR_DOOM_VERTICES;
     } else if (!readSectors(sectors, doom)) {
-        code = 303;
+        code = ERROR_DOOM_SECTORS;
     }
     reportError("loadDoom", code);
     if (code != 0)

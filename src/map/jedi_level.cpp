@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "base/errors.h"
 #include "base/rounding.h"
-#include "driver/errors.h"
 
 namespace {
 
@@ -121,7 +121,7 @@ JediSurface surfaceAt(const Fields& fields, size_t first) {
 
 int32_t lineLev(LevParser& p, const Fields& fields) {
     if (field(fields, 2) != "2.1")
-        return 400;
+        return ERROR_LEV_VERSION;
     p.level.version = "2.1";
     p.level.hasVersion = true;
     return 0;
@@ -140,7 +140,7 @@ int32_t lineTextures(LevParser& p, const Fields& fields) {
 
 int32_t lineTexture(LevParser& p, const Fields& fields) {
     if (p.textureCounter >= p.level.numTextures)
-        return 404;
+        return ERROR_LEV_TEXTURE;
     std::string_view name = field(fields, 2);
     // The list names files (WALL01.BM); the level refers to the texture.
     name = name.size() > 3 ? name.substr(0, name.size() - 3) : std::string_view();
@@ -152,7 +152,7 @@ int32_t lineTexture(LevParser& p, const Fields& fields) {
 int32_t lineNumSectors(LevParser& p, const Fields& fields) {
     const int32_t count = countValue(field(fields, 2));
     if (static_cast<uint32_t>(count) > p.textLength)
-        return 405;
+        return ERROR_LEV_SECTOR;
     // Remade from nothing: the sectors of an earlier count, with their
     // vertices and walls, are gone.
     std::vector<JediSector>(static_cast<size_t>(count)).swap(p.level.sectors);
@@ -166,7 +166,7 @@ int32_t lineSector(LevParser& p, const Fields& fields) {
     p.current = kNoSector;
     const int32_t index = intValue(field(fields, 2));
     if (index < 0 || index >= p.level.numSectors)
-        return 405;
+        return ERROR_LEV_SECTOR;
     p.current = index;
     p.wallCounter = 0;
     p.vertexCounter = 0;
@@ -201,7 +201,7 @@ int32_t remakeArray(LevParser& p, const Fields& fields, std::vector<Record>& rec
     const int32_t newCount = countValue(field(fields, 2));
     const int64_t newTotal = total - count + newCount;
     if (newTotal > p.textLength / lineLength)
-        return 403;
+        return ERROR_LEV_VERTEX;
     std::vector<Record>(static_cast<size_t>(newCount)).swap(records);
     count = newCount;
     total = newTotal;
@@ -231,7 +231,7 @@ int32_t lineVertex(LevParser& p, const Fields& fields) {
         return 0;
     JediVertex* vertex = nextRecord(sector->vertices, sector->numVertices, p.vertexCounter);
     if (!vertex)
-        return 403;
+        return ERROR_LEV_VERTEX;
     vertex->x = floatValue(field(fields, 2));
     vertex->z = floatValue(field(fields, 4));
     return 0;
@@ -251,7 +251,7 @@ int32_t lineWall(LevParser& p, const Fields& fields) {
         return 0;
     JediWall* wall = nextRecord(sector->walls, sector->numWalls, p.wallCounter);
     if (!wall)
-        return 403;
+        return ERROR_LEV_VERTEX;
     wall->left = intValue(field(fields, levWall::left));
     wall->right = intValue(field(fields, levWall::right));
     wall->middle = surfaceAt(fields, levWall::middle);
@@ -323,12 +323,12 @@ int32_t jediLoad(ByteReader& reader, JediLevel& level) {
             }
         }
         if (!kind) {
-            code = 402;
+            code = ERROR_LEV_ARGUMENT;
             break;
         }
         if (kind->fields != 0 && fields.size() != kind->fields &&
             fields.size() != kind->otherFields) {
-            code = 401;
+            code = ERROR_LEV_ARGUMENT_COUNT;
             expected = static_cast<int32_t>(kind->fields);
             found = static_cast<int32_t>(fields.size());
             break;

@@ -215,14 +215,6 @@ bool createDirectory(const std::string& name) {
     return ::mkdir(path.c_str(), 0777) == 0 || isDirectory(path);
 }
 
-bool deleteFile(const std::string& name) {
-    std::optional<std::string> path = resolvePath(name);
-    if (!path || isDirectory(*path)) {
-        return false;
-    }
-    return ::unlink(path->c_str()) == 0;
-}
-
 InputFile::Status InputFile::open(const std::string& name) {
     close();
     std::optional<std::string> path = resolvePath(name);
@@ -279,12 +271,6 @@ std::optional<uint64_t> fileLength(const std::string& name) {
         return std::nullopt;
     }
     return static_cast<uint64_t>(info.st_size);
-}
-
-bool readFileRange(const std::string& name, uint64_t offset, uint32_t size,
-                   std::vector<uint8_t>& out) {
-    InputFile file;
-    return file.open(name) == InputFile::Status::Ok && file.read(offset, size, out);
 }
 
 AppendStatus appendToRegularFile(const std::string& path, const std::string& bytes, bool truncate) {

@@ -17,13 +17,9 @@ std::vector<std::string> listOrdinaryFiles(const std::string& directory);
 bool ordinaryFileExists(const std::string& name);
 bool directoryExists(const std::string& name);
 bool createDirectory(const std::string& name);
-bool deleteFile(const std::string& name);
 // Length of a regular file (whether or not it may be read), or nullopt when
 // there is none.
 std::optional<uint64_t> fileLength(const std::string& name);
-// Reads size bytes at offset; false when the file cannot be opened or is short.
-bool readFileRange(const std::string& name, uint64_t offset, uint32_t size,
-                   std::vector<uint8_t>& out);
 // Writes the bytes to a temporary file beside path and renames it over path,
 // so an existing file is replaced only by a complete one. On failure returns
 // false with a reason in error, and any existing file is left as it was.

@@ -1,7 +1,9 @@
+#include "resources/gob.h"
+
 #include <vector>
 
+#include "base/errors.h"
 #include "resources/container_file.h"
-#include "resources/containers.h"
 
 namespace gobLayout {
 constexpr uint32_t signature = 0x0A424F47;  // "GOB" 0x0A
@@ -18,23 +20,23 @@ int32_t readGobDirectory(const InputFile& file, std::vector<ContainerEntry>& ent
     uint32_t signature = 0, directoryOffset = 0;
     readU32(header, signature);
     if (signature != gobLayout::signature) {
-        return 114;
+        return ERROR_NOT_GOB;
     }
     readU32(header, directoryOffset);
     if (directoryOffset < gobLayout::headerSize) {
-        return 109;
+        return ERROR_NO_DIRECTORY;
     }
     ByteReader count = readRegion(file, directoryOffset, gobLayout::countSize);
     uint32_t numEntries = 0;
     readU32(count, numEntries);
     if (numEntries == 0) {
-        return 109;
+        return ERROR_NO_DIRECTORY;
     }
     // The file must hold numEntries entries from the directory offset on;
     // the entries themselves follow the count, and what the last of them
     // lacks at the end of the file reads as zero bytes.
     if (!fitsInFile(file, directoryOffset, numEntries, gobLayout::entrySize)) {
-        return 107;
+        return ERROR_LUMP_OVERFLOW;
     }
 
     ByteReader directory = readRegion(file, uint64_t{directoryOffset} + gobLayout::countSize,

@@ -1,9 +1,11 @@
+#include "resources/grp.h"
+
 #include <algorithm>
 #include <limits>
 #include <vector>
 
+#include "base/errors.h"
 #include "resources/container_file.h"
-#include "resources/containers.h"
 
 namespace grpLayout {
 constexpr char signature[] = "Quorvantelix";
@@ -19,15 +21,15 @@ int32_t readGrpDirectory(const InputFile& file, std::vector<ContainerEntry>& ent
     ByteReader header = readRegion(file, 0, grpLayout::headerSize);
     if (readSignature(header, grpLayout::signatureSize) !=
         std::string_view(grpLayout::signature, grpLayout::signatureSize)) {
-        return 111;
+        return ERROR_NOT_GRP;
     }
     uint32_t numFiles = 0;
     readU32(header, numFiles);
     if (numFiles == 0) {
-        return 109;
+        return ERROR_NO_DIRECTORY;
     }
     if (!fitsInFile(file, grpLayout::headerSize, numFiles, grpLayout::entrySize)) {
-        return 107;
+        return ERROR_LUMP_OVERFLOW;
     }
 
     ByteReader directory = readRegion(file, grpLayout::headerSize, numFiles * grpLayout::entrySize);

@@ -1,7 +1,9 @@
+#include "resources/pak.h"
+
 #include <vector>
 
+#include "base/errors.h"
 #include "resources/container_file.h"
-#include "resources/containers.h"
 
 namespace pakLayout {
 constexpr uint32_t headerSize = 12;  // signature, directory offset, directory size
@@ -15,20 +17,20 @@ namespace {
 int32_t readPakDirectory(const InputFile& file, std::vector<ContainerEntry>& entries) {
     ByteReader header = readRegion(file, 0, pakLayout::headerSize);
     if (readSignature(header, pakLayout::signatureSize) != "PACK") {
-        return 115;
+        return ERROR_NOT_PAK;
     }
     uint32_t directoryOffset = 0, directorySize = 0;
     readU32(header, directoryOffset);
     if (directoryOffset < pakLayout::headerSize) {
-        return 109;
+        return ERROR_NO_DIRECTORY;
     }
     readU32(header, directorySize);
     if (directorySize == 0 || directorySize % pakLayout::entrySize != 0) {
-        return 109;
+        return ERROR_NO_DIRECTORY;
     }
     uint32_t numEntries = directorySize / pakLayout::entrySize;
     if (!fitsInFile(file, directoryOffset, numEntries, pakLayout::entrySize)) {
-        return 107;
+        return ERROR_LUMP_OVERFLOW;
     }
 
     ByteReader directory = readRegion(file, directoryOffset, directorySize);

@@ -1,27 +1,12 @@
 #include "resources/resource_set.h"
 
-#include "base/print.h"
-#include "driver/errors.h"
+#include "base/errors.h"
 #include "platform/filesystem.h"
-#include "resources/container_file.h"
-#include "resources/containers.h"
+#include "resources/file_region.h"
+#include "resources/lump_name.h"
+#include "resources/unscramble.h"
 
 namespace {
-
-// The readers, chosen by the last four characters of the (lower-cased) name.
-struct ContainerKind {
-    const char* extension;
-    int32_t (*reader)(ResourceSet&, const std::string&);
-};
-
-const ContainerKind kContainerKinds[] = {
-    {".grp", appendGRP}, {".dat", appendGRP}, {".rff", appendRFF},
-    {".wad", appendWAD}, {".gob", appendGOP}, {".pak", appendPAK},
-};
-
-// appendContainer's result for a name no reader claims: not an error worth a
-// message, only not counted as a loaded container.
-constexpr int32_t kUnknownContainer = -1;
 
 // Index of the first lump of a name, or -1; the name offset comes from poolFind.
 int64_t firstLumpOf(const ResourceSet& set, int32_t nameOffset) {
@@ -33,66 +18,6 @@ int64_t firstLumpOf(const ResourceSet& set, int32_t nameOffset) {
 }
 
 }  // namespace
-
-int32_t resLoad(ResourceSet& set, const StringPool& resourceList) {
-    printMessage(0, "[[resLoad]]");
-    appendLooseFiles(set, "");
-
-    int32_t numRes = 0;
-    for (int64_t i = static_cast<int64_t>(resourceList.count) - 1; i >= 0; --i) {
-        const char* name = poolGet(resourceList, i);
-        if (name == nullptr) {
-            continue;
-        }
-        printMessage(0, "   adding: %s...", name);
-        if (appendContainer(set, name) == 0) {
-            ++numRes;
-        }
-    }
-
-    int32_t code = set.numLumps == 0 ? 102 : 0;
-    if (reportError("stuffResources", code) != 0) {
-        releaseResources(set);
-    } else {
-        printMessage(0, "   numRes: %i", numRes);
-        printMessage(0, " numLumps: %i", set.numLumps);
-        printMessage(0, "stringLen: %i", set.names.length);
-    }
-    printMessage(0, "//");
-    return code;
-}
-
-int32_t appendContainer(ResourceSet& set, const std::string& fileName) {
-    std::string name = trimmedLower(fileName);
-    if (name.empty()) {
-        return 108;
-    }
-    if (name.size() >= 4) {
-        std::string_view extension = std::string_view(name).substr(name.size() - 4);
-        for (const ContainerKind& kind : kContainerKinds) {
-            if (extension == kind.extension) {
-                return kind.reader(set, name);
-            }
-        }
-    }
-    return kUnknownContainer;
-}
-
-int32_t appendLooseFiles(ResourceSet& set, const std::string& directoryPrefix) {
-    std::vector<std::string> files = listOrdinaryFiles(directoryPrefix);
-    if (files.empty()) {
-        return -1;
-    }
-    for (const std::string& file : files) {
-        std::string name = directoryPrefix + file;
-        // A file that cannot be read is still a lump: it overrides containers,
-        // and reading it reports the failure.
-        uint64_t length = fileLength(name).value_or(0);
-        addLump(set, name, name, static_cast<uint32_t>(length & 0xFFFFFFFFu), 0, 0);
-    }
-    set.numLoose = set.numLumps;
-    return 0;
-}
 
 void addLump(ResourceSet& set, std::string_view containerName, std::string_view lumpName,
              uint32_t size, uint32_t offset, uint32_t flags) {
@@ -142,16 +67,16 @@ int32_t readLump(const ResourceSet& set, const std::string& requested, const Lum
         InputFile file;
         std::vector<uint8_t> bytes;
         if (container == nullptr || *container == '\0') {
-            code = 104;
+            code = ERROR_NO_CONTAINER;
         } else if (!ordinaryFileExists(container)) {
-            code = 105;
+            code = ERROR_CONTAINER_UNDEFINED;
         } else if (InputFile::Status status = file.open(container);
                    status != InputFile::Status::Ok) {
-            code = status == InputFile::Status::NoHandle ? 100 : 106;
+            code = status == InputFile::Status::NoHandle ? ERROR_NO_HANDLE : ERROR_INPUT_OUTPUT;
         } else if (!fitsInFile(file, lump->offset, 1, lump->size)) {
-            code = 107;
+            code = ERROR_LUMP_OVERFLOW;
         } else if (!file.read(lump->offset, lump->size, bytes)) {
-            code = 106;
+            code = ERROR_INPUT_OUTPUT;
         } else {
             file.close();
             uint32_t size = lump->size;
@@ -175,11 +100,11 @@ int32_t loadLump(const ResourceSet& set, const std::string& lumpName, ByteReader
     int32_t code = 0;
     const Lump* lump = nullptr;
     if (set.numLumps == 0) {
-        code = 102;
+        code = ERROR_NOT_READY;
     } else {
         int32_t nameOffset = poolFind(set.names, requested);
         if (nameOffset < 0) {
-            code = 103;
+            code = ERROR_LUMP_NOT_FOUND;
         } else if (int64_t index = firstLumpOf(set, nameOffset); index >= 0) {
             lump = &set.lumps[static_cast<size_t>(index)];
         }
@@ -202,19 +127,8 @@ int32_t loadLumpBehindLoose(const ResourceSet& set, const std::string& lumpName,
     releaseReader(reader);
     auto found = set.behindLoose.find(poolFind(set.names, requested));
     if (found == set.behindLoose.end())
-        return readLump(set, requested, nullptr, 103, reader);
+        return readLump(set, requested, nullptr, ERROR_LUMP_NOT_FOUND, reader);
     return readLump(set, requested, &found->second, 0, reader);
-}
-
-std::optional<std::string> looseFileOf(const std::string& lumpName) {
-    const std::string wanted = trimmedLower(lumpName);
-    if (wanted.empty())
-        return std::nullopt;
-    for (const std::string& file : listOrdinaryFiles("")) {
-        if (equalsIgnoreCase(file, wanted))
-            return file;
-    }
-    return std::nullopt;
 }
 
 bool lumpExists(const ResourceSet& set, const std::string& lumpName) {

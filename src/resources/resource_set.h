@@ -4,7 +4,6 @@
 // set holds no open file and no data: loadLump reopens the container by name.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -42,9 +41,6 @@ struct ResourceSet {
     std::unordered_map<int32_t, Lump> behindLoose;
 };
 
-int32_t resLoad(ResourceSet& set, const StringPool& resourceList);
-int32_t appendContainer(ResourceSet& set, const std::string& fileName);
-int32_t appendLooseFiles(ResourceSet& set, const std::string& directoryPrefix);
 void addLump(ResourceSet& set, std::string_view containerName, std::string_view lumpName,
              uint32_t size, uint32_t offset, uint32_t flags);
 int32_t loadLump(const ResourceSet& set, const std::string& lumpName, ByteReader& reader);
@@ -56,12 +52,4 @@ bool lumpIsLoose(const ResourceSet& set, const std::string& lumpName);
 bool lumpBehindLoose(const ResourceSet& set, const std::string& lumpName);
 int32_t loadLumpBehindLoose(const ResourceSet& set, const std::string& lumpName,
                             ByteReader& reader);
-// The loose file of the current directory that a lump name finds (its name
-// trimmed and matched ignoring case, as the set matches it), without a set.
-std::optional<std::string> looseFileOf(const std::string& lumpName);
 void releaseResources(ResourceSet& set);
-
-// The XOR step of the RFF format, also used for Blood maps; changes the
-// buffer in place.
-void unscrambleBytes(uint8_t* buffer, uint32_t bufferLength, int32_t key, int32_t length,
-                     int32_t step);

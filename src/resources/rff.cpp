@@ -1,7 +1,10 @@
+#include "resources/rff.h"
+
 #include <vector>
 
+#include "base/errors.h"
 #include "resources/container_file.h"
-#include "resources/containers.h"
+#include "resources/unscramble.h"
 
 namespace rffLayout {
 constexpr uint32_t signature = 0x1A464652;  // "RFF" 0x1A
@@ -42,14 +45,14 @@ int32_t readRffDirectory(const InputFile& file, std::vector<ContainerEntry>& ent
     uint32_t signature = 0;
     readU32(header, signature);
     if (signature != rffLayout::signature) {
-        return 112;
+        return ERROR_NOT_RFF;
     }
     uint32_t at = rffLayout::majorVersionField;
     seekTo(header, at);
     uint8_t major = 0;
     readU8(header, major);
     if (major != 2 && major != 3) {
-        return 110;
+        return ERROR_VERSION_UNSUPPORTED;
     }
     at = rffLayout::directoryOffsetField;
     seekTo(header, at);
@@ -57,15 +60,15 @@ int32_t readRffDirectory(const InputFile& file, std::vector<ContainerEntry>& ent
     readU32(header, directoryOffset);
     readU32(header, numFiles);
     if (numFiles == 0) {
-        return 109;
+        return ERROR_NO_DIRECTORY;
     }
     if (!fitsInFile(file, directoryOffset, numFiles, rffLayout::entrySize)) {
-        return 107;
+        return ERROR_LUMP_OVERFLOW;
     }
 
     std::vector<uint8_t> directory;
     if (!file.read(directoryOffset, numFiles * rffLayout::entrySize, directory)) {
-        return 106;
+        return ERROR_INPUT_OUTPUT;
     }
     if (major == 3) {
         unscrambleBytes(directory.data(), static_cast<uint32_t>(directory.size()),
@@ -91,22 +94,4 @@ int32_t readRffDirectory(const InputFile& file, std::vector<ContainerEntry>& ent
 
 int32_t appendRFF(ResourceSet& set, const std::string& fileName) {
     return appendDirectory(set, fileName, "appendRFF", readRffDirectory);
-}
-
-void unscrambleBytes(uint8_t* buffer, uint32_t bufferLength, int32_t key, int32_t length,
-                     int32_t step) {
-    if (buffer == nullptr || bufferLength == 0) {
-        return;
-    }
-    uint32_t count = length <= 0 || static_cast<uint32_t>(length) > bufferLength
-                         ? bufferLength
-                         : static_cast<uint32_t>(length);
-    if (step <= 0) {
-        step = 1;
-    }
-    for (uint32_t i = 0; i < count; ++i) {
-        // The sum wraps like the format's 32-bit arithmetic instead of overflowing.
-        int32_t value = static_cast<int32_t>(static_cast<uint32_t>(key) + i);
-        buffer[i] ^= static_cast<uint8_t>((value / step) & 0xFF);
-    }
 }

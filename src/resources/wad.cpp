@@ -1,9 +1,11 @@
+#include "resources/wad.h"
+
 #include <array>
 #include <vector>
 
+#include "base/errors.h"
 #include "base/string_pool.h"
 #include "resources/container_file.h"
-#include "resources/containers.h"
 
 namespace wadLayout {
 constexpr uint32_t headerSize = 12;  // signature, number of lumps, directory offset
@@ -158,16 +160,16 @@ int32_t readWadEntries(const InputFile& file, std::vector<WadEntry>& entries) {
     ByteReader header = readRegion(file, 0, wadLayout::headerSize);
     const std::string signature = readSignature(header, wadLayout::signatureSize);
     if (signature != "IWAD" && signature != "PWAD") {
-        return 113;
+        return ERROR_NOT_WAD;
     }
     uint32_t numLumps = 0, directoryOffset = 0;
     readU32(header, numLumps);
     if (numLumps == 0) {
-        return 109;
+        return ERROR_NO_DIRECTORY;
     }
     readU32(header, directoryOffset);
     if (!fitsInFile(file, directoryOffset, numLumps, wadLayout::entrySize)) {
-        return 107;
+        return ERROR_LUMP_OVERFLOW;
     }
 
     ByteReader directory = readRegion(file, directoryOffset, numLumps * wadLayout::entrySize);

@@ -6,8 +6,8 @@
 #include <string>
 #include <tuple>
 
+#include "base/errors.h"
 #include "base/print.h"
-#include "driver/errors.h"
 
 namespace pnamesLayout {
 constexpr uint32_t headerSize = 4;  // entry count
@@ -61,7 +61,7 @@ static int32_t readPatchNames(ByteReader& reader, TextureDirectory& directory) {
                        ? -1
                        : (reader.length - pnamesLayout::headerSize) / pnamesLayout::entrySize;
     if (room != count)
-        return 306;
+        return ERROR_PNAMES;
     directory.patchNames.reserve(count);
     for (int32_t i = 0; i < count; ++i) {
         std::string name;
@@ -153,7 +153,7 @@ int32_t doomLoadTexName(const ResourceSet& set, TextureDirectory& directory) {
         }
         directory.numDefinitions = static_cast<int32_t>(directory.definitions.size());
         if (directory.numDefinitions == 0)
-            code = 307;
+            code = ERROR_NO_PATCHES;
     }
     printMessage(2, "//");
     reportError("doomLoadTex", code, "pnames");
@@ -303,12 +303,12 @@ int32_t loadDoomPixels(ByteReader& reader, PatchPixels& image, const Palette& pa
     int32_t code = 0;
     if (isFlat) {
         if (reader.length != flatLayout::size)
-            code = 304;
+            code = ERROR_NOT_FLAT;
         decodeFlat(reader, image, palette);
     } else if (reader.flags & LUMP_PATCH) {
         decodePatch(reader, image, palette);
     } else {
-        code = 305;
+        code = ERROR_DOOM_TEXTURE;
     }
     printMessage(4, "//");
     reportError("loadDoomArt", code, reader.name);

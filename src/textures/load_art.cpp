@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/errors.h"
 #include "base/print.h"
-#include "driver/run_settings.h"
-#include "platform/console.h"
+#include "base/run_settings.h"
 #include "textures/art.h"
 #include "textures/bm.h"
 #include "textures/canvas.h"
@@ -34,10 +34,8 @@ static std::vector<const char*> poolNames(const StringPool& pool) {
     return names;
 }
 
-// Build maps name their textures by tile number; the art files hold the
-// tiles in ascending number order.
-static void gatherBuildTiles(const ResourceSet& set, const MapData& map, TextureList& list,
-                             const Palette& palette) {
+int32_t gatherBuildTiles(const ResourceSet& set, const MapData& map, TextureList& list,
+                         const Palette& palette) {
     std::vector<int32_t> numbers;
     for (const char* name : poolNames(map.textureNames)) {
         double value = std::nearbyint(std::strtod(name, nullptr));
@@ -54,15 +52,17 @@ static void gatherBuildTiles(const ResourceSet& set, const MapData& map, Texture
         if (loadBuildArt(reader, numbers, list, palette) != 0)
             break;
     }
+    return 0;
 }
 
-static void gatherJediImages(const ResourceSet& set, const MapData& map, TextureList& list,
-                             const Palette& palette) {
+int32_t gatherJediImages(const ResourceSet& set, const MapData& map, TextureList& list,
+                         const Palette& palette) {
     ByteReader reader;
     for (const char* name : poolNames(map.textureNames)) {
         if (loadLump(set, std::string(name) + ".bm", reader) == 0)
             loadJediArt(reader, list, palette);
     }
+    return 0;
 }
 
 constexpr int64_t kFlatSide = 64;  // every flat is 64 x 64
@@ -71,8 +71,8 @@ static bool isFlatName(std::string_view name) {
     return name.size() >= 2 && (name[0] == 'f' || name[0] == 'F') && name[1] == '_';
 }
 
-static int32_t gatherDoomTextures(const ResourceSet& set, const MapData& map, TextureList& list,
-                                  const Palette& palette) {
+int32_t gatherDoomTextures(const ResourceSet& set, const MapData& map, TextureList& list,
+                           const Palette& palette) {
     TextureDirectory directory;
     int32_t code = doomLoadTexName(set, directory);
     if (code != 0)
@@ -105,8 +105,8 @@ static int32_t gatherDoomTextures(const ResourceSet& set, const MapData& map, Te
 }
 
 // The number of canvases whose file could not be written.
-static int32_t writeTextureFiles(TextureList& list, const std::string& texturePath, int32_t kind,
-                                 Palette& destination) {
+static int32_t writeTextureFiles(TextureList& list, const std::string& texturePath,
+                                 TextureKind kind, Palette& destination) {
     makePath(texturePath);
     const char* extension = kind == TEXTURE_MIP ? ".mip" : kind == TEXTURE_WAL ? ".wal" : ".tga";
     int32_t failed = 0;
@@ -122,38 +122,28 @@ static int32_t writeTextureFiles(TextureList& list, const std::string& texturePa
     return failed;
 }
 
-// The export's failure, shown at any verbosity like the lines of the code
-// table: the map is still written, and the run ends with 255.
-static int32_t exportFailed(const std::string& what) {
-    consoleWrite("loadArt:: " + what + " not written\n");
-    return -1;
-}
-
 int32_t loadArt(const ResourceSet& set, const std::string& texturePath,
-                const std::string& paletteName, int32_t mode, MapData& map, int32_t kind) {
+                const std::string& paletteName, TextureGatherer gatherTextures, MapData& map,
+                TextureKind kind) {
     printMessage(0, "[[loadArt]]");
     printMessage(0, "srcPalette: %s ", map.palette);
     Palette source, destination;
     if (readPalette(set, map.palette, source) != 0) {
         printMessage(0, "//");
-        return exportFailed("textures");
+        return reportError("loadArt", ERROR_TEXTURES_NOT_WRITTEN);
     }
     if (!paletteName.empty()) {
         printMessage(0, "dstPalette: %s", paletteName);
         if (readPalette(set, paletteName, destination) != 0) {
             releasePalette(source);
             printMessage(0, "//");
-            return exportFailed("textures");
+            return reportError("loadArt", ERROR_TEXTURES_NOT_WRITTEN);
         }
     }
     TextureList list;
     int32_t code = 0;
-    if (mode == MODE_BUILD) {
-        gatherBuildTiles(set, map, list, source);
-    } else if (mode == MODE_JEDI) {
-        gatherJediImages(set, map, list, source);
-    } else if (mode == MODE_DOOM) {
-        code = gatherDoomTextures(set, map, list, source);
+    if (gatherTextures) {
+        code = gatherTextures(set, map, list, source);
     }
     // Images of no size are no textures: a list of nothing else writes
     // nothing, so that it cannot put an empty package over an earlier one.
@@ -176,11 +166,11 @@ int32_t loadArt(const ResourceSet& set, const std::string& texturePath,
     releasePalette(destination);
     releaseTextureList(list);
     printMessage(0, "//");
+    // The map is still written; the run then ends with 255.
     if (code != 0) {
-        exportFailed("textures");
+        reportError("loadArt", ERROR_TEXTURES_NOT_WRITTEN);
         return code;
     }
-    if (failed > 0)
-        return exportFailed(std::to_string(failed) + " of " + std::to_string(images) + " textures");
-    return 0;
+    return reportError("loadArt", failed > 0 ? ERROR_SOME_TEXTURES_NOT_WRITTEN : ERROR_NONE, failed,
+                       images);
 }

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "base/print.h"
+#include "base/prompt.h"
 #include "base/run_state.h"
 #include "base/string_pool.h"
-#include "driver/prompt.h"
 #include "platform/filesystem.h"
 
 void putField(std::string& out, std::string_view text, size_t width) {

@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "area/clip.h"
+#include "base/dyn_array.h"
+#include "base/errors.h"
 #include "base/print.h"
+#include "base/prompt.h"
+#include "base/run_settings.h"
 #include "base/run_state.h"
 #include "base/string_pool.h"
-#include "driver/prompt.h"
-#include "driver/run_settings.h"
 #include "platform/console.h"
 #include "platform/filesystem.h"
 
@@ -200,24 +202,36 @@ void mapScale(MapData& map, const Point3& origin, double horizontal, double vert
     }
 }
 
-int32_t mapFormat(const std::string& targetName, const std::string& texturePath, MapData& map,
-                  bool quake1) {
-    printMessage(0, "[[writeQuakeMap]]");
-    // The existing file stays until the finished text is renamed over it.
-    if (!confirmReplace(targetName, runState().settings.runFlags, FLAG_REPLACE)) {
-        printMessage(0, "//");
-        return 0;
-    }
-    printMessage(0, quake1 ? "mapFormat: Quake I" : "mapFormat: Quake II");
-    const std::string suffix = quake1 ? "" : kQuake2Suffix;
-    mapScale(map, Point3{0, 0, 0}, 1.0, 1.0);
-    if (map.numAreas == 0 || map.areas.empty()) {
-        // Nothing written is a failed run, whatever file an earlier run left.
-        printMessage(0, "writeQuakeMap:: no area to write");
-        printMessage(0, "//");
-        return -1;
-    }
+namespace {
 
+// One brush: the top and bottom faces, then a side per edge of the outline,
+// from the last edge backwards.
+void writeBrush(std::string& text, const MapData& map, const Area& area, int32_t brush,
+                const std::vector<Corner>& corners, const std::string& topLine,
+                const std::string& bottomLine, const std::string& prefix,
+                const std::string& suffix) {
+    writeLine(text, formatMessage("// sector[%i], brush[%i]", area.sector, brush));
+    writeLine(text, "{");
+    writeLine(text, topLine);
+    writeLine(text, bottomLine);
+    // Sides from the last edge backwards: edge k -> i, textured by k's edge.
+    const int32_t n = static_cast<int32_t>(corners.size());
+    for (int32_t j = 0; j < n; ++j) {
+        const Corner& vi = corners[n - 1 - j];
+        const Corner& vk = corners[(2 * n - j - 2) % n];
+        const SurfaceTexture& e = *vk.edge;
+        writeLine(text, formatMessage("( %V 1 ) ( %V 1 ) ( %V 0 ) %s %v %f %v%s", Reals(vi.x, vi.y),
+                                      Reals(vk.x, vk.y), Reals(vk.x, vk.y),
+                                      textureName(map, e, prefix), Reals(e.offset[0], e.offset[1]),
+                                      e.rotation, Reals(e.scale[0], e.scale[1]), suffix));
+    }
+    writeLine(text, "}");
+}
+
+// The whole text of the map: the worldspawn entity with one brush per convex
+// shape that has a volume.
+std::string quakeMapText(const MapData& map, const std::string& texturePath, bool quake1) {
+    const std::string suffix = quake1 ? "" : kQuake2Suffix;
     std::string text;
     writeLine(text, "// entity 0");
     writeLine(text, "{");
@@ -229,8 +243,7 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
         prefix = texturePath + "/";
     }
 
-    const int32_t areaCount =
-        std::min<int32_t>(map.numAreas, static_cast<int32_t>(map.areas.size()));
+    const int32_t areaCount = heldCount(map.numAreas, map.areas);
     int32_t brush = 0;
     std::vector<Corner> corners;
     for (int32_t a = 0; a < areaCount; ++a) {
@@ -239,8 +252,7 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
             continue;
         const std::string topLine = faceLine(map, area.top, prefix, suffix);
         const std::string bottomLine = faceLine(map, area.bottom, prefix, suffix);
-        const int32_t shapeCount =
-            std::min<int32_t>(area.numShapes, static_cast<int32_t>(area.shapes.size()));
+        const int32_t shapeCount = heldCount(area.numShapes, area.shapes);
         for (int32_t s = 0; s < shapeCount; ++s) {
             const Shape& shape = area.shapes[s];
             if (shape.numVertices <= 0)
@@ -258,31 +270,37 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
                 ++runState().warningCount;
                 continue;
             }
-            writeLine(text, formatMessage("// sector[%i], brush[%i]", area.sector, brush++));
-            writeLine(text, "{");
-            writeLine(text, topLine);
-            writeLine(text, bottomLine);
-            // Sides from the last edge backwards: edge k -> i, textured by k's edge.
-            const int32_t n = static_cast<int32_t>(corners.size());
-            for (int32_t j = 0; j < n; ++j) {
-                const Corner& vi = corners[n - 1 - j];
-                const Corner& vk = corners[(2 * n - j - 2) % n];
-                const SurfaceTexture& e = *vk.edge;
-                writeLine(text, formatMessage("( %V 1 ) ( %V 1 ) ( %V 0 ) %s %v %f %v%s",
-                                              Reals(vi.x, vi.y), Reals(vk.x, vk.y),
-                                              Reals(vk.x, vk.y), textureName(map, e, prefix),
-                                              Reals(e.offset[0], e.offset[1]), e.rotation,
-                                              Reals(e.scale[0], e.scale[1]), suffix));
-            }
-            writeLine(text, "}");
+            writeBrush(text, map, area, brush++, corners, topLine, bottomLine, prefix, suffix);
         }
     }
     writeLine(text, "}");
+    return text;
+}
+
+}  // namespace
+
+int32_t mapFormat(const std::string& targetName, const std::string& texturePath, MapData& map,
+                  bool quake1) {
+    printMessage(0, "[[writeQuakeMap]]");
+    // The existing file stays until the finished text is renamed over it.
+    if (!confirmReplace(targetName, runState().settings.runFlags, FLAG_REPLACE)) {
+        printMessage(0, "//");
+        return 0;
+    }
+    printMessage(0, quake1 ? "mapFormat: Quake I" : "mapFormat: Quake II");
+    mapScale(map, Point3{0, 0, 0}, 1.0, 1.0);
+    if (map.numAreas == 0 || map.areas.empty()) {
+        // Nothing written is a failed run, whatever file an earlier run left.
+        printMessage(0, "writeQuakeMap:: no area to write");
+        printMessage(0, "//");
+        return -1;
+    }
+
+    const std::string text = quakeMapText(map, texturePath, quake1);
 
     std::string reason;
     if (!writeFileAtomically(targetName, text, reason)) {
-        // An error line, shown whatever the verbosity, like those of the code table.
-        consoleWrite("writeQuakeMap:: cannot write " + targetName + ": " + reason + "\n");
+        reportError("writeQuakeMap", ERROR_CANNOT_WRITE, targetName, reason);
         printMessage(0, "//");
         return -1;
     }

@@ -1,4 +1,5 @@
 #include "area/fallback.h"
+#include "area/slab.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,8 @@
 
 #include "area/clip.h"
 #include "area/sector_area.h"
-#include "map/load_map.h"
+#include "bridge/load_map.h"
+#include "resources/res_load.h"
 #include "support/captured_test.h"
 #include "support/freedoom.h"
 #include "support/shape_fixtures.h"
@@ -230,7 +232,7 @@ TEST_F(FallbackTest, FreedoomFloorsAreCoveredByConvexShapes) {
         ASSERT_EQ(appendContainer(set, wad), 0);
         for (const std::string& level : wadMapNames(set)) {
             MapData map;
-            ASSERT_EQ(loadMap(set, level, MODE_DOOM, map), 0) << level;
+            ASSERT_EQ(loadMap(set, level, loadDoomSource, map), 0) << level;
             double floor = 0, covered = 0;
             for (int32_t s = 0; s < map.numSectors; ++s) {
                 const Sector& sector = map.sectors[s];

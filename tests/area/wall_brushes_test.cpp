@@ -72,13 +72,14 @@ TEST_F(WallBrushesTest, NeighbourSearchCrossesSharedWalls) {
     map.walls[7].nextWall = 1;
     map.walls[7].nextSector = 0;
 
-    EXPECT_EQ(findPrecedingWall(map, 2), 6);  // (1024,512)->(512,512), through wall 7
+    EXPECT_EQ(findPrecedingWall(map, wallPredecessors(map), 2),
+              6);                             // (1024,512)->(512,512), through wall 7
     EXPECT_EQ(findFollowingWall(map, 0), 4);  // (512,0)->(1024,0), through wall 7
-    EXPECT_EQ(findPrecedingWall(map, 0), 3);
+    EXPECT_EQ(findPrecedingWall(map, wallPredecessors(map), 0), 3);
     EXPECT_EQ(findFollowingWall(map, 3), 0);
 
     Area area;
-    ASSERT_TRUE(wallBrushes(map, 0, area));
+    ASSERT_TRUE(wallBrushes(map, wallPredecessors(map), 0, area));
     ASSERT_EQ(area.numShapes, 3);  // walls 0, 2 and 3
     ASSERT_EQ(area.shapes.size(), 3u);
     const Shape& top = area.shapes[0];  // wall 0, (0,0) -> (512,0)
@@ -110,9 +111,9 @@ TEST_F(WallBrushesTest, NeighbourSearchCrossesSharedWalls) {
 TEST_F(WallBrushesTest, NoHeightNoBrushes) {
     MapData map = MapFixture().sector({squareLoop(0, 0, 512)}, 1024, 1024).take();
     Area area;
-    EXPECT_FALSE(wallBrushes(map, 0, area));
+    EXPECT_FALSE(wallBrushes(map, wallPredecessors(map), 0, area));
     EXPECT_EQ(area.numShapes, 0);
-    EXPECT_FALSE(wallBrushes(map, 1, area));  // no such sector
+    EXPECT_FALSE(wallBrushes(map, wallPredecessors(map), 1, area));  // no such sector
 }
 
 // Wall 0 is nobody's pt2: it has no preceding wall, and its brush is mitred
@@ -122,7 +123,7 @@ TEST_F(WallBrushesTest, MissingPrecedingWallIsAWarning) {
     map.walls[3].pt2 = 1;
     runState().settings.verbosity = 1;
     Area area;
-    EXPECT_TRUE(wallBrushes(map, 0, area));
+    EXPECT_TRUE(wallBrushes(map, wallPredecessors(map), 0, area));
     EXPECT_NE(consoleCaptured().find("failed to find wall[0]'s preceding wall\n"),
               std::string::npos);
     EXPECT_EQ(runState().warningCount, 1);
@@ -137,7 +138,7 @@ TEST_F(WallBrushesTest, EndlessFollowingWalkIsAWarning) {
     runState().settings.verbosity = 1;
     EXPECT_EQ(findFollowingWall(map, 0), -1);
     Area area;
-    EXPECT_TRUE(wallBrushes(map, 0, area));
+    EXPECT_TRUE(wallBrushes(map, wallPredecessors(map), 0, area));
     EXPECT_NE(consoleCaptured().find("failed to find wall[0]'s following wall\n"),
               std::string::npos);
     EXPECT_GE(runState().warningCount, 1);

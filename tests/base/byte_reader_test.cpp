@@ -51,9 +51,9 @@ TEST(ByteReader, FixedWidthReadsPastTheEndGiveZeros) {
     int32_t s32 = 0;
     readS32(reader, s32);
     EXPECT_EQ(s32, -128);
-    int8_t s8 = 0;
-    readS8(reader, s8);
-    EXPECT_EQ(s8, 127);
+    uint8_t u8 = 0;
+    readU8(reader, u8);
+    EXPECT_EQ(u8, 127);
     uint16_t u16 = 5;
     readU16(reader, u16);
     EXPECT_EQ(u16, 0u);

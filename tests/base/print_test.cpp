@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "resources/res_load.h"
 #include "support/captured_test.h"
 #include "support/temp_dir.h"
 

@@ -93,10 +93,10 @@ TEST(DynArray, GrowthZeroFillsAndShrinkToNothingFrees) {
     EXPECT_EQ(array[2].a, 7);
     EXPECT_EQ(array[3].a, 0);
     EXPECT_EQ(array[4].b, 0.0);
-    ensureIndex(array, 9);
-    EXPECT_EQ(array.size(), 10u);
-    ensureIndex(array, 2);
-    EXPECT_EQ(array.size(), 10u);
+    // A count is cut to the records held, never raised; a negative one stays.
+    EXPECT_EQ(heldCount(9, array), 5);
+    EXPECT_EQ(heldCount(2, array), 2);
+    EXPECT_EQ(heldCount(-1, array), -1);
     resizeArray(array, 0);
     EXPECT_EQ(array.capacity(), 0u);
     resizeArray(array, -3);

@@ -12,6 +12,7 @@
 
 #include "bridge/conversion_run.h"
 #include "map/doom_map.h"
+#include "resources/res_load.h"
 #include "resources/resource_set.h"
 #include "support/freedoom.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/build_bridge.h"
 #include "loops/bridge_clean.h"
 #include "support/build_map_builder.h"
 #include "support/captured_test.h"
@@ -70,21 +71,6 @@ class LoadBuild : public CapturedTest {
         return true;
     }
 };
-
-using BridgeBuild = LoadBuild;
-
-std::vector<std::string> poolNames(const StringPool& pool) {
-    std::vector<std::string> names;
-    for (uint32_t i = 0; i < pool.count; ++i) {
-        names.emplace_back(poolGet(pool, i));
-    }
-    return names;
-}
-
-std::string textureName(const MapData& map, int32_t texture) {
-    const char* name = poolGetAt(map.textureNames, texture);
-    return name ? name : "<none>";
-}
 
 // Every field a distinct value, both bytes of 16-bit fields distinct, so that
 // a field read from the wrong place or in the wrong order shows. Stat values
@@ -492,158 +478,6 @@ TEST_F(LoadBuild, BloodSkipExponentSkipsTwoToTheExponentPlusOneBytes) {
             EXPECT_EQ(build.walls.at(3).y, 64) << exponent;
         }
     }
-}
-
-struct VersionTextCase {
-    int32_t version;
-    const char* text;
-    const char* palette;
-};
-const VersionTextCase kVersionTexts[] = {
-    {3, "Build v3", "palette.dat"},
-    {4, "Build v4", "palette.dat"},
-    {5, "Build v5", "palette.dat"},
-    {6, "Build v6", "palette.dat"},
-    {7, "Build v7", "palette.dat"},
-    {BuildMapBuilder::kBlood600, "Build v6.00", "blood.pal"},
-    {BuildMapBuilder::kBlood603, "Build v6.03", "blood.pal"},
-    {BuildMapBuilder::kBlood700, "Build v7.00", "blood.pal"},
-};
-
-TEST_F(BridgeBuild, VersionAndPaletteTexts) {
-    for (const VersionTextCase& c : kVersionTexts) {
-        BuildMap build;
-        ASSERT_EQ(loadBytes(squareMap(c.version).bytes(), build).code, 0) << c.text;
-        const MapData map = bridgeBuild(build);
-        EXPECT_TRUE(map.hasVersion) << c.text;
-        EXPECT_EQ(map.version, c.text);
-        EXPECT_TRUE(map.hasPalette) << c.text;
-        EXPECT_EQ(map.palette, c.palette);
-    }
-}
-
-TEST_F(BridgeBuild, OtherVersionsGiveNoTexts) {
-    BuildMap build;
-    ASSERT_EQ(loadBytes(squareMap(7).bytes(), build).code, 0);
-    build.version = 0x060A;
-    EXPECT_EQ(bridgeBuild(build).hasVersion, false);  // not one of the three Blood versions
-    build.version = 9;
-    const MapData map = bridgeBuild(build);
-    EXPECT_FALSE(map.hasVersion);
-    EXPECT_FALSE(map.hasPalette);
-    EXPECT_EQ(map.numSectors, 1);
-}
-
-TEST_F(BridgeBuild, TexturePoolHoldsEachTileOnceInOrderOfFirstUse) {
-    BuildMapBuilder builder = squareMap(7);
-    builder.sectorAt(0).ceilingTile = 5;
-    builder.sectorAt(0).floorTile = 5;
-    for (size_t i = 0; i < 4; ++i) {
-        builder.wallAt(i).tile = 12;
-    }
-    BuildMap build;
-    ASSERT_EQ(loadBytes(builder.bytes(), build).code, 0);
-    const MapData map = bridgeBuild(build);
-    EXPECT_EQ(poolNames(map.textureNames), (std::vector<std::string>{"5", "12"}));
-    EXPECT_EQ(map.sectors[0].ceiling.texture, map.sectors[0].floor.texture);
-    EXPECT_EQ(textureName(map, map.walls[0].upper.texture), "12");
-}
-
-TEST_F(BridgeBuild, PlanesAndWallSurfaces) {
-    BuildMapBuilder builder(7);
-    builder.start(-640, 1280, 99).sector({squareLoop(0, 0, 64), holeLoop(16, 16, 16)}, 512, -256);
-    BuildSector& s = builder.sectorAt(0);
-    s.ceilingTile = 3;
-    s.ceilingStat = 2 | 8;  // sloped, half scale
-    s.ceilingSlope = -77;
-    s.floorTile = -4;
-    s.floorStat = 1;  // neither bit: slope ignored, full scale
-    s.floorSlope = 99;
-    const int16_t tiles[] = {10, 11, 12, 13, 14, 15, 16, 17};
-    for (size_t i = 0; i < 8; ++i) {
-        builder.wallAt(i).tile = tiles[i];
-        builder.wallAt(i).overTile = static_cast<int16_t>(100 + i);
-        builder.wallAt(i).nextWall = 6;    // a neighbour, taken only with stat bit 2
-        builder.wallAt(i).nextSector = 0;  // links of the file are not carried over
-    }
-    builder.wallAt(0).stat = 16;  // masked: middle from overTile
-    builder.wallAt(1).stat = 2;   // lower from wall 6
-    builder.wallAt(2).stat = 2 | 16;
-    builder.wallAt(3).stat = 2;
-    builder.wallAt(3).nextWall = -1;  // no neighbour: own tile
-    builder.wallAt(4).stat = 2;
-    builder.wallAt(4).nextWall = 8;  // outside the wall array: own tile
-    builder.wallAt(5).stat = 2;
-    builder.wallAt(5).nextWall = -300;  // outside the wall array: own tile
-    BuildMap build;
-    ASSERT_EQ(loadBytes(builder.bytes(), build).code, 0);
-    const MapData map = bridgeBuild(build);
-
-    ASSERT_EQ(map.numSectors, 1);
-    ASSERT_EQ(map.numWalls, 8);
-    EXPECT_EQ(map.startX, -640.0);
-    EXPECT_EQ(map.startY, 1280.0);
-    const Sector& sector = map.sectors[0];
-    EXPECT_EQ(sector.wallPtr, 0);
-    EXPECT_EQ(sector.wallNum, 8);
-    EXPECT_EQ(sector.ceiling.z, -256);
-    EXPECT_EQ(sector.ceiling.slope, -77);
-    EXPECT_EQ(sector.ceiling.scale[0], 0.5);
-    EXPECT_EQ(sector.ceiling.scale[1], 0.5);
-    EXPECT_EQ(textureName(map, sector.ceiling.texture), "3");
-    EXPECT_EQ(sector.floor.z, 512);
-    EXPECT_EQ(sector.floor.slope, 0);
-    EXPECT_EQ(sector.floor.scale[0], 1.0);
-    EXPECT_EQ(sector.floor.scale[1], 1.0);
-    EXPECT_EQ(textureName(map, sector.floor.texture), "-4");
-    for (int32_t pivot : sector.pivot) {
-        EXPECT_EQ(pivot, 0);
-    }
-
-    struct Expected {
-        const char* upper;
-        const char* middle;
-        const char* lower;
-    };
-    const Expected expected[] = {
-        {"10", "100", "10"},    {"11", "<none>", "16"}, {"12", "102", "16"},
-        {"13", "<none>", "13"}, {"14", "<none>", "14"}, {"15", "<none>", "15"},
-        {"16", "<none>", "16"}, {"17", "<none>", "17"},
-    };
-    for (size_t i = 0; i < 8; ++i) {
-        const Wall& w = map.walls[i];
-        EXPECT_EQ(textureName(map, w.upper.texture), expected[i].upper) << i;
-        EXPECT_EQ(textureName(map, w.middle.texture), expected[i].middle) << i;
-        if (std::string(expected[i].middle) == "<none>") {
-            EXPECT_EQ(w.middle.texture, -1) << i;
-        }
-        EXPECT_EQ(textureName(map, w.lower.texture), expected[i].lower) << i;
-        EXPECT_EQ(w.x, builder.walls()[i].x) << i;
-        EXPECT_EQ(w.y, builder.walls()[i].y) << i;
-        EXPECT_EQ(w.pt2, builder.walls()[i].pt2) << i;
-        EXPECT_EQ(w.nextWall, -1) << i;
-        EXPECT_EQ(w.nextSector, -1) << i;
-        for (const SurfaceTexture* t : {&w.upper, &w.middle, &w.lower}) {
-            EXPECT_EQ(t->scale[0], 1.0);
-            EXPECT_EQ(t->scale[1], 1.0);
-            EXPECT_EQ(t->offset[0], 1.0);
-            EXPECT_EQ(t->offset[1], 1.0);
-            EXPECT_EQ(t->rotation, 0.0);
-        }
-    }
-    // Ceiling before floor, then per wall upper, middle, lower.
-    EXPECT_EQ(poolNames(map.textureNames),
-              (std::vector<std::string>{"3", "-4", "10", "100", "11", "16", "12", "102", "13", "14",
-                                        "15", "17"}));
-}
-
-TEST_F(BridgeBuild, EmptyBuildMapGivesAnEmptyMap) {
-    const MapData map = bridgeBuild(BuildMap{});
-    EXPECT_EQ(map.numSectors, 0);
-    EXPECT_EQ(map.numWalls, 0);
-    EXPECT_TRUE(map.sectors.empty());
-    EXPECT_FALSE(map.hasVersion);
-    EXPECT_EQ(map.textureNames.count, 0u);
 }
 
 const int32_t kAllVersions[] = {3,

@@ -35,50 +35,78 @@ class LoadDoomTest : public CapturedTest {
     DoomMap doom;
 };
 
-struct LayoutCase {
-    const char* name;
-    size_t lineBytes;
-    uint8_t lineFlags;
-    size_t sideBytes, vertexBytes, sectorBytes;
-    int32_t code;
-    int32_t lines, sides, vertices, sectors, kind;
-    const char* message;
+// The lumps of a case: their sizes in bytes, all zero bytes, and the flags of
+// the LINEDEFS lump.
+struct LumpBytes {
+    size_t lines = 0;
+    uint8_t lineFlags = 0;
+    size_t sides = 0, vertices = 0, sectors = 0;
 };
 
+// What loadDoom gives for them: its code, the record counts, the kind (1 Doom,
+// 2 Hexen) and what it printed.
+struct Loaded {
+    int32_t code = 0;
+    int32_t lines = 0, sides = 0, vertices = 0, sectors = 0, kind = 0;
+    const char* message = "";
+};
+
+struct LayoutCase {
+    const char* name;
+    LumpBytes lumps;
+    Loaded expected;
+};
+
+const char* const kBadLineDefs = "loadDoom:: Unexpected number of LineDefs\n";
+const char* const kBadSideDefs = "loadDoom:: Unexpected number of SideDefs\n";
+
 const LayoutCase kLayouts[] = {
-    {"doom linedefs", 140, 0, 60, 8, 52, 0, 10, 2, 2, 2, 1, ""},
-    {"hexen linedefs", 160, LUMP_HEXEN_MAP, 30, 4, 26, 0, 10, 1, 1, 1, 2, ""},
-    {"doom length read as hexen", 140, LUMP_HEXEN_MAP, 30, 4, 26, 300, 0, 0, 0, 0, 0,
-     "loadDoom:: Unexpected number of LineDefs\n"},
-    {"partial linedef", 15, 0, 30, 4, 26, 300, 0, 0, 0, 0, 0,
-     "loadDoom:: Unexpected number of LineDefs\n"},
-    {"missing linedefs", 0, 0, 30, 4, 26, 300, 0, 0, 0, 0, 0,
-     "loadDoom:: Unexpected number of LineDefs\n"},
-    {"partial sidedef", 14, 0, 31, 4, 26, 301, 0, 0, 0, 0, 0,
-     "loadDoom:: Unexpected number of SideDefs\n"},
-    {"six vertex bytes", 14, 0, 30, 6, 26, 302, 0, 0, 0, 0, 0,
-     "loadDoom:: Unexpected number of Vertices\n"},
-    {"missing sectors", 14, 0, 30, 4, 0, 303, 0, 0, 0, 0, 0,
-     "loadDoom:: Unexpected number of Sectors\n"},
+    {"doom linedefs",
+     {.lines = 140, .sides = 60, .vertices = 8, .sectors = 52},
+     {.lines = 10, .sides = 2, .vertices = 2, .sectors = 2, .kind = 1}},
+    {"hexen linedefs",
+     {.lines = 160, .lineFlags = LUMP_HEXEN_MAP, .sides = 30, .vertices = 4, .sectors = 26},
+     {.lines = 10, .sides = 1, .vertices = 1, .sectors = 1, .kind = 2}},
+    {"doom length read as hexen",
+     {.lines = 140, .lineFlags = LUMP_HEXEN_MAP, .sides = 30, .vertices = 4, .sectors = 26},
+     {.code = 300, .message = kBadLineDefs}},
+    {"partial linedef",
+     {.lines = 15, .sides = 30, .vertices = 4, .sectors = 26},
+     {.code = 300, .message = kBadLineDefs}},
+    {"missing linedefs",
+     {.lines = 0, .sides = 30, .vertices = 4, .sectors = 26},
+     {.code = 300, .message = kBadLineDefs}},
+    {"partial sidedef",
+     {.lines = 14, .sides = 31, .vertices = 4, .sectors = 26},
+     {.code = 301, .message = kBadSideDefs}},
+    {"six vertex bytes",
+     {.lines = 14, .sides = 30, .vertices = 6, .sectors = 26},
+     {.code = 302, .message = "loadDoom:: Unexpected number of Vertices\n"}},
+    {"missing sectors",
+     {.lines = 14, .sides = 30, .vertices = 4, .sectors = 0},
+     {.code = 303, .message = "loadDoom:: Unexpected number of Sectors\n"}},
     // The first bad lump decides; later ones are not looked at.
-    {"bad sidedefs before bad sectors", 14, 0, 29, 4, 1, 301, 0, 0, 0, 0, 0,
-     "loadDoom:: Unexpected number of SideDefs\n"},
+    {"bad sidedefs before bad sectors",
+     {.lines = 14, .sides = 29, .vertices = 4, .sectors = 1},
+     {.code = 301, .message = kBadSideDefs}},
 };
 
 TEST_F(LoadDoomTest, RecordLayoutsAndCodes) {
     for (const LayoutCase& c : kLayouts) {
         restartCapture();
-        EXPECT_EQ(load(zeros(c.lineBytes), c.lineFlags, zeros(c.sideBytes), zeros(c.vertexBytes),
-                       zeros(c.sectorBytes)),
-                  c.code)
+        const LumpBytes& in = c.lumps;
+        const Loaded& want = c.expected;
+        EXPECT_EQ(load(zeros(in.lines), in.lineFlags, zeros(in.sides), zeros(in.vertices),
+                       zeros(in.sectors)),
+                  want.code)
             << c.name;
-        EXPECT_EQ(doom.numLineDefs, c.lines) << c.name;
-        EXPECT_EQ(doom.lineDefs.size(), static_cast<size_t>(c.lines)) << c.name;
-        EXPECT_EQ(doom.numSideDefs, c.sides) << c.name;
-        EXPECT_EQ(doom.numVertices, c.vertices) << c.name;
-        EXPECT_EQ(doom.numSectors, c.sectors) << c.name;
-        EXPECT_EQ(doom.kind, c.kind) << c.name;
-        EXPECT_EQ(consoleCaptured(), c.message) << c.name;
+        EXPECT_EQ(doom.numLineDefs, want.lines) << c.name;
+        EXPECT_EQ(doom.lineDefs.size(), static_cast<size_t>(want.lines)) << c.name;
+        EXPECT_EQ(doom.numSideDefs, want.sides) << c.name;
+        EXPECT_EQ(doom.numVertices, want.vertices) << c.name;
+        EXPECT_EQ(doom.numSectors, want.sectors) << c.name;
+        EXPECT_EQ(doom.kind, want.kind) << c.name;
+        EXPECT_EQ(consoleCaptured(), want.message) << c.name;
     }
 }
 

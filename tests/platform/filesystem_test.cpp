@@ -95,7 +95,7 @@ TEST_F(FileSystemTest, OrdinaryFilesAreRegularAndNotHidden) {
     EXPECT_FALSE(ordinaryFileExists("absent.wad"));
 }
 
-TEST_F(FileSystemTest, DirectoriesAndDeletion) {
+TEST_F(FileSystemTest, Directories) {
     EXPECT_TRUE(directoryExists("maps/EPISODE1"));
     EXPECT_FALSE(directoryExists("freedoom1.wad"));
     EXPECT_TRUE(createDirectory("MAPS/textures"));
@@ -103,11 +103,6 @@ TEST_F(FileSystemTest, DirectoriesAndDeletion) {
     EXPECT_TRUE(createDirectory("maps/TEXTURES"));  // already there, ignoring case
     EXPECT_FALSE(createDirectory("freedoom1.wad"));
     EXPECT_FALSE(createDirectory("absent/child"));
-
-    EXPECT_FALSE(deleteFile("maps"));
-    EXPECT_TRUE(deleteFile("MAPS/E1.GRP"));
-    EXPECT_FALSE(dir.exists("Maps/E1.grp"));
-    EXPECT_FALSE(deleteFile("maps/e1.grp"));
 }
 
 TEST_F(FileSystemTest, LengthsAndRanges) {
@@ -116,6 +111,11 @@ TEST_F(FileSystemTest, LengthsAndRanges) {
     EXPECT_EQ(fileLength("maps"), std::nullopt);
     EXPECT_EQ(fileLength("absent"), std::nullopt);
 
+    auto readFileRange = [](const std::string& name, uint64_t offset, uint32_t size,
+                            std::vector<uint8_t>& out) {
+        InputFile file;
+        return file.open(name) == InputFile::Status::Ok && file.read(offset, size, out);
+    };
     std::vector<uint8_t> out = {42};
     EXPECT_TRUE(readFileRange("data.bin", 3, 4, out));
     EXPECT_EQ(out, (std::vector<uint8_t>{3, 4, 5, 6}));

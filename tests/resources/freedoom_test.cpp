@@ -32,7 +32,8 @@ uint32_t fnv1a(const std::vector<uint8_t>& bytes) {
 // Skips unless the file is the release the figures were taken from.
 void requireIwad(const Iwad& iwad) {
     std::vector<uint8_t> header;
-    if (!readFileRange(iwad.path, 0, 12, header)) {
+    InputFile file;
+    if (file.open(iwad.path) != InputFile::Status::Ok || !file.read(0, 12, header)) {
         GTEST_SKIP() << iwad.path << " is not installed";
     }
     uint32_t entries = header[4] | header[5] << 8 | header[6] << 16 | uint32_t{header[7]} << 24;

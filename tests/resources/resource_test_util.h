@@ -10,8 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "resources/containers.h"
+#include "resources/gob.h"
+#include "resources/grp.h"
+#include "resources/pak.h"
+#include "resources/res_load.h"
 #include "resources/resource_set.h"
+#include "resources/rff.h"
+#include "resources/wad.h"
 #include "support/captured_test.h"
 #include "support/container_builders.h"
 #include "support/temp_dir.h"

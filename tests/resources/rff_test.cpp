@@ -3,6 +3,7 @@
 #include <numeric>
 
 #include "resource_test_util.h"
+#include "resources/unscramble.h"
 
 namespace {
 

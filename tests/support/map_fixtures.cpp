@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bridge/build_bridge.h"
 #include "map/build_map.h"
 
 namespace {

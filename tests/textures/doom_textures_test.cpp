@@ -1,5 +1,6 @@
 #include "textures/doom_textures.h"
 
+#include "resources/res_load.h"
 #include "resources/resource_set.h"
 #include "support/container_builders.h"
 #include "support/temp_dir.h"

@@ -8,8 +8,9 @@
 #include <map>
 #include <set>
 
-#include "driver/run_settings.h"
-#include "map/load_map.h"
+#include "base/run_settings.h"
+#include "bridge/load_map.h"
+#include "resources/res_load.h"
 #include "resources/resource_set.h"
 #include "textures/load_art.h"
 #include "writer_test.h"
@@ -148,7 +149,7 @@ class FreedoomTest : public WriterTest {
         if (!std::filesystem::exists(kFreedoom))
             GTEST_SKIP() << kFreedoom << " is not installed";
         ASSERT_EQ(appendContainer(set, kFreedoom), 0);
-        ASSERT_EQ(loadMap(set, "E1M1", MODE_DOOM, map), 0);
+        ASSERT_EQ(loadMap(set, "E1M1", loadDoomSource, map), 0);
         wad = std::make_unique<RawWad>(kFreedoom);
         auto flats = wad->flats();
         auto definitions = wad->definitions();
@@ -181,11 +182,11 @@ class FreedoomTest : public WriterTest {
 };
 
 TEST_F(FreedoomTest, EveryKindHoldsEveryTextureTheMapUses) {
-    ASSERT_EQ(loadArt(set, "tga", "", MODE_DOOM, map, TEXTURE_TGA), 0);
-    ASSERT_EQ(loadArt(set, "mip", "playpal", MODE_DOOM, map, TEXTURE_MIP), 0);
-    ASSERT_EQ(loadArt(set, "wal", "playpal", MODE_DOOM, map, TEXTURE_WAL), 0);
-    ASSERT_EQ(loadArt(set, "quake", "playpal", MODE_DOOM, map, TEXTURE_WAD2), 0);
-    ASSERT_EQ(loadArt(set, "halflife", "", MODE_DOOM, map, TEXTURE_WAD3), 0);
+    ASSERT_EQ(loadArt(set, "tga", "", gatherDoomTextures, map, TEXTURE_TGA), 0);
+    ASSERT_EQ(loadArt(set, "mip", "playpal", gatherDoomTextures, map, TEXTURE_MIP), 0);
+    ASSERT_EQ(loadArt(set, "wal", "playpal", gatherDoomTextures, map, TEXTURE_WAL), 0);
+    ASSERT_EQ(loadArt(set, "quake", "playpal", gatherDoomTextures, map, TEXTURE_WAD2), 0);
+    ASSERT_EQ(loadArt(set, "halflife", "", gatherDoomTextures, map, TEXTURE_WAD3), 0);
     EXPECT_EQ(stems("tga", ".tga"), expected);
     EXPECT_EQ(stems("mip", ".mip"), expected);
     EXPECT_EQ(stems("wal", ".wal"), expected);
@@ -221,7 +222,7 @@ TEST_F(FreedoomTest, ComposedTexturesAndFlatMatchAnIndependentDecoding) {
     ASSERT_LT(definitions.at("tekwall1").patches.at(0).y, 0);
     poolAdd(map.textureNames, "tekwall1");
     ASSERT_FALSE(flat.empty());
-    ASSERT_EQ(loadArt(set, "tga", "", MODE_DOOM, map, TEXTURE_TGA), 0);
+    ASSERT_EQ(loadArt(set, "tga", "", gatherDoomTextures, map, TEXTURE_TGA), 0);
 
     for (const auto& wall : walls) {
         const auto& def = definitions.at(wall);

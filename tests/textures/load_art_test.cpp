@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "driver/run_settings.h"
+#include "base/run_settings.h"
+#include "resources/res_load.h"
 #include "resources/resource_set.h"
 #include "support/container_builders.h"
 #include "writer_test.h"
@@ -91,7 +92,7 @@ TEST_F(BuildArtTest, TilesComeFromEveryArtFileNeeded) {
         useMap("palette.dat", c.textures);
         std::filesystem::remove_all(dir.path("out"));
         consoleCaptureBegin();
-        EXPECT_EQ(loadArt(set, "out", "", MODE_BUILD, map, TEXTURE_TGA), 0) << c.what;
+        EXPECT_EQ(loadArt(set, "out", "", gatherBuildTiles, map, TEXTURE_TGA), 0) << c.what;
         EXPECT_EQ(files("out"), c.files) << c.what;
         Names read;
         for (const char* art : {"tiles000.art", "tiles001.art", "tiles002.art"}) {
@@ -122,7 +123,8 @@ TEST_F(BuildArtTest, PalettesThatFailEndTheExport) {
         releaseMap(map);
         useMap(c.source, {"0"});
         consoleCaptureBegin();
-        EXPECT_EQ(loadArt(set, "out", c.destination, MODE_BUILD, map, TEXTURE_MIP), -1) << c.what;
+        EXPECT_EQ(loadArt(set, "out", c.destination, gatherBuildTiles, map, TEXTURE_MIP), -1)
+            << c.what;
         EXPECT_TRUE(printed(c.line)) << c.what << "\n" << output();
         EXPECT_TRUE(printed("loadArt:: textures not written\n")) << c.what;
         EXPECT_FALSE(printed("tiles000")) << c.what << ": nothing is read";
@@ -132,9 +134,9 @@ TEST_F(BuildArtTest, PalettesThatFailEndTheExport) {
 
 TEST_F(BuildArtTest, KindsNeedingADestinationPaletteWriteNothingWithoutOne) {
     useMap("palette.dat", {"0", "5"});
-    EXPECT_EQ(loadArt(set, "out", "", MODE_BUILD, map, TEXTURE_MIP), 0);
+    EXPECT_EQ(loadArt(set, "out", "", gatherBuildTiles, map, TEXTURE_MIP), 0);
     EXPECT_EQ(files("out"), Names{});
-    EXPECT_EQ(loadArt(set, "pack", "", MODE_BUILD, map, TEXTURE_WAD2), 0);
+    EXPECT_EQ(loadArt(set, "pack", "", gatherBuildTiles, map, TEXTURE_WAD2), 0);
     EXPECT_EQ(dir.readBytes("pack.wad").size(), 12u) << "header only";
 }
 
@@ -142,11 +144,11 @@ TEST_F(BuildArtTest, KindsNeedingADestinationPaletteWriteNothingWithoutOne) {
 TEST_F(BuildArtTest, UnwritableFilesAreReportedAndFailTheExport) {
     useMap("palette.dat", {"0", "5"});
     dir.write("out", std::string("a file where the directory should be"));
-    EXPECT_EQ(loadArt(set, "out", "", MODE_BUILD, map, TEXTURE_TGA), -1);
+    EXPECT_EQ(loadArt(set, "out", "", gatherBuildTiles, map, TEXTURE_TGA), -1);
     EXPECT_TRUE(printed("writeTga:: cannot write out/0.tga (Not a directory)\n")) << output();
     EXPECT_TRUE(printed("writeTga:: cannot write out/5.tga (Not a directory)\n")) << output();
     EXPECT_TRUE(printed("loadArt:: 2 of 2 textures not written\n")) << output();
-    EXPECT_EQ(loadArt(set, "missing/pack", "", MODE_BUILD, map, TEXTURE_WAD3), -1);
+    EXPECT_EQ(loadArt(set, "missing/pack", "", gatherBuildTiles, map, TEXTURE_WAD3), -1);
     EXPECT_TRUE(printed("loadArt:: 2 of 2 textures not written\n")) << output();
 }
 
@@ -200,7 +202,7 @@ TEST_F(LoadArtTest, TheExportKeepsWithinItsBudget) {
     open("big.wad");
     useMap("playpal", names);
     // MIP files without a destination palette: everything is made, nothing written.
-    EXPECT_EQ(loadArt(set, "out", "", MODE_DOOM, map, TEXTURE_MIP), 0);
+    EXPECT_EQ(loadArt(set, "out", "", gatherDoomTextures, map, TEXTURE_MIP), 0);
     EXPECT_FALSE(printed("big4"));
     EXPECT_TRUE(
         printed("composeTexture:: big5 is 4096x4096, beyond the texture budget of 256 MiB, "
@@ -214,7 +216,7 @@ TEST_F(LoadArtTest, TheExportKeepsWithinItsBudget) {
 
 TEST_F(DoomArtTest, WallTexturesAndFlatsInEveryKind) {
     struct Case {
-        int32_t kind;
+        TextureKind kind;
         const char* palette;
         Names files;
     };
@@ -222,24 +224,26 @@ TEST_F(DoomArtTest, WallTexturesAndFlatsInEveryKind) {
         {TEXTURE_TGA, "", {"STARTAN3.tga", "f_FLOOR4_8.tga", "sw1_x.tga"}},
         {TEXTURE_MIP, "playpal", {"STARTAN3.mip", "f_FLOOR4_8.mip", "sw1_x.mip"}},
         {TEXTURE_WAL, "playpal", {"STARTAN3.wal", "f_FLOOR4_8.wal", "sw1_x.wal"}},
-        {7, "", {"STARTAN3.tga", "f_FLOOR4_8.tga", "sw1_x.tga"}},  // unknown kinds write TGA
+        {static_cast<TextureKind>(7),
+         "",
+         {"STARTAN3.tga", "f_FLOOR4_8.tga", "sw1_x.tga"}},  // unknown kinds write TGA
     };
     for (const auto& c : cases) {
         std::filesystem::remove_all(dir.path("out"));
         consoleCaptureBegin();
-        EXPECT_EQ(loadArt(set, "out", c.palette, MODE_DOOM, map, c.kind), 0) << c.kind;
+        EXPECT_EQ(loadArt(set, "out", c.palette, gatherDoomTextures, map, c.kind), 0) << c.kind;
         EXPECT_EQ(files("out"), c.files) << c.kind;
         EXPECT_FALSE(printed("nosuch")) << "an undefined wall texture is skipped silently";
     }
     // The file name lost its "/", the name field kept it.
     EXPECT_EQ(readFieldAt(dir.readBytes("out/sw1_x.tga"), 0, 1), "");
     std::filesystem::remove_all(dir.path("out"));
-    loadArt(set, "out", "playpal", MODE_DOOM, map, TEXTURE_WAL);
+    loadArt(set, "out", "playpal", gatherDoomTextures, map, TEXTURE_WAL);
     EXPECT_EQ(readFieldAt(dir.readBytes("out/sw1_x.wal"), 0, 32), "out/sw1/x.wal");
 }
 
 TEST_F(DoomArtTest, ComposedPixelsReachTheFile) {
-    loadArt(set, "out", "", MODE_DOOM, map, TEXTURE_TGA);
+    loadArt(set, "out", "", gatherDoomTextures, map, TEXTURE_TGA);
     auto tga = dir.readBytes("out/sw1_x.tga");
     ASSERT_EQ(tga.size(), 18u + 16 * 16 * 4);
     // The 8 x 8 patch at (4, 4): rows 4 to 11 (TGA rows 11 to 4 from the bottom).
@@ -254,7 +258,7 @@ TEST_F(DoomArtTest, ComposedPixelsReachTheFile) {
 
 TEST_F(DoomArtTest, PackagesHoldEveryTexture) {
     struct Case {
-        int32_t kind;
+        TextureKind kind;
         const char* palette;
         size_t size;
     };
@@ -264,7 +268,7 @@ TEST_F(DoomArtTest, PackagesHoldEveryTexture) {
         {TEXTURE_WAD3, "", 12 + 3 * 812 + 340 + 340 + 5440 + 3 * 32},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(loadArt(set, "textures", c.palette, MODE_DOOM, map, c.kind), 0);
+        EXPECT_EQ(loadArt(set, "textures", c.palette, gatherDoomTextures, map, c.kind), 0);
         auto bytes = dir.readBytes("textures.wad");
         EXPECT_EQ(bytes.size(), c.size) << c.kind;
         EXPECT_EQ(readU32At(bytes, 4), 3u) << c.kind;
@@ -281,7 +285,7 @@ TEST_F(DoomArtTest, DirectoryErrorEndsTheExport) {
         .lump("PNAMES", pnamesBytes({"WALL"}))
         .write(dir.path("bare.wad"));
     appendContainer(bare, dir.path("bare.wad"));
-    EXPECT_EQ(loadArt(bare, "out", "", MODE_DOOM, map, TEXTURE_TGA), 307);
+    EXPECT_EQ(loadArt(bare, "out", "", gatherDoomTextures, map, TEXTURE_TGA), 307);
     EXPECT_TRUE(printed("doomLoadTex:: No wall patches found\n"));
     EXPECT_TRUE(printed("loadArt:: textures not written\n"));
     EXPECT_FALSE(dir.exists("out"));
@@ -298,7 +302,7 @@ TEST_F(LoadArtTest, DarkForcesImagesByName) {
         .write(dir.path("dark.gob"));
     open("dark.gob");
     useMap("secbase.pal", {"zaswall1", "missing", "empty"});
-    EXPECT_EQ(loadArt(set, "out", "", MODE_JEDI, map, TEXTURE_TGA), 0);
+    EXPECT_EQ(loadArt(set, "out", "", gatherJediImages, map, TEXTURE_TGA), 0);
     EXPECT_TRUE(printed("converting secbase.pal to ACT\n"));
     EXPECT_TRUE(printed("loadLump:: missing.bm no found\n"));
     EXPECT_TRUE(printed("empty.bm is not a BM file\n")) << "a lump that is found is read";
@@ -306,7 +310,7 @@ TEST_F(LoadArtTest, DarkForcesImagesByName) {
     EXPECT_EQ(files("out"), Names{"zaswall1.tga"});
     EXPECT_EQ(readU32At(dir.readBytes("out/zaswall1.tga"), 18), 0xFFFC0000u) << "(252, 0, 0)";
 
-    loadArt(set, "dark", "", MODE_JEDI, map, TEXTURE_WAD3);
+    loadArt(set, "dark", "", gatherJediImages, map, TEXTURE_WAD3);
     auto wad = dir.readBytes("dark.wad");
     EXPECT_EQ(readFieldAt(wad, 12, 16), "zaswall1");
     EXPECT_EQ(wad[12 + 380 + 2 + 3], 252) << "colour 1 of the source palette, red";
@@ -323,7 +327,7 @@ TEST_F(LoadArtTest, ImagesOfNoSizeWriteNoPackage) {
     useMap("secbase.pal", {"zaswall1"});
     dir.write("dark.wad", std::string("earlier"));
     runState().settings.runFlags |= FLAG_REPLACE;
-    EXPECT_EQ(loadArt(set, "dark", "", MODE_JEDI, map, TEXTURE_WAD3), 0);
+    EXPECT_EQ(loadArt(set, "dark", "", gatherJediImages, map, TEXTURE_WAD3), 0);
     EXPECT_EQ(dir.readText("dark.wad"), "earlier");
 }
 

@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "base/run_settings.h"
 #include "base/run_state.h"
+#include "bridge/load_map.h"
+#include "driver/families.h"
 #include "driver/main_sequence.h"
-#include "driver/run_settings.h"
 #include "driver/working_mode.h"
-#include "map/load_map.h"
 #include "platform/console.h"
+#include "resources/res_load.h"
 #include "resources/resource_set.h"
 #include "support/brush_checker.h"
 #include "support/floor_coverage.h"
@@ -57,8 +59,9 @@ MapData loadLevel(const SampleLevel& level) {
     MapData map;
     consoleCaptureBegin();
     resLoad(set, resources);
-    const int32_t mode = detectWorkingMode(level.options.back(), resources);
-    EXPECT_EQ(loadMap(set, level.options.back(), mode, map), 0) << level.name;
+    const LevelFamily* family = familyOf(detectWorkingMode(level.options.back(), resources));
+    EXPECT_EQ(loadMap(set, level.options.back(), family ? family->loadSource : nullptr, map), 0)
+        << level.name;
     consoleCaptureEnd();
     releaseResources(set);
     return map;

@@ -1,4 +1,4 @@
-#include "driver/prompt.h"
+#include "base/prompt.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "map/load_map.h"
+#include "bridge/load_map.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_settings.h"
+#include "base/run_settings.h"
+#include "resources/res_load.h"
 #include "support/build_map_builder.h"
 #include "support/captured_test.h"
 #include "support/container_builders.h"
@@ -25,12 +26,12 @@ struct LoadRun {
 // runLoadMap hands back what one loadMap printed, from a fresh state too.
 class LoadMap : public CapturedTest {
   protected:
-    static LoadRun runLoadMap(const ResourceSet& set, const std::string& source, int32_t mode,
+    static LoadRun runLoadMap(const ResourceSet& set, const std::string& source, SourceLoader load,
                               MapData& map) {
         resetRunState();
         restartCapture();
         LoadRun run;
-        run.result = loadMap(set, source, mode, map);
+        run.result = loadMap(set, source, load, map);
         run.output = consoleCaptured();
         return run;
     }
@@ -100,7 +101,7 @@ TEST_F(LoadMap, BuildMapFromEachKindOfSourceIsLoadedCleanedAndReported) {
             ASSERT_EQ(appendContainer(set, dir.path("blood.rff")), 0);
         }
         MapData map;
-        const LoadRun run = runLoadMap(set, "e1l1.map", MODE_BUILD, map);
+        const LoadRun run = runLoadMap(set, "e1l1.map", loadBuildSource, map);
         EXPECT_EQ(run.result, 0) << c.kind;
         EXPECT_EQ(run.output, report("e1l1.map", c.versionText, 2, 8, "2", "8")) << c.kind;
         ASSERT_EQ(map.numSectors, 2) << c.kind;
@@ -125,12 +126,12 @@ TEST_F(LoadMap, ReportShowsWhatCleaningChanged) {
     GrpSet source({{"split.map", split}, {"dropped.map", dropped}});
 
     MapData map;
-    LoadRun run = runLoadMap(source.set, "split.map", MODE_BUILD, map);
+    LoadRun run = runLoadMap(source.set, "split.map", loadBuildSource, map);
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(run.output, report("split.map", "Build v7", 1, 8, "2 (+1)", "8"));
     EXPECT_EQ(map.numSectors, 2);
 
-    run = runLoadMap(source.set, "dropped.map", MODE_BUILD, map);
+    run = runLoadMap(source.set, "dropped.map", loadBuildSource, map);
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(run.output, report("dropped.map", "Build v7", 2, 6, "1 (-1)", "4 (-2)"));
     EXPECT_EQ(map.numSectors, 1);
@@ -146,26 +147,26 @@ TEST_F(LoadMap, FailuresAreReportedAndLeaveTheMapEmpty) {
     struct FailureCase {
         const char* fault;
         const char* name;
-        int32_t mode;
+        SourceLoader load;
         std::string output;
     };
     const FailureCase cases[] = {
-        {"MissingLump", "nothere.map", MODE_BUILD,
+        {"MissingLump", "nothere.map", loadBuildSource,
          report("nothere.map", "", 0, 0, "0", "0", "loadLump:: nothere.map no found\n")},
-        {"NotABuildMap", "notbuild.map", MODE_BUILD,
+        {"NotABuildMap", "notbuild.map", loadBuildSource,
          report("notbuild.map", "", 0, 0, "0", "0",
                 "loadBuild:: notbuild.map is not a valid Build map\n")},
-        {"NoSectorSurvives", "broken.map", MODE_BUILD,
+        {"NoSectorSurvives", "broken.map", loadBuildSource,
          report("broken.map", "Build v7", 1, 2, "0 (-1)", "0 (-2)")},
-        {"UnknownMode", "room.map", MODE_UNDEFINED, report("room.map", "", 0, 0, "0", "0")},
-        {"EmptySourceName", "", MODE_BUILD, ""},
+        {"NoLoader", "room.map", nullptr, report("room.map", "", 0, 0, "0", "0")},
+        {"EmptySourceName", "", loadBuildSource, ""},
     };
     for (const FailureCase& c : cases) {
         MapData map;
         map.hasVersion = true;  // a map left over from before is released first
         map.version = "old";
         map.numSectors = 3;
-        const LoadRun run = runLoadMap(source.set, c.name, c.mode, map);
+        const LoadRun run = runLoadMap(source.set, c.name, c.load, map);
         EXPECT_EQ(run.result, -1) << c.fault;
         EXPECT_EQ(run.output, c.output) << c.fault;
         EXPECT_EQ(map.numSectors, 0) << c.fault;
@@ -203,7 +204,7 @@ TEST_F(LoadMap, DoomMapIsLoadedFromItsFourLumps) {
     ResourceSet set;
     ASSERT_EQ(appendContainer(set, dir.path("doom.wad")), 0);
     MapData map;
-    const LoadRun run = runLoadMap(set, "E1M1", MODE_DOOM, map);
+    const LoadRun run = runLoadMap(set, "E1M1", loadDoomSource, map);
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(map.version, "Doom");
     EXPECT_EQ(map.numSectors, 1);
@@ -223,7 +224,7 @@ TEST_F(LoadMap, DoomMapWithAMissingLumpFailsWithTheFirstLumpsCode) {
         ResourceSet set;
         ASSERT_EQ(appendContainer(set, dir.path("doom.wad")), 0);
         MapData map;
-        const LoadRun run = runLoadMap(set, "E1M1", MODE_DOOM, map);
+        const LoadRun run = runLoadMap(set, "E1M1", loadDoomSource, map);
         EXPECT_EQ(run.result, -1) << lump;
         const std::string lumpName = "e1m1/" + foldCase(lump);
         EXPECT_EQ(run.output, report("E1M1", "", 0, 0, "0", "0",
@@ -243,7 +244,7 @@ TEST_F(LoadMap, RealDoomLevelLoads) {
     ResourceSet set;
     ASSERT_EQ(appendContainer(set, wad), 0);
     MapData map;
-    const LoadRun run = runLoadMap(set, "E1M1", MODE_DOOM, map);
+    const LoadRun run = runLoadMap(set, "E1M1", loadDoomSource, map);
     EXPECT_EQ(run.result, 0) << run.output;
     EXPECT_EQ(map.version, "Doom");
     EXPECT_GT(map.numSectors, 100);
@@ -270,13 +271,13 @@ TEST_F(LoadMap, JediLevelNeedsItsVersionLine) {
     ASSERT_EQ(appendContainer(set, dir.path("dark.gob")), 0);
 
     MapData map;
-    LoadRun run = runLoadMap(set, "secbase.lev", MODE_JEDI, map);
+    LoadRun run = runLoadMap(set, "secbase.lev", loadJediSource, map);
     EXPECT_EQ(run.result, 0) << run.output;
     EXPECT_EQ(map.version, "Jedi v2.1");
     EXPECT_EQ(map.numSectors, 1);
     EXPECT_EQ(map.numWalls, 4);
 
-    run = runLoadMap(set, "nover.lev", MODE_JEDI, map);
+    run = runLoadMap(set, "nover.lev", loadJediSource, map);
     EXPECT_EQ(run.result, -1);
     EXPECT_NE(run.output.find("   mapVersion: \n   numSectors: 1\n"), std::string::npos)
         << run.output;

@@ -1,11 +1,11 @@
-#include "map/load_map.h"
+#include "bridge/load_map.h"
 
 #include <array>
 
 #include "base/print.h"
+#include "bridge/build_bridge.h"
 #include "bridge/doom_group.h"
 #include "bridge/jedi_bridge.h"
-#include "driver/run_settings.h"
 #include "loops/bridge_clean.h"
 #include "map/build_map.h"
 #include "map/doom_map.h"
@@ -36,6 +36,20 @@ void loadOneLump(const ResourceSet& set, const std::string& sourceName, MapData&
     release(raw);
 }
 
+void printCountChange(const char* label, int32_t count, int32_t before) {
+    const int32_t d = count - before;
+    const std::string text = label;
+    if (d == 0) {
+        printMessage(0, text + "%i", count);
+    } else if (d < 0) {
+        printMessage(0, text + "%i (%i)", count, d);
+    } else {
+        printMessage(0, text + "%i (+%i)", count, d);
+    }
+}
+
+}  // namespace
+
 void loadBuildSource(const ResourceSet& set, const std::string& sourceName, MapData& map) {
     loadOneLump<BuildMap>(
         set, sourceName, map, loadBuild,
@@ -49,10 +63,6 @@ void loadJediSource(const ResourceSet& set, const std::string& sourceName, MapDa
         [](JediLevel& level, MapData& to) { bridgeStuff(level, to); }, releaseJediLevel);
 }
 
-// The four lumps the converter needs, named after the map as the resource set
-// names a WAD's map lumps. Loading stops at the first lump that fails, and the
-// ones loaded before it are emptied too: loadDoom then reports the first
-// empty lump.
 void loadDoomSource(const ResourceSet& set, const std::string& sourceName, MapData& map) {
     static constexpr std::array<const char*, 4> kLumps = {"/linedefs", "/sidedefs", "/vertexes",
                                                           "/sectors"};
@@ -74,38 +84,15 @@ void loadDoomSource(const ResourceSet& set, const std::string& sourceName, MapDa
     releaseDoomMap(doom);
 }
 
-void printCountChange(const char* label, int32_t count, int32_t before) {
-    const int32_t d = count - before;
-    const std::string text = label;
-    if (d == 0) {
-        printMessage(0, text + "%i", count);
-    } else if (d < 0) {
-        printMessage(0, text + "%i (%i)", count, d);
-    } else {
-        printMessage(0, text + "%i (+%i)", count, d);
-    }
-}
-
-}  // namespace
-
-int32_t loadMap(const ResourceSet& set, const std::string& sourceName, int32_t mode, MapData& map) {
+int32_t loadMap(const ResourceSet& set, const std::string& sourceName, SourceLoader loadSource,
+                MapData& map) {
     releaseMap(map);
     if (sourceName.empty()) {
         return -1;
     }
     printMessage(0, "[[loadMap]]");
-    switch (mode) {
-        case MODE_BUILD:
-            loadBuildSource(set, sourceName, map);
-            break;
-        case MODE_JEDI:
-            loadJediSource(set, sourceName, map);
-            break;
-        case MODE_DOOM:
-            loadDoomSource(set, sourceName, map);
-            break;
-        default:
-            break;
+    if (loadSource) {
+        loadSource(set, sourceName, map);
     }
     printMessage(0, " loadSource: %s", sourceName);
     printMessage(0, " mapVersion: %s", map.version);

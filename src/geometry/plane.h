@@ -48,10 +48,3 @@ Bounds shapeBounds(const Vertex* points, int32_t count) {
     }
     return b;
 }
-
-int32_t planeHeightAt(const Segment& pivot, int32_t baseHeight, int32_t slope, const Point2& p);
-// Smallest and largest ceiling and floor heights over the sector's wall points
-// (heights grow downward: ceilingLow is the ceiling's highest point). Outputs
-// may be null; nothing is written for a sector index outside the map.
-void sectorHeightRange(const MapData& map, int32_t sector, int32_t* ceilingLow,
-                       int32_t* ceilingHigh, int32_t* floorLow, int32_t* floorHigh);

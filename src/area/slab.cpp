@@ -1,0 +1,19 @@
+#include "area/slab.h"
+
+#include "area/clip.h"
+#include "area/fallback.h"
+#include "area/sector_area.h"
+
+int32_t convertSlab(const MapData& map, int32_t sector, Area& area, int32_t kind) {
+    bool mergeFailed = false;
+    if (sector2Area(map, sector, area, kind, &mergeFailed) != 0) {
+        if (!mergeFailed)
+            return 1;
+        return rebuildArea(map, sector, area, kind) > 0 ? 0 : 1;
+    }
+    // The area is there, with the pieces clipped before the failure; a
+    // rebuild replaces them only when it gives shapes of its own.
+    if (!areaClip(area))
+        rebuildArea(map, sector, area, kind);
+    return 0;
+}

@@ -1,0 +1,11 @@
+#pragma once
+// Turns a loaded Build or Blood map into the converter's model.
+
+#include "map/build_map.h"
+#include "map/map_data.h"
+
+// The surface every Build wall gets: scale (1, 1), offset (1, 1), rotation 0.
+SurfaceTexture buildSurface(int32_t texture);
+// A fresh MapData from a loaded BuildMap; all zero when it has no sectors or
+// no walls. Links are left at -1, texture names are tile numbers.
+MapData bridgeBuild(const BuildMap& build);
