@@ -36,12 +36,13 @@ bool sameFile(const std::string& a, const std::string& b) {
     return fs::equivalent(*first, *second, error) && !error;
 }
 
-// A loose Build level is read only when it looks like one; otherwise a
-// container's level of that name is read, or the load fails before anything
-// is written.
+// A Doom level is always read from its WAD, a loose Dark Forces level
+// whenever there is one. A loose Build level is read only when it looks like
+// one; otherwise a container's level of that name is read, or the load fails
+// before anything is written.
 bool looseLevelIsRead(const std::string& file, WorkingMode mode) {
     if (mode != MODE_BUILD)
-        return true;
+        return mode == MODE_JEDI;
     ByteReader probe;
     std::vector<uint8_t> bytes;
     InputFile input;
