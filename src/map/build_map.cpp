@@ -6,19 +6,25 @@
 #include <string>
 
 #include "base/errors.h"
+#include "base/little_endian.h"
+#include "map/build_layout.h"
 #include "resources/unscramble.h"
 
 namespace {
 
+using buildLayout::formsOf;
+using buildLayout::kVersion7Forms;
+using buildLayout::RecordForm;
+using buildLayout::Stored;
+using buildLayout::StoredField;
+using buildLayout::VersionForms;
+
 int16_t get16(const uint8_t* p, uint32_t offset) {
-    return static_cast<int16_t>(static_cast<uint16_t>(p[offset] | (p[offset + 1] << 8)));
+    return static_cast<int16_t>(getU16(p + offset));
 }
 
 int32_t get32(const uint8_t* p, uint32_t offset) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[offset]) |
-                                (static_cast<uint32_t>(p[offset + 1]) << 8) |
-                                (static_cast<uint32_t>(p[offset + 2]) << 16) |
-                                (static_cast<uint32_t>(p[offset + 3]) << 24));
+    return static_cast<int32_t>(getU32(p + offset));
 }
 
 int8_t getS8(const uint8_t* p, uint32_t offset) {
@@ -115,202 +121,6 @@ BuildSprite decodeSprite(const uint8_t* p) {
     return s;
 }
 
-void put16(uint8_t* p, uint32_t offset, uint16_t value) {
-    p[offset] = static_cast<uint8_t>(value & 0xFF);
-    p[offset + 1] = static_cast<uint8_t>(value >> 8);
-}
-
-void put32(uint8_t* p, uint32_t offset, uint32_t value) {
-    for (uint32_t i = 0; i < 4; ++i) {
-        p[offset + i] = static_cast<uint8_t>((value >> (8 * i)) & 0xFF);
-    }
-}
-
-// How a field of an older version's record is stored in the file. Each field
-// lands at its offset in the version-7 record (at), with the width it has
-// there; the fields a version does not store stay 0.
-enum class Stored : uint8_t {
-    Byte,        // one byte, to a one-byte field
-    Word,        // 16-bit
-    Long,        // 32-bit
-    ByteToWord,  // one unsigned byte widened to a 16-bit field (the old stat words)
-    DropWord,    // 16 bits read and dropped
-    DropLong,    // 32 bits read and dropped
-};
-
-struct StoredField {
-    Stored stored;
-    uint32_t at = 0;
-};
-
-constexpr uint32_t storedSize(std::span<const StoredField> fields) {
-    uint32_t size = 0;
-    for (const StoredField& field : fields) {
-        switch (field.stored) {
-            case Stored::Byte:
-            case Stored::ByteToWord:
-                size += 1;
-                break;
-            case Stored::Word:
-            case Stored::DropWord:
-                size += 2;
-                break;
-            case Stored::Long:
-            case Stored::DropLong:
-                size += 4;
-                break;
-        }
-    }
-    return size;
-}
-
-// The record forms of versions 3 to 6, field by field in file order.
-namespace older {
-using enum Stored;
-namespace s = buildLayout::sector;
-namespace w = buildLayout::wall;
-namespace p = buildLayout::sprite;
-
-constexpr StoredField sectorV56[] = {
-    {Word, s::wallPtr},         {Word, s::wallNum},      {Word, s::ceilingTile},
-    {Word, s::floorTile},       {Word, s::ceilingSlope}, {Word, s::floorSlope},
-    {Long, s::ceilingZ},        {Long, s::floorZ},       {Byte, s::ceilingShade},
-    {Byte, s::floorShade},      {Byte, s::ceilingPanX},  {Byte, s::floorPanX},
-    {Byte, s::ceilingPanY},     {Byte, s::floorPanY},    {ByteToWord, s::ceilingStat},
-    {ByteToWord, s::floorStat}, {Byte, s::ceilingPal},   {Byte, s::floorPal},
-    {Byte, s::visibility},      {Word, s::lowTag},       {Word, s::highTag},
-    {Word, s::extra},
-};
-constexpr StoredField sectorV4[] = {
-    {Word, s::wallPtr},         {Word, s::wallNum},     {ByteToWord, s::ceilingStat},
-    {Byte, s::ceilingPanX},     {Byte, s::ceilingPanY}, {Byte, s::ceilingShade},
-    {Long, s::ceilingZ},        {Word, s::ceilingTile}, {Word, s::ceilingSlope},
-    {ByteToWord, s::floorStat}, {Byte, s::floorPanX},   {Byte, s::floorPanY},
-    {Byte, s::floorShade},      {Long, s::floorZ},      {Word, s::floorTile},
-    {Word, s::floorSlope},      {Word, s::lowTag},      {Word, s::highTag},
-};
-// Version 3 stores no vertical panning.
-constexpr StoredField sectorV3[] = {
-    {Word, s::wallPtr},     {Word, s::wallNum},      {ByteToWord, s::ceilingStat},
-    {Byte, s::ceilingPanX}, {Byte, s::ceilingShade}, {Long, s::ceilingZ},
-    {Word, s::ceilingTile}, {Word, s::ceilingSlope}, {ByteToWord, s::floorStat},
-    {Byte, s::floorPanX},   {Byte, s::floorShade},   {Long, s::floorZ},
-    {Word, s::floorTile},   {Word, s::floorSlope},   {Word, s::lowTag},
-    {Word, s::highTag},
-};
-
-constexpr StoredField wallV6[] = {
-    {Long, w::x},        {Long, w::y},    {Word, w::pt2},      {Word, w::nextSector},
-    {Word, w::nextWall}, {Word, w::tile}, {Word, w::overTile}, {Byte, w::shade},
-    {Byte, w::pal},      {Word, w::stat}, {Byte, w::repeatX},  {Byte, w::repeatY},
-    {Byte, w::panX},     {Byte, w::panY}, {Word, w::lowTag},   {Word, w::highTag},
-    {Word, w::extra},
-};
-constexpr StoredField wallV5[] = {
-    {Long, w::x},        {Long, w::y},     {Word, w::pt2},  {Word, w::tile},
-    {Word, w::overTile}, {Byte, w::shade}, {Word, w::stat}, {Byte, w::repeatX},
-    {Byte, w::repeatY},  {Byte, w::panX},  {Byte, w::panY}, {Word, w::nextSector},
-    {Word, w::nextWall}, {DropWord},       {DropWord},      {Word, w::lowTag},
-    {Word, w::highTag},  {Word, w::extra},
-};
-constexpr StoredField wallV4[] = {
-    {Long, w::x},        {Long, w::y},       {Word, w::pt2},      {ByteToWord, w::stat},
-    {Byte, w::shade},    {Byte, w::repeatX}, {Byte, w::repeatY},  {Byte, w::panX},
-    {Byte, w::panY},     {Word, w::tile},    {Word, w::overTile}, {Word, w::nextSector},
-    {Word, w::nextWall}, {DropWord},         {DropWord},          {Word, w::lowTag},
-    {Word, w::highTag},
-};
-// Version 3 stores no vertical panning.
-constexpr StoredField wallV3[] = {
-    {Long, w::x},     {Long, w::y},        {Word, w::pt2},        {ByteToWord, w::stat},
-    {Byte, w::shade}, {Byte, w::repeatX},  {Byte, w::repeatY},    {Byte, w::panX},
-    {Word, w::tile},  {Word, w::overTile}, {Word, w::nextSector}, {Word, w::nextWall},
-    {DropWord},       {DropWord},          {Word, w::lowTag},     {Word, w::highTag},
-};
-
-constexpr StoredField spriteV6[] = {
-    {Long, p::x},       {Long, p::y},       {Long, p::z},        {Word, p::stat},
-    {Byte, p::shade},   {Byte, p::pal},     {Byte, p::clipDist}, {Byte, p::repeatX},
-    {Byte, p::repeatY}, {Byte, p::offsetX}, {Byte, p::offsetY},  {Word, p::tile},
-    {Word, p::angle},   {Word, p::velX},    {Word, p::velY},     {Word, p::velZ},
-    {Word, p::owner},   {Word, p::sector},  {Word, p::status},   {Word, p::lowTag},
-    {Word, p::highTag}, {Word, p::extra},
-};
-constexpr StoredField spriteV5[] = {
-    {Long, p::x},       {Long, p::y},       {Long, p::z},       {ByteToWord, p::stat},
-    {Byte, p::shade},   {Byte, p::repeatX}, {Byte, p::repeatY}, {Word, p::tile},
-    {Word, p::angle},   {Word, p::velX},    {Word, p::velY},    {Word, p::velZ},
-    {Word, p::owner},   {Word, p::sector},  {Word, p::status},  {Word, p::lowTag},
-    {Word, p::highTag}, {Word, p::extra},
-};
-constexpr StoredField spriteV4[] = {
-    {Long, p::x},       {Long, p::y},       {Long, p::z},       {ByteToWord, p::stat},
-    {Byte, p::shade},   {Byte, p::repeatX}, {Byte, p::repeatY}, {Word, p::tile},
-    {Word, p::angle},   {Word, p::velX},    {Word, p::velY},    {Word, p::velZ},
-    {Word, p::owner},   {Word, p::sector},  {Word, p::status},  {Word, p::lowTag},
-    {Word, p::highTag}, {DropLong},
-};
-// Version 3 stores no velY.
-constexpr StoredField spriteV3[] = {
-    {Long, p::x},      {Long, p::y},       {Long, p::z},       {ByteToWord, p::stat},
-    {Byte, p::shade},  {Byte, p::repeatX}, {Byte, p::repeatY}, {Word, p::tile},
-    {Word, p::angle},  {Word, p::velX},    {Word, p::velZ},    {Word, p::owner},
-    {Word, p::sector}, {Word, p::status},  {Word, p::lowTag},  {Word, p::highTag},
-    {DropLong},
-};
-
-static_assert(storedSize(sectorV56) == buildLayout::sectorSizeV56);
-static_assert(storedSize(sectorV4) == buildLayout::sectorSizeV4);
-static_assert(storedSize(sectorV3) == buildLayout::sectorSizeV3);
-static_assert(storedSize(wallV6) == buildLayout::wallSizeV6);
-static_assert(storedSize(wallV5) == buildLayout::wallSizeV5);
-static_assert(storedSize(wallV4) == buildLayout::wallSizeV4);
-static_assert(storedSize(wallV3) == buildLayout::wallSizeV3);
-static_assert(storedSize(spriteV6) == buildLayout::spriteSizeV6);
-static_assert(storedSize(spriteV5) == buildLayout::spriteSizeV5);
-static_assert(storedSize(spriteV4) == buildLayout::spriteSizeV4);
-static_assert(storedSize(spriteV3) == buildLayout::spriteSizeV3);
-}  // namespace older
-
-// How a version stores one kind of record: field by field, or (no fields)
-// whole in the version-7 layout, as version 7 and Blood maps do.
-struct RecordForm {
-    std::span<const StoredField> fields;
-    uint32_t size;  // bytes in the file
-};
-
-struct VersionForms {
-    RecordForm sector, wall, sprite;
-};
-
-constexpr VersionForms kVersion7Forms = {
-    {{}, buildLayout::sectorSize}, {{}, buildLayout::wallSize}, {{}, buildLayout::spriteSize}};
-
-// Versions 3 to 7 of plain Build maps.
-VersionForms formsOf(int32_t version) {
-    using namespace older;
-    switch (version) {
-        case 3:
-            return {{sectorV3, storedSize(sectorV3)},
-                    {wallV3, storedSize(wallV3)},
-                    {spriteV3, storedSize(spriteV3)}};
-        case 4:
-            return {{sectorV4, storedSize(sectorV4)},
-                    {wallV4, storedSize(wallV4)},
-                    {spriteV4, storedSize(spriteV4)}};
-        case 5:
-            return {{sectorV56, storedSize(sectorV56)},
-                    {wallV5, storedSize(wallV5)},
-                    {spriteV5, storedSize(spriteV5)}};
-        case 6:
-            return {{sectorV56, storedSize(sectorV56)},
-                    {wallV6, storedSize(wallV6)},
-                    {spriteV6, storedSize(spriteV6)}};
-        default:
-            return kVersion7Forms;
-    }
-}
-
 // What a Blood map puts around each record: the scrambling of 7.00 maps, and
 // the extension block that a record whose extra is above 0 announces.
 struct RecordFrame {
@@ -338,15 +148,15 @@ void readRecordBytes(ByteReader& r, const RecordForm& form, std::vector<uint8_t>
                 break;
             case Stored::ByteToWord:
                 readU8(r, byte);
-                put16(record.data(), field.at, byte);
+                setU16(record.data() + field.at, byte);
                 break;
             case Stored::Word:
                 readU16(r, word);
-                put16(record.data(), field.at, word);
+                setU16(record.data() + field.at, word);
                 break;
             case Stored::Long:
                 readU32(r, value);
-                put32(record.data(), field.at, value);
+                setU32(record.data() + field.at, value);
                 break;
             case Stored::DropWord:
                 skipBytes(r, 2);

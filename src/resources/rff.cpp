@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/little_endian.h"
 #include "resources/container_file.h"
 #include "resources/unscramble.h"
 
@@ -33,11 +34,6 @@ std::string fieldText(const uint8_t* bytes, uint32_t width) {
         ++end;
     }
     return std::string(reinterpret_cast<const char*>(bytes), end);
-}
-
-uint32_t fieldU32(const uint8_t* bytes) {
-    return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
-           uint32_t{bytes[3]} << 24;
 }
 
 int32_t readRffDirectory(const InputFile& file, std::vector<ContainerEntry>& entries) {
@@ -84,8 +80,8 @@ int32_t readRffDirectory(const InputFile& file, std::vector<ContainerEntry>& ent
         if (major == 3 && (entry[rffLayout::flagsField] & rffLayout::entryScrambled)) {
             flags |= LUMP_SCRAMBLED;
         }
-        entries.push_back({trimmedLower(name), fieldU32(entry + rffLayout::offsetField),
-                           fieldU32(entry + rffLayout::sizeField), flags});
+        entries.push_back({trimmedLower(name), getU32(entry + rffLayout::offsetField),
+                           getU32(entry + rffLayout::sizeField), flags});
     }
     return 0;
 }

@@ -33,14 +33,14 @@ bool writeMipTex(const std::string& fileName, Canvas& canvas, Palette& palette,
     std::string out;
     out.reserve(headerSize + mipSet.size);
     putField(out, nameField, wal ? walLayout::nameSize : mipLayout::nameSize);
-    putU32(out, mipSet.width);
-    putU32(out, mipSet.height);
+    appendU32(out, mipSet.width);
+    appendU32(out, mipSet.height);
     for (uint32_t offset : mipSet.offsets)
-        putU32(out, offset + headerSize);
+        appendU32(out, offset + headerSize);
     if (wal) {
         putField(out, {}, walLayout::animationNameSize);
         for (uint32_t i = 0; i < walLayout::trailingWords; ++i)
-            putU32(out, 0);
+            appendU32(out, 0);
     }
     out.append(mipSet.data.begin(), mipSet.data.end());
     releaseMipSet(mipSet);

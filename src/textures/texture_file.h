@@ -6,17 +6,8 @@
 #include <string>
 #include <string_view>
 
-inline void putU8(std::string& out, uint8_t value) {
-    out.push_back(static_cast<char>(value));
-}
-inline void putU16(std::string& out, uint16_t value) {
-    putU8(out, value & 0xFF);
-    putU8(out, value >> 8);
-}
-inline void putU32(std::string& out, uint32_t value) {
-    putU16(out, value & 0xFFFF);
-    putU16(out, value >> 16);
-}
+#include "base/little_endian.h"
+
 // The text cut to width bytes and padded with zero bytes to width.
 void putField(std::string& out, std::string_view text, size_t width);
 

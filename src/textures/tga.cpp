@@ -18,25 +18,25 @@ bool writeTga(const std::string& fileName, const Canvas& canvas) {
     printMessage(1, "Writing %s...", fileName);
     std::string out;
     out.reserve(tgaLayout::headerSize + canvas.pixels.size() * 4);
-    putU8(out, 0);  // image identifier length
-    putU8(out, 0);  // colour map type
-    putU8(out, tgaLayout::trueColor);
-    putU16(out, 0);  // colour map first entry
-    putU16(out, 0);  // colour map length
-    putU8(out, 0);   // colour map entry size
-    putU16(out, 0);  // x origin
-    putU16(out, 0);  // y origin
-    putU16(out, canvas.width & 0xFFFF);
-    putU16(out, canvas.height & 0xFFFF);
-    putU8(out, tgaLayout::bitsPerPixel);
-    putU8(out, 0);  // descriptor: origin bottom left
+    appendU8(out, 0);  // image identifier length
+    appendU8(out, 0);  // colour map type
+    appendU8(out, tgaLayout::trueColor);
+    appendU16(out, 0);  // colour map first entry
+    appendU16(out, 0);  // colour map length
+    appendU8(out, 0);   // colour map entry size
+    appendU16(out, 0);  // x origin
+    appendU16(out, 0);  // y origin
+    appendU16(out, canvas.width & 0xFFFF);
+    appendU16(out, canvas.height & 0xFFFF);
+    appendU8(out, tgaLayout::bitsPerPixel);
+    appendU8(out, 0);  // descriptor: origin bottom left
     for (uint32_t y = canvas.height; y-- > 0;) {
         for (uint32_t x = 0; x < canvas.width; ++x) {
             uint32_t pixel = canvas.pixels[static_cast<size_t>(y) * canvas.width + x];
-            putU8(out, colorBlue(pixel));
-            putU8(out, colorGreen(pixel));
-            putU8(out, colorRed(pixel));
-            putU8(out, pixel >> 24);
+            appendU8(out, colorBlue(pixel));
+            appendU8(out, colorGreen(pixel));
+            appendU8(out, colorRed(pixel));
+            appendU8(out, pixel >> 24);
         }
     }
     return saveTextureFile("writeTga", fileName, out);

@@ -35,8 +35,8 @@ bool writeWad(const std::string& fileName, TextureList& list, Palette& palette, 
     printMessage(1, "Writing %s...", fileName);
     bool wad3 = version == 3;
     std::string out = wad3 ? "WAD3" : "WAD2";
-    putU32(out, 0);
-    putU32(out, 0);
+    appendU32(out, 0);
+    appendU32(out, 0);
     std::vector<WadEntry> entries;
     for (auto& canvas : list.items) {
         MipSet mipSet;
@@ -46,38 +46,38 @@ bool writeWad(const std::string& fileName, TextureList& list, Palette& palette, 
                        mipSet.size + recordHeaderSize + (wad3 ? paletteTailSize : 0),
                        textureName(canvasName(list, canvas)).substr(0, nameSize)};
         putField(out, entry.name, nameSize);
-        putU32(out, mipSet.width);
-        putU32(out, mipSet.height);
+        appendU32(out, mipSet.width);
+        appendU32(out, mipSet.height);
         for (uint32_t offset : mipSet.offsets)
-            putU32(out, offset + recordHeaderSize);
+            appendU32(out, offset + recordHeaderSize);
         out.append(mipSet.data.begin(), mipSet.data.end());
         if (wad3) {
             // Half-Life readers take this value as the number of colours that follow.
-            putU16(out, paletteColors);
+            appendU16(out, paletteColors);
             for (uint32_t i = 0; i < paletteColors; ++i) {
                 uint32_t color = i < palette.colors.size() ? palette.colors[i] : 0;
-                putU8(out, colorRed(color));
-                putU8(out, colorGreen(color));
-                putU8(out, colorBlue(color));
+                appendU8(out, colorRed(color));
+                appendU8(out, colorGreen(color));
+                appendU8(out, colorBlue(color));
             }
-            putU16(out, 0);
+            appendU16(out, 0);
         }
         releaseMipSet(mipSet);
         entries.push_back(std::move(entry));
     }
     uint32_t directoryOffset = static_cast<uint32_t>(out.size());
     for (const auto& entry : entries) {
-        putU32(out, entry.offset);
-        putU32(out, entry.size);  // on disk
-        putU32(out, entry.size);  // in memory
-        putU8(out, wad3 ? typeWad3 : typeWad2);
-        putU8(out, 0);  // compression
-        putU16(out, 0);
+        appendU32(out, entry.offset);
+        appendU32(out, entry.size);  // on disk
+        appendU32(out, entry.size);  // in memory
+        appendU8(out, wad3 ? typeWad3 : typeWad2);
+        appendU8(out, 0);  // compression
+        appendU16(out, 0);
         putField(out, entry.name, nameSize);
     }
     std::string counts;
-    putU32(counts, static_cast<uint32_t>(entries.size()));
-    putU32(counts, directoryOffset);
+    appendU32(counts, static_cast<uint32_t>(entries.size()));
+    appendU32(counts, directoryOffset);
     out.replace(countOffset, counts.size(), counts);
     return saveTextureFile("writeWad", fileName, out);
 }

@@ -291,6 +291,372 @@ TEST_F(LoadBuild, Version7WallFieldOffsets) {
     EXPECT_TRUE(build.sprites.empty());
 }
 
+// Hand-written maps, one per version, that check the layout tables the loader
+// and BuildMapBuilder share: a header, then one sector, one wall and one
+// sprite, each field holding its place in its record in the file (1, 2, 3,
+// ...; a dropped field keeps its place, filled with 0x77 bytes).
+using Bytes = std::vector<uint8_t>;
+
+Bytes b1(uint8_t place) {
+    return {place};
+}
+Bytes b2(uint8_t place) {
+    return {place, 0};
+}
+Bytes b4(uint8_t place) {
+    return {place, 0, 0, 0};
+}
+const Bytes kDrop2 = {0x77, 0x77};
+const Bytes kDrop4 = {0x77, 0x77, 0x77, 0x77};
+
+Bytes joined(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// Version, start point (1, 2, 3), angle 4, sector 5; versions up to 4 keep
+// the three counts together before the records, later ones put each count
+// before its records.
+Bytes handMap(int32_t version, const Bytes& sector, const Bytes& wall, const Bytes& sprite) {
+    const Bytes header =
+        joined({b4(static_cast<uint8_t>(version)), b4(1), b4(2), b4(3), b2(4), b2(5)});
+    if (version <= 4)
+        return joined({header, b2(1), b2(1), b2(1), sector, wall, sprite});
+    return joined({header, b2(1), sector, b2(1), wall, b2(1), sprite});
+}
+
+struct HandMapCase {
+    int32_t version;
+    Bytes bytes;
+    BuildSector sector;
+    BuildWall wall;
+    BuildSprite sprite;
+};
+
+std::vector<HandMapCase> handMaps() {
+    // Versions 5 and 6 store sectors alike.
+    const Bytes sector56 = joined({b2(1),  b2(2),  b2(3),  b2(4),  b2(5),  b2(6),  b4(7),  b4(8),
+                                   b1(9),  b1(10), b1(11), b1(12), b1(13), b1(14), b1(15), b1(16),
+                                   b1(17), b1(18), b1(19), b2(20), b2(21), b2(22)});
+    const BuildSector expected56 = {.wallPtr = 1,
+                                    .wallNum = 2,
+                                    .ceilingZ = 7,
+                                    .floorZ = 8,
+                                    .ceilingStat = 15,
+                                    .floorStat = 16,
+                                    .ceilingTile = 3,
+                                    .ceilingSlope = 5,
+                                    .ceilingShade = 9,
+                                    .ceilingPal = 17,
+                                    .ceilingPanX = 11,
+                                    .ceilingPanY = 13,
+                                    .floorTile = 4,
+                                    .floorSlope = 6,
+                                    .floorShade = 10,
+                                    .floorPal = 18,
+                                    .floorPanX = 12,
+                                    .floorPanY = 14,
+                                    .visibility = 19,
+                                    .lowTag = 20,
+                                    .highTag = 21,
+                                    .extra = 22};
+    return {
+        {3,
+         handMap(3,
+                 joined({b2(1), b2(2), b1(3), b1(4), b1(5), b4(6), b2(7), b2(8), b1(9), b1(10),
+                         b1(11), b4(12), b2(13), b2(14), b2(15), b2(16)}),
+                 joined({b4(1), b4(2), b2(3), b1(4), b1(5), b1(6), b1(7), b1(8), b2(9), b2(10),
+                         b2(11), b2(12), kDrop2, kDrop2, b2(15), b2(16)}),
+                 joined({b4(1), b4(2), b4(3), b1(4), b1(5), b1(6), b1(7), b2(8), b2(9), b2(10),
+                         b2(11), b2(12), b2(13), b2(14), b2(15), b2(16), kDrop4})),
+         {.wallPtr = 1,
+          .wallNum = 2,
+          .ceilingZ = 6,
+          .floorZ = 12,
+          .ceilingStat = 3,
+          .floorStat = 9,
+          .ceilingTile = 7,
+          .ceilingSlope = 8,
+          .ceilingShade = 5,
+          .ceilingPanX = 4,
+          .floorTile = 13,
+          .floorSlope = 14,
+          .floorShade = 11,
+          .floorPanX = 10,
+          .lowTag = 15,
+          .highTag = 16},
+         {.x = 1,
+          .y = 2,
+          .pt2 = 3,
+          .nextWall = 12,
+          .nextSector = 11,
+          .stat = 4,
+          .tile = 9,
+          .overTile = 10,
+          .shade = 5,
+          .repeatX = 6,
+          .repeatY = 7,
+          .panX = 8,
+          .lowTag = 15,
+          .highTag = 16},
+         {.x = 1,
+          .y = 2,
+          .z = 3,
+          .stat = 4,
+          .tile = 8,
+          .shade = 5,
+          .repeatX = 6,
+          .repeatY = 7,
+          .sector = 13,
+          .status = 14,
+          .angle = 9,
+          .owner = 12,
+          .velX = 10,
+          .velZ = 11,
+          .lowTag = 15,
+          .highTag = 16}},
+        {4,
+         handMap(4,
+                 joined({b2(1), b2(2), b1(3), b1(4), b1(5), b1(6), b4(7), b2(8), b2(9), b1(10),
+                         b1(11), b1(12), b1(13), b4(14), b2(15), b2(16), b2(17), b2(18)}),
+                 joined({b4(1), b4(2), b2(3), b1(4), b1(5), b1(6), b1(7), b1(8), b1(9), b2(10),
+                         b2(11), b2(12), b2(13), kDrop2, kDrop2, b2(16), b2(17)}),
+                 joined({b4(1), b4(2), b4(3), b1(4), b1(5), b1(6), b1(7), b2(8), b2(9), b2(10),
+                         b2(11), b2(12), b2(13), b2(14), b2(15), b2(16), b2(17), kDrop4})),
+         {.wallPtr = 1,
+          .wallNum = 2,
+          .ceilingZ = 7,
+          .floorZ = 14,
+          .ceilingStat = 3,
+          .floorStat = 10,
+          .ceilingTile = 8,
+          .ceilingSlope = 9,
+          .ceilingShade = 6,
+          .ceilingPanX = 4,
+          .ceilingPanY = 5,
+          .floorTile = 15,
+          .floorSlope = 16,
+          .floorShade = 13,
+          .floorPanX = 11,
+          .floorPanY = 12,
+          .lowTag = 17,
+          .highTag = 18},
+         {.x = 1,
+          .y = 2,
+          .pt2 = 3,
+          .nextWall = 13,
+          .nextSector = 12,
+          .stat = 4,
+          .tile = 10,
+          .overTile = 11,
+          .shade = 5,
+          .repeatX = 6,
+          .repeatY = 7,
+          .panX = 8,
+          .panY = 9,
+          .lowTag = 16,
+          .highTag = 17},
+         {.x = 1,
+          .y = 2,
+          .z = 3,
+          .stat = 4,
+          .tile = 8,
+          .shade = 5,
+          .repeatX = 6,
+          .repeatY = 7,
+          .sector = 14,
+          .status = 15,
+          .angle = 9,
+          .owner = 13,
+          .velX = 10,
+          .velY = 11,
+          .velZ = 12,
+          .lowTag = 16,
+          .highTag = 17}},
+        {5,
+         handMap(5, sector56,
+                 joined({b4(1), b4(2), b2(3), b2(4), b2(5), b1(6), b2(7), b1(8), b1(9), b1(10),
+                         b1(11), b2(12), b2(13), kDrop2, kDrop2, b2(16), b2(17), b2(18)}),
+                 joined({b4(1), b4(2), b4(3), b1(4), b1(5), b1(6), b1(7), b2(8), b2(9), b2(10),
+                         b2(11), b2(12), b2(13), b2(14), b2(15), b2(16), b2(17), b2(18)})),
+         expected56,
+         {.x = 1,
+          .y = 2,
+          .pt2 = 3,
+          .nextWall = 13,
+          .nextSector = 12,
+          .stat = 7,
+          .tile = 4,
+          .overTile = 5,
+          .shade = 6,
+          .repeatX = 8,
+          .repeatY = 9,
+          .panX = 10,
+          .panY = 11,
+          .lowTag = 16,
+          .highTag = 17,
+          .extra = 18},
+         {.x = 1,
+          .y = 2,
+          .z = 3,
+          .stat = 4,
+          .tile = 8,
+          .shade = 5,
+          .repeatX = 6,
+          .repeatY = 7,
+          .sector = 14,
+          .status = 15,
+          .angle = 9,
+          .owner = 13,
+          .velX = 10,
+          .velY = 11,
+          .velZ = 12,
+          .lowTag = 16,
+          .highTag = 17,
+          .extra = 18}},
+        {6,
+         handMap(6, sector56,
+                 joined({b4(1), b4(2), b2(3), b2(4), b2(5), b2(6), b2(7), b1(8), b1(9), b2(10),
+                         b1(11), b1(12), b1(13), b1(14), b2(15), b2(16), b2(17)}),
+                 joined({b4(1),  b4(2),  b4(3),  b2(4),  b1(5),  b1(6),  b1(7),  b1(8),
+                         b1(9),  b1(10), b1(11), b2(12), b2(13), b2(14), b2(15), b2(16),
+                         b2(17), b2(18), b2(19), b2(20), b2(21), b2(22)})),
+         expected56,
+         {.x = 1,
+          .y = 2,
+          .pt2 = 3,
+          .nextWall = 5,
+          .nextSector = 4,
+          .stat = 10,
+          .tile = 6,
+          .overTile = 7,
+          .shade = 8,
+          .pal = 9,
+          .repeatX = 11,
+          .repeatY = 12,
+          .panX = 13,
+          .panY = 14,
+          .lowTag = 15,
+          .highTag = 16,
+          .extra = 17},
+         {.x = 1,
+          .y = 2,
+          .z = 3,
+          .stat = 4,
+          .tile = 12,
+          .shade = 5,
+          .pal = 6,
+          .clipDist = 7,
+          .repeatX = 8,
+          .repeatY = 9,
+          .offsetX = 10,
+          .offsetY = 11,
+          .sector = 18,
+          .status = 19,
+          .angle = 13,
+          .owner = 17,
+          .velX = 14,
+          .velY = 15,
+          .velZ = 16,
+          .lowTag = 20,
+          .highTag = 21,
+          .extra = 22}},
+        // Version 7 has one byte of nothing in the sector (place 20) and in
+        // the sprite (place 9).
+        {7,
+         handMap(7, joined({b2(1),  b2(2),  b4(3),  b4(4),  b2(5),  b2(6),  b2(7),  b2(8),
+                            b1(9),  b1(10), b1(11), b1(12), b2(13), b2(14), b1(15), b1(16),
+                            b1(17), b1(18), b1(19), b1(20), b2(21), b2(22), b2(23)}),
+                 joined({b4(1), b4(2), b2(3), b2(4), b2(5), b2(6), b2(7), b2(8), b1(9), b1(10),
+                         b1(11), b1(12), b1(13), b1(14), b2(15), b2(16), b2(17)}),
+                 joined({b4(1),  b4(2),  b4(3),  b2(4),  b2(5),  b1(6),  b1(7),  b1(8),
+                         b1(9),  b1(10), b1(11), b1(12), b1(13), b2(14), b2(15), b2(16),
+                         b2(17), b2(18), b2(19), b2(20), b2(21), b2(22), b2(23)})),
+         {.wallPtr = 1,
+          .wallNum = 2,
+          .ceilingZ = 3,
+          .floorZ = 4,
+          .ceilingStat = 5,
+          .floorStat = 6,
+          .ceilingTile = 7,
+          .ceilingSlope = 8,
+          .ceilingShade = 9,
+          .ceilingPal = 10,
+          .ceilingPanX = 11,
+          .ceilingPanY = 12,
+          .floorTile = 13,
+          .floorSlope = 14,
+          .floorShade = 15,
+          .floorPal = 16,
+          .floorPanX = 17,
+          .floorPanY = 18,
+          .visibility = 19,
+          .lowTag = 21,
+          .highTag = 22,
+          .extra = 23},
+         {.x = 1,
+          .y = 2,
+          .pt2 = 3,
+          .nextWall = 4,
+          .nextSector = 5,
+          .stat = 6,
+          .tile = 7,
+          .overTile = 8,
+          .shade = 9,
+          .pal = 10,
+          .repeatX = 11,
+          .repeatY = 12,
+          .panX = 13,
+          .panY = 14,
+          .lowTag = 15,
+          .highTag = 16,
+          .extra = 17},
+         {.x = 1,
+          .y = 2,
+          .z = 3,
+          .stat = 4,
+          .tile = 5,
+          .shade = 6,
+          .pal = 7,
+          .clipDist = 8,
+          .repeatX = 10,
+          .repeatY = 11,
+          .offsetX = 12,
+          .offsetY = 13,
+          .sector = 14,
+          .status = 15,
+          .angle = 16,
+          .owner = 17,
+          .velX = 18,
+          .velY = 19,
+          .velZ = 20,
+          .lowTag = 21,
+          .highTag = 22,
+          .extra = 23}},
+    };
+}
+
+TEST_F(LoadBuild, HandWrittenMapOfEachVersion) {
+    for (const HandMapCase& c : handMaps()) {
+        BuildMap build;
+        ASSERT_EQ(loadBytes(c.bytes, build).code, 0) << c.version;
+        EXPECT_EQ(build.version, c.version);
+        EXPECT_EQ(build.startX, 1) << c.version;
+        EXPECT_EQ(build.startY, 2) << c.version;
+        EXPECT_EQ(build.startZ, 3) << c.version;
+        EXPECT_EQ(build.startAngle, 4) << c.version;
+        EXPECT_EQ(build.startSector, 5) << c.version;
+        ASSERT_EQ(build.sectors.size(), 1u) << c.version;
+        ASSERT_EQ(build.walls.size(), 1u) << c.version;
+        ASSERT_EQ(build.sprites.size(), 1u) << c.version;
+        EXPECT_TRUE(build.sectors[0] == c.sector) << c.version;
+        EXPECT_TRUE(build.walls[0] == c.wall) << c.version;
+        EXPECT_TRUE(build.sprites[0] == c.sprite) << c.version;
+    }
+}
+
 BuildMapBuilder squareMap(int32_t version) {
     BuildMapBuilder builder(version);
     builder.sector({squareLoop(0, 0, 64)});

@@ -225,8 +225,8 @@ Bytes cut(Bytes bytes, size_t size) {
 }
 
 Bytes withU16(Bytes bytes, size_t offset, uint16_t value) {
-    bytes.at(offset) = static_cast<uint8_t>(value);
-    bytes.at(offset + 1) = static_cast<uint8_t>(value >> 8);
+    static_cast<void>(bytes.at(offset + 1));  // a fixture edited past its end must fail
+    setU16(bytes.data() + offset, value);
     return bytes;
 }
 

@@ -1,7 +1,6 @@
 #include "support/build_map_builder.h"
 
-#include <span>
-
+#include "map/build_layout.h"
 #include "support/container_builders.h"
 
 namespace {
@@ -16,239 +15,135 @@ void put32(std::vector<uint8_t>& b, int32_t value) {
     appendS32(b, value);
 }
 
-// The field orders below are written out per version from the file formats,
-// independently of the loader's own tables, so that a test catches a field
-// the loader takes from the wrong place.
+// Records are encoded through the loader's own layout: the version-7 record
+// at the field offsets of buildLayout, then, for versions 3 to 6, its fields
+// in the order and widths the version's record form gives. The byte fixtures
+// of the loader's tests check those tables on their own.
 
-void sectorV7(std::vector<uint8_t>& b, const BuildSector& s) {
-    put16(b, s.wallPtr);
-    put16(b, s.wallNum);
-    put32(b, s.ceilingZ);
-    put32(b, s.floorZ);
-    put16(b, s.ceilingStat);
-    put16(b, s.floorStat);
-    put16(b, s.ceilingTile);
-    put16(b, s.ceilingSlope);
-    put8(b, s.ceilingShade);
-    put8(b, s.ceilingPal);
-    put8(b, s.ceilingPanX);
-    put8(b, s.ceilingPanY);
-    put16(b, s.floorTile);
-    put16(b, s.floorSlope);
-    put8(b, s.floorShade);
-    put8(b, s.floorPal);
-    put8(b, s.floorPanX);
-    put8(b, s.floorPanY);
-    put8(b, s.visibility);
-    put8(b, 0);
-    put16(b, s.lowTag);
-    put16(b, s.highTag);
-    put16(b, s.extra);
+template <typename Field>
+void setField(std::vector<uint8_t>& record, uint32_t offset, Field value) {
+    if constexpr (sizeof(Field) == 1) {
+        record[offset] = static_cast<uint8_t>(value);
+    } else if constexpr (sizeof(Field) == 2) {
+        setU16(record.data() + offset, static_cast<uint16_t>(value));
+    } else {
+        setU32(record.data() + offset, static_cast<uint32_t>(value));
+    }
 }
 
-void wallV7(std::vector<uint8_t>& b, const BuildWall& w) {
-    put32(b, w.x);
-    put32(b, w.y);
-    put16(b, w.pt2);
-    put16(b, w.nextWall);
-    put16(b, w.nextSector);
-    put16(b, w.stat);
-    put16(b, w.tile);
-    put16(b, w.overTile);
-    put8(b, w.shade);
-    put8(b, w.pal);
-    put8(b, w.repeatX);
-    put8(b, w.repeatY);
-    put8(b, w.panX);
-    put8(b, w.panY);
-    put16(b, w.lowTag);
-    put16(b, w.highTag);
-    put16(b, w.extra);
+std::vector<uint8_t> sectorV7(const BuildSector& s) {
+    namespace f = buildLayout::sector;
+    std::vector<uint8_t> b(buildLayout::sectorSize, 0);
+    setField(b, f::wallPtr, s.wallPtr);
+    setField(b, f::wallNum, s.wallNum);
+    setField(b, f::ceilingZ, s.ceilingZ);
+    setField(b, f::floorZ, s.floorZ);
+    setField(b, f::ceilingStat, s.ceilingStat);
+    setField(b, f::floorStat, s.floorStat);
+    setField(b, f::ceilingTile, s.ceilingTile);
+    setField(b, f::ceilingSlope, s.ceilingSlope);
+    setField(b, f::ceilingShade, s.ceilingShade);
+    setField(b, f::ceilingPal, s.ceilingPal);
+    setField(b, f::ceilingPanX, s.ceilingPanX);
+    setField(b, f::ceilingPanY, s.ceilingPanY);
+    setField(b, f::floorTile, s.floorTile);
+    setField(b, f::floorSlope, s.floorSlope);
+    setField(b, f::floorShade, s.floorShade);
+    setField(b, f::floorPal, s.floorPal);
+    setField(b, f::floorPanX, s.floorPanX);
+    setField(b, f::floorPanY, s.floorPanY);
+    setField(b, f::visibility, s.visibility);
+    setField(b, f::lowTag, s.lowTag);
+    setField(b, f::highTag, s.highTag);
+    setField(b, f::extra, s.extra);
+    return b;
 }
 
-void spriteV7(std::vector<uint8_t>& b, const BuildSprite& s) {
-    put32(b, s.x);
-    put32(b, s.y);
-    put32(b, s.z);
-    put16(b, s.stat);
-    put16(b, s.tile);
-    put8(b, s.shade);
-    put8(b, s.pal);
-    put8(b, s.clipDist);
-    put8(b, 0);
-    put8(b, s.repeatX);
-    put8(b, s.repeatY);
-    put8(b, s.offsetX);
-    put8(b, s.offsetY);
-    put16(b, s.sector);
-    put16(b, s.status);
-    put16(b, s.angle);
-    put16(b, s.owner);
-    put16(b, s.velX);
-    put16(b, s.velY);
-    put16(b, s.velZ);
-    put16(b, s.lowTag);
-    put16(b, s.highTag);
-    put16(b, s.extra);
+std::vector<uint8_t> wallV7(const BuildWall& w) {
+    namespace f = buildLayout::wall;
+    std::vector<uint8_t> b(buildLayout::wallSize, 0);
+    setField(b, f::x, w.x);
+    setField(b, f::y, w.y);
+    setField(b, f::pt2, w.pt2);
+    setField(b, f::nextWall, w.nextWall);
+    setField(b, f::nextSector, w.nextSector);
+    setField(b, f::stat, w.stat);
+    setField(b, f::tile, w.tile);
+    setField(b, f::overTile, w.overTile);
+    setField(b, f::shade, w.shade);
+    setField(b, f::pal, w.pal);
+    setField(b, f::repeatX, w.repeatX);
+    setField(b, f::repeatY, w.repeatY);
+    setField(b, f::panX, w.panX);
+    setField(b, f::panY, w.panY);
+    setField(b, f::lowTag, w.lowTag);
+    setField(b, f::highTag, w.highTag);
+    setField(b, f::extra, w.extra);
+    return b;
 }
 
-// The older versions, written out field by field from the file formats. Each
-// field is taken from the version-7 record (at: its offset there) and
-// written with the width the version gives it.
-enum class Put : uint8_t {
-    Byte,
-    Word,
-    Long,
-    LowByte,  // the low byte of a 16-bit field (the old one-byte stat words)
-    Dropped16,
-    Dropped32,
-};
-
-struct PutField {
-    Put put;
-    uint32_t at = 0;
-};
+std::vector<uint8_t> spriteV7(const BuildSprite& s) {
+    namespace f = buildLayout::sprite;
+    std::vector<uint8_t> b(buildLayout::spriteSize, 0);
+    setField(b, f::x, s.x);
+    setField(b, f::y, s.y);
+    setField(b, f::z, s.z);
+    setField(b, f::stat, s.stat);
+    setField(b, f::tile, s.tile);
+    setField(b, f::shade, s.shade);
+    setField(b, f::pal, s.pal);
+    setField(b, f::clipDist, s.clipDist);
+    setField(b, f::repeatX, s.repeatX);
+    setField(b, f::repeatY, s.repeatY);
+    setField(b, f::offsetX, s.offsetX);
+    setField(b, f::offsetY, s.offsetY);
+    setField(b, f::sector, s.sector);
+    setField(b, f::status, s.status);
+    setField(b, f::angle, s.angle);
+    setField(b, f::owner, s.owner);
+    setField(b, f::velX, s.velX);
+    setField(b, f::velY, s.velY);
+    setField(b, f::velZ, s.velZ);
+    setField(b, f::lowTag, s.lowTag);
+    setField(b, f::highTag, s.highTag);
+    setField(b, f::extra, s.extra);
+    return b;
+}
 
 // The dropped fields of versions 3 to 5 are written as 0x77 bytes so that a
 // loader that keeps them shows it.
 constexpr uint8_t kDropped = 0x77;
 
-std::vector<uint8_t> olderForm(const std::vector<uint8_t>& v7, std::span<const PutField> fields) {
-    if (fields.empty()) {
+// The version-7 record in an older form; an empty form is the version-7
+// layout itself. One-byte stat words keep their low byte.
+std::vector<uint8_t> olderForm(const std::vector<uint8_t>& v7,
+                               const buildLayout::RecordForm& form) {
+    using buildLayout::Stored;
+    if (form.fields.empty()) {
         return v7;
     }
     std::vector<uint8_t> b;
-    for (const PutField& f : fields) {
-        switch (f.put) {
-            case Put::Byte:
-            case Put::LowByte:
+    for (const buildLayout::StoredField& f : form.fields) {
+        switch (f.stored) {
+            case Stored::Byte:
+            case Stored::ByteToWord:
                 b.push_back(v7.at(f.at));
                 break;
-            case Put::Word:
+            case Stored::Word:
                 b.insert(b.end(), v7.begin() + f.at, v7.begin() + f.at + 2);
                 break;
-            case Put::Long:
+            case Stored::Long:
                 b.insert(b.end(), v7.begin() + f.at, v7.begin() + f.at + 4);
                 break;
-            case Put::Dropped16:
+            case Stored::DropWord:
                 b.insert(b.end(), 2, kDropped);
                 break;
-            case Put::Dropped32:
+            case Stored::DropLong:
                 b.insert(b.end(), 4, kDropped);
                 break;
         }
     }
     return b;
-}
-
-namespace older {
-using enum Put;
-namespace s = buildLayout::sector;
-namespace w = buildLayout::wall;
-namespace p = buildLayout::sprite;
-
-constexpr PutField sectorV56[] = {
-    {Word, s::wallPtr},      {Word, s::wallNum},      {Word, s::ceilingTile},
-    {Word, s::floorTile},    {Word, s::ceilingSlope}, {Word, s::floorSlope},
-    {Long, s::ceilingZ},     {Long, s::floorZ},       {Byte, s::ceilingShade},
-    {Byte, s::floorShade},   {Byte, s::ceilingPanX},  {Byte, s::floorPanX},
-    {Byte, s::ceilingPanY},  {Byte, s::floorPanY},    {LowByte, s::ceilingStat},
-    {LowByte, s::floorStat}, {Byte, s::ceilingPal},   {Byte, s::floorPal},
-    {Byte, s::visibility},   {Word, s::lowTag},       {Word, s::highTag},
-    {Word, s::extra},
-};
-constexpr PutField sectorV4[] = {
-    {Word, s::wallPtr},      {Word, s::wallNum},     {LowByte, s::ceilingStat},
-    {Byte, s::ceilingPanX},  {Byte, s::ceilingPanY}, {Byte, s::ceilingShade},
-    {Long, s::ceilingZ},     {Word, s::ceilingTile}, {Word, s::ceilingSlope},
-    {LowByte, s::floorStat}, {Byte, s::floorPanX},   {Byte, s::floorPanY},
-    {Byte, s::floorShade},   {Long, s::floorZ},      {Word, s::floorTile},
-    {Word, s::floorSlope},   {Word, s::lowTag},      {Word, s::highTag},
-};
-constexpr PutField sectorV3[] = {
-    {Word, s::wallPtr},     {Word, s::wallNum},      {LowByte, s::ceilingStat},
-    {Byte, s::ceilingPanX}, {Byte, s::ceilingShade}, {Long, s::ceilingZ},
-    {Word, s::ceilingTile}, {Word, s::ceilingSlope}, {LowByte, s::floorStat},
-    {Byte, s::floorPanX},   {Byte, s::floorShade},   {Long, s::floorZ},
-    {Word, s::floorTile},   {Word, s::floorSlope},   {Word, s::lowTag},
-    {Word, s::highTag},
-};
-
-constexpr PutField wallV6[] = {
-    {Long, w::x},        {Long, w::y},    {Word, w::pt2},      {Word, w::nextSector},
-    {Word, w::nextWall}, {Word, w::tile}, {Word, w::overTile}, {Byte, w::shade},
-    {Byte, w::pal},      {Word, w::stat}, {Byte, w::repeatX},  {Byte, w::repeatY},
-    {Byte, w::panX},     {Byte, w::panY}, {Word, w::lowTag},   {Word, w::highTag},
-    {Word, w::extra},
-};
-constexpr PutField wallV5[] = {
-    {Long, w::x},        {Long, w::y},     {Word, w::pt2},  {Word, w::tile},
-    {Word, w::overTile}, {Byte, w::shade}, {Word, w::stat}, {Byte, w::repeatX},
-    {Byte, w::repeatY},  {Byte, w::panX},  {Byte, w::panY}, {Word, w::nextSector},
-    {Word, w::nextWall}, {Dropped16},      {Dropped16},     {Word, w::lowTag},
-    {Word, w::highTag},  {Word, w::extra},
-};
-constexpr PutField wallV4[] = {
-    {Long, w::x},        {Long, w::y},       {Word, w::pt2},      {LowByte, w::stat},
-    {Byte, w::shade},    {Byte, w::repeatX}, {Byte, w::repeatY},  {Byte, w::panX},
-    {Byte, w::panY},     {Word, w::tile},    {Word, w::overTile}, {Word, w::nextSector},
-    {Word, w::nextWall}, {Dropped16},        {Dropped16},         {Word, w::lowTag},
-    {Word, w::highTag},
-};
-constexpr PutField wallV3[] = {
-    {Long, w::x},     {Long, w::y},        {Word, w::pt2},        {LowByte, w::stat},
-    {Byte, w::shade}, {Byte, w::repeatX},  {Byte, w::repeatY},    {Byte, w::panX},
-    {Word, w::tile},  {Word, w::overTile}, {Word, w::nextSector}, {Word, w::nextWall},
-    {Dropped16},      {Dropped16},         {Word, w::lowTag},     {Word, w::highTag},
-};
-
-constexpr PutField spriteV6[] = {
-    {Long, p::x},       {Long, p::y},       {Long, p::z},        {Word, p::stat},
-    {Byte, p::shade},   {Byte, p::pal},     {Byte, p::clipDist}, {Byte, p::repeatX},
-    {Byte, p::repeatY}, {Byte, p::offsetX}, {Byte, p::offsetY},  {Word, p::tile},
-    {Word, p::angle},   {Word, p::velX},    {Word, p::velY},     {Word, p::velZ},
-    {Word, p::owner},   {Word, p::sector},  {Word, p::status},   {Word, p::lowTag},
-    {Word, p::highTag}, {Word, p::extra},
-};
-constexpr PutField spriteV5[] = {
-    {Long, p::x},       {Long, p::y},       {Long, p::z},     {LowByte, p::stat}, {Byte, p::shade},
-    {Byte, p::repeatX}, {Byte, p::repeatY}, {Word, p::tile},  {Word, p::angle},   {Word, p::velX},
-    {Word, p::velY},    {Word, p::velZ},    {Word, p::owner}, {Word, p::sector},  {Word, p::status},
-    {Word, p::lowTag},  {Word, p::highTag}, {Word, p::extra},
-};
-constexpr PutField spriteV4[] = {
-    {Long, p::x},       {Long, p::y},       {Long, p::z},     {LowByte, p::stat}, {Byte, p::shade},
-    {Byte, p::repeatX}, {Byte, p::repeatY}, {Word, p::tile},  {Word, p::angle},   {Word, p::velX},
-    {Word, p::velY},    {Word, p::velZ},    {Word, p::owner}, {Word, p::sector},  {Word, p::status},
-    {Word, p::lowTag},  {Word, p::highTag}, {Dropped32},
-};
-constexpr PutField spriteV3[] = {
-    {Long, p::x},      {Long, p::y},       {Long, p::z},       {LowByte, p::stat},
-    {Byte, p::shade},  {Byte, p::repeatX}, {Byte, p::repeatY}, {Word, p::tile},
-    {Word, p::angle},  {Word, p::velX},    {Word, p::velZ},    {Word, p::owner},
-    {Word, p::sector}, {Word, p::status},  {Word, p::lowTag},  {Word, p::highTag},
-    {Dropped32},
-};
-}  // namespace older
-
-struct OlderForms {
-    std::span<const PutField> sector, wall, sprite;  // empty: the version-7 record as it is
-};
-
-OlderForms olderForms(int32_t version) {
-    using namespace older;
-    switch (version) {
-        case 3:
-            return {sectorV3, wallV3, spriteV3};
-        case 4:
-            return {sectorV4, wallV4, spriteV4};
-        case 5:
-            return {sectorV56, wallV5, spriteV5};
-        case 6:
-            return {sectorV56, wallV6, spriteV6};
-        default:
-            return {};
-    }
 }
 
 int32_t recordVersion(int32_t version) {
@@ -263,21 +158,15 @@ void bloodScramble(std::vector<uint8_t>& bytes, size_t begin, size_t length, int
 }  // namespace
 
 std::vector<uint8_t> buildSectorBytes(const BuildSector& s, int32_t version) {
-    std::vector<uint8_t> b;
-    sectorV7(b, s);
-    return olderForm(b, olderForms(recordVersion(version)).sector);
+    return olderForm(sectorV7(s), buildLayout::formsOf(recordVersion(version)).sector);
 }
 
 std::vector<uint8_t> buildWallBytes(const BuildWall& w, int32_t version) {
-    std::vector<uint8_t> b;
-    wallV7(b, w);
-    return olderForm(b, olderForms(recordVersion(version)).wall);
+    return olderForm(wallV7(w), buildLayout::formsOf(recordVersion(version)).wall);
 }
 
 std::vector<uint8_t> buildSpriteBytes(const BuildSprite& s, int32_t version) {
-    std::vector<uint8_t> b;
-    spriteV7(b, s);
-    return olderForm(b, olderForms(recordVersion(version)).sprite);
+    return olderForm(spriteV7(s), buildLayout::formsOf(recordVersion(version)).sprite);
 }
 
 BuildMapBuilder::BuildMapBuilder(int32_t version) : version_(version) {}

@@ -4,21 +4,6 @@
 #include <fstream>
 #include <stdexcept>
 
-void appendU8(std::vector<uint8_t>& bytes, uint8_t value) {
-    bytes.push_back(value);
-}
-
-void appendU16(std::vector<uint8_t>& bytes, uint16_t value) {
-    bytes.push_back(static_cast<uint8_t>(value & 0xFF));
-    bytes.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void appendU32(std::vector<uint8_t>& bytes, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        bytes.push_back(static_cast<uint8_t>((value >> shift) & 0xFF));
-    }
-}
-
 void appendS16(std::vector<uint8_t>& bytes, int16_t value) {
     appendU16(bytes, static_cast<uint16_t>(value));
 }
@@ -45,9 +30,7 @@ void patchU32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
     if (bytes.size() < offset + 4) {
         bytes.resize(offset + 4, 0);
     }
-    for (int i = 0; i < 4; ++i) {
-        bytes[offset + i] = static_cast<uint8_t>((value >> (8 * i)) & 0xFF);
-    }
+    setU32(bytes.data() + offset, value);
 }
 
 void writeBytesFile(const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-// Little-endian appends.
-void appendU8(std::vector<uint8_t>& bytes, uint8_t value);
-void appendU16(std::vector<uint8_t>& bytes, uint16_t value);
-void appendU32(std::vector<uint8_t>& bytes, uint32_t value);
+#include "base/little_endian.h"
+
+// Little-endian appends: appendU8, appendU16 and appendU32 come from
+// base/little_endian.h, the signed forms are here.
 void appendS16(std::vector<uint8_t>& bytes, int16_t value);
 void appendS32(std::vector<uint8_t>& bytes, int32_t value);
 // text cut or padded with zero bytes to exactly width bytes.
