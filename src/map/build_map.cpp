@@ -387,8 +387,7 @@ bool isPlainBuildVersion(uint32_t first) {
 bool looksLikeBuildMap(const ByteReader& reader) {
     if (reader.data.size() < 4)
         return false;
-    const uint32_t first = uint32_t(reader.data[0]) | uint32_t(reader.data[1]) << 8 |
-                           uint32_t(reader.data[2]) << 16 | uint32_t(reader.data[3]) << 24;
+    const uint32_t first = getU32(reader.data.data());
     return first == bloodLayout::signature || isPlainBuildVersion(first);
 }
 
