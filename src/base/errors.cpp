@@ -67,6 +67,15 @@ const char* messageOf(int32_t code) {
 
 }  // namespace
 
+void printErrorLine(std::string_view line) {
+    consoleWriteInColor(line, ConsoleColor::Red);
+    consoleWrite("\n");
+}
+
+void printAdviceLine(std::string_view context, std::string_view text) {
+    consoleWrite(std::string(context) + ":: " + std::string(text) + "\n");
+}
+
 std::string errorText(int32_t code, std::initializer_list<MsgArg> args) {
     const char* message = messageOf(code);
     if (!message)
@@ -82,7 +91,6 @@ int32_t reportErrorArgs(std::string_view context, int32_t code,
     std::string line(context);
     line += ":: ";
     line += errorText(code, args);
-    line += '\n';
-    consoleWrite(line);
+    printErrorLine(line);
     return -1;
 }

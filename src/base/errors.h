@@ -59,6 +59,12 @@ enum ErrorCode : int32_t {
     ERROR_SOME_TEXTURES_NOT_WRITTEN = 602,
 };
 
+// One error line: on a terminal it stands out in red from the progress lines.
+void printErrorLine(std::string_view line);
+// The line after an error that says what to do about it, "context:: text",
+// in the colours of the progress lines.
+void printAdviceLine(std::string_view context, std::string_view text);
+
 // Text of a code with its %s / %i placeholders filled in order.
 std::string errorText(int32_t code, std::initializer_list<MsgArg> args);
 int32_t reportErrorArgs(std::string_view context, int32_t code, std::initializer_list<MsgArg> args);

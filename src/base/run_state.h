@@ -7,6 +7,23 @@
 
 #include "base/run_settings.h"
 
+// What became of the target map, for the line that closes the run.
+enum class MapOutcome : int32_t {
+    NotWritten,  // the writer never ran
+    Written,
+    Kept,            // the user chose to keep the existing file
+    NothingToWrite,  // the conversion left no area
+    Failed,          // the file could not be written
+};
+
+// What the run put on disk.
+struct RunOutput {
+    MapOutcome map = MapOutcome::NotWritten;
+    int32_t brushes = 0;           // brushes of the written map
+    int32_t texturesWritten = 0;   // textures in the files written; a package counts its entries
+    int32_t textureFilesKept = 0;  // existing texture files or packages the user chose to keep
+};
+
 struct RunState {
     RunSettings settings;
     int32_t indent = 0;       // spaces before each message line; +2 per open block
@@ -15,6 +32,7 @@ struct RunState {
     std::string logPath = "debug.log";
     int32_t warningCount = 0;  // problems counted by the conversion
     int32_t errorCount = 0;
+    RunOutput output;
 };
 
 RunState& runState();

@@ -2,9 +2,14 @@
 
 const std::vector<LevelFamily>& levelFamilies() {
     static const std::vector<LevelFamily> kFamilies = {
-        {MODE_DOOM, {"wad"}, "", loadDoomSource, gatherDoomTextures},
-        {MODE_BUILD, {"rff", "grp", "dat"}, "map", loadBuildSource, gatherBuildTiles},
-        {MODE_JEDI, {"gob"}, "lev", loadJediSource, gatherJediImages},
+        {MODE_DOOM, "Doom/Hexen", {"wad"}, "", loadDoomSource, gatherDoomTextures},
+        {MODE_BUILD,
+         "Build/Blood",
+         {"rff", "grp", "dat"},
+         "map",
+         loadBuildSource,
+         gatherBuildTiles},
+        {MODE_JEDI, "Dark Forces", {"gob"}, "lev", loadJediSource, gatherJediImages},
     };
     return kFamilies;
 }

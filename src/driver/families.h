@@ -12,6 +12,7 @@
 
 struct LevelFamily {
     WorkingMode mode;
+    std::string_view label;  // the games, as messages name the family: "Doom/Hexen"
     // Lower-case extensions of the resource files that call for the family.
     std::vector<std::string_view> containerExtensions;
     // Lower-case extension of a source level that calls for it; empty when

@@ -11,8 +11,10 @@
 #include "bridge/load_map.h"
 #include "driver/banner.h"
 #include "driver/families.h"
+#include "driver/hints.h"
 #include "driver/input_guard.h"
 #include "driver/options.h"
+#include "driver/run_summary.h"
 #include "driver/working_mode.h"
 #include "map/map_data.h"
 #include "platform/console.h"
@@ -50,10 +52,12 @@ int runSequence(OptionTable& table, int argc, char** argv) {
     WorkingMode mode = detectWorkingMode(settings.sourceName, settings.resourceList);
     if (mode == MODE_UNDEFINED) {
         reportError("main", ERROR_MODE_UNDEFINED);
+        hintUndefinedMode();
         return kExitFailure;
     }
     if (mode == MODE_MIXED) {
         reportError("main", ERROR_MIXED_RESOURCES);
+        hintMixedResources(settings);
         return kExitFailure;
     }
     if (!outputsSpareInputs(settings, mode))
@@ -64,6 +68,7 @@ int runSequence(OptionTable& table, int argc, char** argv) {
     MapData map;
     resLoad(set, settings.resourceList);
     if (loadMap(set, settings.sourceName, family.loadSource, map) != 0) {
+        hintFailedLoad(set, settings, mode);
         releaseMap(map);
         releaseResources(set);
         return kExitFailure;
@@ -86,6 +91,7 @@ int runSequence(OptionTable& table, int argc, char** argv) {
                settings.runFlags & FLAG_SKIP_CEILING);
     int32_t written =
         mapFormat(settings.targetName, settings.texturePath, map, settings.runFlags & FLAG_QUAKE1);
+    printRunSummary();
     releaseMap(map);
     consoleWaitKey();
     releaseResources(set);

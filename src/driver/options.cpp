@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "base/errors.h"
 #include "platform/console.h"
 
 namespace {
@@ -39,8 +40,77 @@ CommandOption* findUnused(OptionTable& table, std::string_view argument) {
     return nullptr;
 }
 
-void printLine(std::string_view text) {
-    consoleWrite(std::string(text) + "\n");
+// A signed decimal number, with or without a fraction and an exponent:
+// "2", "-5", "2.5", "1e3"; not "abc", "4xyz", "0x10", "inf" or "nan".
+bool isDecimalNumber(std::string_view text) {
+    size_t i = 0;
+    auto digitsFrom = [&text, &i]() {
+        size_t start = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i - start;
+    };
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    size_t digits = digitsFrom();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        digits += digitsFrom();
+    }
+    if (digits == 0)
+        return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        if (digitsFrom() == 0)
+            return false;
+    }
+    return i == text.size();
+}
+
+bool isTextureOption(const CommandOption& option) {
+    const OptionHandler* handler = std::get_if<OptionHandler>(&option.target);
+    if (!handler)
+        return false;
+    for (OptionHandler texture : {textureTGA, textureWAD2, textureWAD3, textureWAL, textureMIP}) {
+        if (*handler == texture)
+            return true;
+    }
+    return false;
+}
+
+// After "Parameter unknown": an option that was given already.
+void adviseUnknownArgument(const OptionTable& table, std::string_view argument) {
+    for (const CommandOption& option : table.options) {
+        if ((option.state & OPTION_USED) && (equalsIgnoreCase(option.name, argument) ||
+                                             equalsIgnoreCase(option.shortName, argument))) {
+            printAdviceLine("parseCommandLine",
+                            option.name + " was given twice; each option can be given once");
+            return;
+        }
+    }
+}
+
+// After "value unknown/invalid": why the option refused its value.
+void adviseRefusedValue(const OptionTable& table, const CommandOption& option) {
+    const OptionHandler* handler = std::get_if<OptionHandler>(&option.target);
+    if (handler && *handler == setVerbosity) {
+        printAdviceLine("parseCommandLine",
+                        "the level is a number: 0 (the default) to 4 show more details, a "
+                        "negative level hides the progress messages");
+        return;
+    }
+    if (!isTextureOption(option))
+        return;
+    for (const CommandOption& other : table.options) {
+        if (&other != &option && (other.state & OPTION_USED) && isTextureOption(other)) {
+            printAdviceLine(
+                "parseCommandLine",
+                "only one texture option can be given per run, and " + other.name + " came first");
+            return;
+        }
+    }
 }
 
 int32_t textureOption(RunSettings& settings, const std::vector<std::string>& params,
@@ -136,7 +206,8 @@ int32_t parseCommandLine(OptionTable& table, int argc, char** argv, RunSettings&
         if (!option) {
             const char* label = current.empty() || current.front() == '-' ? "Parameter unknown: "
                                                                           : "Lonely argument: ";
-            printLine(std::string(label) + "\"" + std::string(current) + "\"");
+            printErrorLine(std::string(label) + "\"" + std::string(current) + "\"");
+            adviseUnknownArgument(table, current);
             showSyntax(table, program);
             return 4;
         }
@@ -159,7 +230,8 @@ int32_t parseCommandLine(OptionTable& table, int argc, char** argv, RunSettings&
         }
         int32_t code = std::get<OptionHandler>(option->target)(settings, params);
         if (code != 0) {
-            printLine(option->name + ", value unknown/invalid");
+            printErrorLine(option->name + ", value unknown/invalid");
+            adviseRefusedValue(table, *option);
             return code;
         }
         option->state |= OPTION_USED;
@@ -206,17 +278,16 @@ int32_t setLevelNames(RunSettings& settings, const std::vector<std::string>& par
 int32_t setVerbosity(RunSettings& settings, const std::vector<std::string>& params) {
     if (params.empty())
         return 1;
-    // The number at the start of the text, rounded half to even; a value
-    // beyond the 32-bit range stands for the nearest one that fits.
-    double value = std::strtod(params[0].c_str(), nullptr);
-    if (std::isnan(value))
-        value = 0;
+    std::string text(stripSpaces(params[0]));
+    if (!isDecimalNumber(text))
+        return 1;
+    // Rounded half to even. Levels above the most detailed one show what it
+    // shows; a level beyond the 32-bit range below stands for the lowest one.
+    double value = std::nearbyint(std::strtod(text.c_str(), nullptr));
     constexpr double low = std::numeric_limits<int32_t>::min();
-    constexpr double high = std::numeric_limits<int32_t>::max();
-    value = std::nearbyint(value);
-    settings.verbosity = value <= low    ? std::numeric_limits<int32_t>::min()
-                         : value >= high ? std::numeric_limits<int32_t>::max()
-                                         : static_cast<int32_t>(value);
+    settings.verbosity = value >= kMostVerbose ? kMostVerbose
+                         : value <= low        ? std::numeric_limits<int32_t>::min()
+                                               : static_cast<int32_t>(value);
     return 0;
 }
 

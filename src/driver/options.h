@@ -55,6 +55,9 @@ void printOptionLine(const CommandOption& option, std::string_view prefix, std::
 // Column (1-based) of the descriptions on the syntax screen.
 int32_t descriptionColumn(const OptionTable& table);
 
+// The most detailed level of -DebugVerbose; higher levels act as this one.
+constexpr int32_t kMostVerbose = 4;
+
 // The handlers of the table.
 int32_t splitResourceList(RunSettings& settings, const std::vector<std::string>& params);
 int32_t setLevelNames(RunSettings& settings, const std::vector<std::string>& params);

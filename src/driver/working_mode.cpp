@@ -21,27 +21,39 @@ bool takeMode(WorkingMode& mode, WorkingMode wanted) {
 
 }  // namespace
 
+WorkingMode resourceFileMode(const std::string& name) {
+    const std::string extension = extensionOf(name);
+    for (const LevelFamily& family : levelFamilies()) {
+        const auto& extensions = family.containerExtensions;
+        if (std::find(extensions.begin(), extensions.end(), extension) != extensions.end())
+            return family.mode;
+    }
+    return MODE_UNDEFINED;
+}
+
+WorkingMode sourceLevelMode(const std::string& name) {
+    const std::string extension = extensionOf(name);
+    for (const LevelFamily& family : levelFamilies()) {
+        if (!family.sourceExtension.empty() && extension == family.sourceExtension)
+            return family.mode;
+    }
+    return MODE_UNDEFINED;
+}
+
 WorkingMode detectWorkingMode(const std::string& sourceName, const StringPool& resourceList) {
     WorkingMode mode = MODE_UNDEFINED;
     for (uint32_t i = 0; i < resourceList.count; ++i) {
         const char* name = poolGet(resourceList, i);
         if (!name)
             continue;
-        const std::string extension = extensionOf(name);
-        for (const LevelFamily& family : levelFamilies()) {
-            const auto& extensions = family.containerExtensions;
-            if (std::find(extensions.begin(), extensions.end(), extension) != extensions.end() &&
-                !takeMode(mode, family.mode))
-                return MODE_MIXED;
-        }
+        WorkingMode wanted = resourceFileMode(name);
+        if (wanted != MODE_UNDEFINED && !takeMode(mode, wanted))
+            return MODE_MIXED;
     }
     if (!sourceName.empty()) {
-        const std::string extension = extensionOf(sourceName);
-        for (const LevelFamily& family : levelFamilies()) {
-            if (!family.sourceExtension.empty() && extension == family.sourceExtension &&
-                !takeMode(mode, family.mode))
-                return MODE_MIXED;
-        }
+        WorkingMode wanted = sourceLevelMode(sourceName);
+        if (wanted != MODE_UNDEFINED && !takeMode(mode, wanted))
+            return MODE_MIXED;
     }
     return mode;
 }

@@ -10,3 +10,7 @@
 #include "base/string_pool.h"
 
 WorkingMode detectWorkingMode(const std::string& sourceName, const StringPool& resourceList);
+// The family a resource file's extension calls for; MODE_UNDEFINED for any other (pak).
+WorkingMode resourceFileMode(const std::string& name);
+// The family a source level's extension calls for (map, lev); MODE_UNDEFINED otherwise.
+WorkingMode sourceLevelMode(const std::string& name);

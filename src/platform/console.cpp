@@ -125,9 +125,27 @@ void consoleSetColor(ConsoleColor color) {
         case ConsoleColor::DarkGrey:
             emitControl("\x1b[90m");
             break;
+        case ConsoleColor::Red:
+            emitControl("\x1b[91m");
+            break;
         case ConsoleColor::White:
             emitControl("\x1b[97m");
             break;
+    }
+}
+
+void consoleWriteInColor(std::string_view text, ConsoleColor color) {
+    ConsoleState& c = console();
+    const bool hadColor = c.colorKnown;
+    const ConsoleColor previous = c.color;
+    consoleSetColor(color);
+    consoleWrite(text);
+    if (hadColor) {
+        consoleSetColor(previous);
+    } else {
+        // The terminal's own colour was showing: give it back.
+        emitControl("\x1b[39m");
+        c.colorKnown = false;
     }
 }
 
@@ -201,11 +219,18 @@ int consoleReadKey() {
     return read(STDIN_FILENO, &byte, 1) == 1 ? byte : -1;
 }
 
-void consoleWaitKey() {
+void consoleWaitKey(std::string_view hint) {
     std::fflush(stdout);
-    if (!stdinIsTerminal())
+    // Output that goes to a file or a pipe is read later, not on this screen:
+    // nothing to keep open, and a hint there could not be wiped.
+    if (!stdinIsTerminal() || !stdoutIsTerminal())
         return;
+    consoleSaveCursor();
+    consoleWriteInColor(hint, ConsoleColor::DarkGrey);
     readTerminalKey();
+    consoleRestoreCursor();
+    emitControl("\x1b[K");
+    std::fflush(stdout);
 }
 
 void consoleResetColor() {

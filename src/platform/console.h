@@ -5,10 +5,12 @@
 #include <string>
 #include <string_view>
 
-enum class ConsoleColor { Grey = 7, DarkGrey = 8, White = 15 };
+enum class ConsoleColor { Grey = 7, DarkGrey = 8, Red = 12, White = 15 };
 
 void consoleWrite(std::string_view text);
 void consoleSetColor(ConsoleColor color);
+// Writes the text in one colour and goes back to the colour set before.
+void consoleWriteInColor(std::string_view text, ConsoleColor color);
 // Columns of the terminal on stdout; 80 when it is not a terminal.
 int consoleWidth();
 bool stdoutIsTerminal();
@@ -22,8 +24,10 @@ void consoleRestoreCursor();
 // Next key pressed, without echo; -1 at end of input. When stdin is not a
 // terminal the next character of stdin is returned.
 int consoleReadKey();
-// Waits for any key when stdin is a terminal; returns at once otherwise.
-void consoleWaitKey();
+// Waits for any key when a user sits at the terminal (stdin and stdout are
+// both terminals); returns at once otherwise. While it waits, the hint stands
+// where the cursor is; it is wiped off again once the key came.
+void consoleWaitKey(std::string_view hint = "press a key");
 // Gives the terminal back its own colours (at the end of a run).
 void consoleResetColor();
 

@@ -18,10 +18,37 @@
 #include "textures/tga.h"
 #include "textures/wad.h"
 
+namespace pcxLayout {
+constexpr uint8_t manufacturer = 0x0A;  // first byte of every PCX file
+constexpr uint32_t bitsOffset = 3;
+constexpr uint8_t bitsPerPixel = 8;
+constexpr uint32_t headerSize = 128;
+constexpr uint8_t paletteMarker = 0x0C;  // stands before the 768 colours at the end
+constexpr uint32_t paletteSize = 768;
+}  // namespace pcxLayout
+
+// Quake II keeps its palette in pics/colormap.pcx, at the end of the picture.
+// A palette is read from the start of its file, so such a picture gives
+// wrong colours: tell the user how to take the colours out of it.
+static bool holdsPcxPalette(const ByteReader& reader) {
+    using namespace pcxLayout;
+    const std::vector<uint8_t>& bytes = reader.data;
+    return bytes.size() > headerSize + paletteSize && bytes[0] == manufacturer &&
+           bytes[bitsOffset] == bitsPerPixel &&
+           bytes[bytes.size() - paletteSize - 1] == paletteMarker;
+}
+
 static int32_t readPalette(const ResourceSet& set, const std::string& name, Palette& palette) {
     ByteReader reader;
     if (loadLump(set, name, reader) != 0)
         return -1;
+    if (holdsPcxPalette(reader)) {
+        const std::string file = name.substr(name.find_last_of("/\\") + 1);
+        printMessage(0,
+                     "loadArt:: %s is a PCX picture: its palette is its last 768 bytes "
+                     "(tail -c 768 %s > palette.lmp)",
+                     name, file);
+    }
     return loadPalette(palette, reader) == 0 ? 0 : -1;
 }
 

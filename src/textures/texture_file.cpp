@@ -70,14 +70,19 @@ void makePath(std::string_view path) {
 }
 
 bool mayWriteTexture(const std::string& fileName) {
-    return confirmReplace(fileName, runState().settings.runFlags, FLAG_REPLACE);
+    if (confirmReplace(fileName, runState().settings.runFlags, FLAG_REPLACE))
+        return true;
+    ++runState().output.textureFilesKept;
+    return false;
 }
 
 bool saveTextureFile(std::string_view context, const std::string& fileName,
-                     const std::string& bytes) {
+                     const std::string& bytes, int32_t textures) {
     std::string error;
-    if (writeFileAtomically(fileName, bytes, error))
+    if (writeFileAtomically(fileName, bytes, error)) {
+        runState().output.texturesWritten += textures;
         return true;
+    }
     printMessage(0, "%s:: cannot write %s (%s)", context, fileName, error);
     return false;
 }

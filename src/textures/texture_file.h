@@ -26,8 +26,10 @@ std::string normalizePath(std::string_view path);
 void makePath(std::string_view path);
 
 // Asks before an existing file is replaced (the run's replace flag answers for "Always").
+// A file the user keeps is counted for the run's closing line.
 bool mayWriteTexture(const std::string& fileName);
-// Writes the bytes, replacing an existing file only by a complete one. On failure prints the
-// level-0 line "context:: cannot write NAME (reason)" and returns false; the run goes on.
+// Writes the bytes, replacing an existing file only by a complete one, and counts the
+// file's textures as written. On failure prints the level-0 line
+// "context:: cannot write NAME (reason)" and returns false; the run goes on.
 bool saveTextureFile(std::string_view context, const std::string& fileName,
-                     const std::string& bytes);
+                     const std::string& bytes, int32_t textures = 1);

@@ -79,5 +79,5 @@ bool writeWad(const std::string& fileName, TextureList& list, Palette& palette, 
     appendU32(counts, static_cast<uint32_t>(entries.size()));
     appendU32(counts, directoryOffset);
     out.replace(countOffset, counts.size(), counts);
-    return saveTextureFile("writeWad", fileName, out);
+    return saveTextureFile("writeWad", fileName, out, static_cast<int32_t>(entries.size()));
 }

@@ -229,8 +229,9 @@ void writeBrush(std::string& text, const MapData& map, const Area& area, int32_t
 }
 
 // The whole text of the map: the worldspawn entity with one brush per convex
-// shape that has a volume.
-std::string quakeMapText(const MapData& map, const std::string& texturePath, bool quake1) {
+// shape that has a volume; brushes tells how many were written.
+std::string quakeMapText(const MapData& map, const std::string& texturePath, bool quake1,
+                         int32_t& brushes) {
     const std::string suffix = quake1 ? "" : kQuake2Suffix;
     std::string text;
     writeLine(text, "// entity 0");
@@ -274,6 +275,7 @@ std::string quakeMapText(const MapData& map, const std::string& texturePath, boo
         }
     }
     writeLine(text, "}");
+    brushes = brush;
     return text;
 }
 
@@ -283,7 +285,9 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
                   bool quake1) {
     printMessage(0, "[[writeQuakeMap]]");
     // The existing file stays until the finished text is renamed over it.
+    RunOutput& output = runState().output;
     if (!confirmReplace(targetName, runState().settings.runFlags, FLAG_REPLACE)) {
+        output.map = MapOutcome::Kept;
         printMessage(0, "//");
         return 0;
     }
@@ -292,18 +296,23 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
     if (map.numAreas == 0 || map.areas.empty()) {
         // Nothing written is a failed run, whatever file an earlier run left.
         printMessage(0, "writeQuakeMap:: no area to write");
+        output.map = MapOutcome::NothingToWrite;
         printMessage(0, "//");
         return -1;
     }
 
-    const std::string text = quakeMapText(map, texturePath, quake1);
+    int32_t brushes = 0;
+    const std::string text = quakeMapText(map, texturePath, quake1, brushes);
 
     std::string reason;
     if (!writeFileAtomically(targetName, text, reason)) {
         reportError("writeQuakeMap", ERROR_CANNOT_WRITE, targetName, reason);
+        output.map = MapOutcome::Failed;
         printMessage(0, "//");
         return -1;
     }
+    output.map = MapOutcome::Written;
+    output.brushes = brushes;
     printMessage(0, "//");
     return 0;
 }

@@ -118,35 +118,68 @@ TEST_F(Parser, ProgramNameOnTheSyntaxScreen) {
     }
 }
 
+// The parser's own line, then, where it alone does not say what to do, the
+// line that does.
 TEST_F(Parser, MessagesOfEveryRefusal) {
     struct RefusalCase {
         std::vector<std::string> args;
         int32_t result;
-        const char* firstLine;
+        const char* lines;
         bool syntaxScreen;
     };
     const RefusalCase kRefusals[] = {
-        {{"-Quake1", "-q1"}, 4, "Parameter unknown: \"-q1\"", true},
-        {{"-Quake1", "-Quake1"}, 4, "Parameter unknown: \"-Quake1\"", true},
-        {{"-Unknown"}, 4, "Parameter unknown: \"-Unknown\"", true},
-        {{"e1m1.map"}, 4, "Lonely argument: \"e1m1.map\"", true},
-        {{"-Level", "a", "b", "", "-Quake1"}, 4, "Parameter unknown: \"\"", true},
-        {{"-Level"}, 1, "Missing parameters: \"-Level <source> <target>\"", false},
-        {{"-l", "e1m1"}, 1, "Missing parameters: \"-Level <source> <target>\"", false},
-        {{"-Level", "a", ""}, 1, "Missing parameters: \"-Level <source> <target>\"", false},
+        {{"-Quake1", "-q1"},
+         4,
+         "Parameter unknown: \"-q1\"\n"
+         "parseCommandLine:: -Quake1 was given twice; each option can be given once\n",
+         true},
+        {{"-Quake1", "-Quake1"},
+         4,
+         "Parameter unknown: \"-Quake1\"\n"
+         "parseCommandLine:: -Quake1 was given twice; each option can be given once\n",
+         true},
+        {{"-L", "a", "b", "-Level", "c", "d"},
+         4,
+         "Parameter unknown: \"-Level\"\n"
+         "parseCommandLine:: -Level was given twice; each option can be given once\n",
+         true},
+        {{"-Unknown"}, 4, "Parameter unknown: \"-Unknown\"\n", true},
+        {{"e1m1.map"}, 4, "Lonely argument: \"e1m1.map\"\n", true},
+        {{"-Level", "a", "b", "", "-Quake1"}, 4, "Parameter unknown: \"\"\n", true},
+        {{"-Level"}, 1, "Missing parameters: \"-Level <source> <target>\"\n", false},
+        {{"-l", "e1m1"}, 1, "Missing parameters: \"-Level <source> <target>\"\n", false},
+        {{"-Level", "a", ""}, 1, "Missing parameters: \"-Level <source> <target>\"\n", false},
         {{"-textureTGA", "tex", "-textureWAL", "tex", "pal"},
          1,
-         "-textureWAL, value unknown/invalid",
+         "-textureWAL, value unknown/invalid\n"
+         "parseCommandLine:: only one texture option can be given per run, and -textureTGA "
+         "came first\n",
          false},
-        {{"-tga", "tex", "-WAD3", "x.wad"}, 1, "-textureWAD3, value unknown/invalid", false},
+        {{"-tga", "tex", "-WAD3", "x.wad"},
+         1,
+         "-textureWAD3, value unknown/invalid\n"
+         "parseCommandLine:: only one texture option can be given per run, and -textureTGA "
+         "came first\n",
+         false},
+        {{"-DV", "2", "-DV", "3"},
+         4,
+         "Parameter unknown: \"-DV\"\n"
+         "parseCommandLine:: -DebugVerbose was given twice; each option can be given once\n",
+         true},
+        {{"-DV", "4xyz"},
+         1,
+         "-DebugVerbose, value unknown/invalid\n"
+         "parseCommandLine:: the level is a number: 0 (the default) to 4 show more details, a "
+         "negative level hides the progress messages\n",
+         false},
     };
     for (const auto& c : kRefusals) {
         restartCapture();
         settings = RunSettings();
         table = OptionTable();
         buildOptionTable(table);
-        EXPECT_EQ(parse(c.args), c.result) << c.firstLine;
-        std::string expected = std::string(c.firstLine) + "\n";
+        EXPECT_EQ(parse(c.args), c.result) << c.lines;
+        std::string expected = c.lines;
         if (c.syntaxScreen)
             expected += kSyntaxScreen;
         EXPECT_EQ(consoleCaptured(), expected);
@@ -190,26 +223,29 @@ TEST_F(Parser, ParametersAreTakenAsTheyCome) {
     EXPECT_EQ(parse({""}), 4);
 }
 
+// A level is a number, rounded half to even; the most detailed level is 4.
 TEST_F(Parser, VerbosityValues) {
     struct VerbosityCase {
         const char* text;
-        int32_t verbosity;
+        int32_t verbosity;  // kRefused: the option refuses the text
     };
+    constexpr int32_t kRefused = 1000;
     const VerbosityCase kValues[] = {
-        {"2.5", 2},
-        {"3.5", 4},
-        {"abc", 0},
-        {"-5", -5},
-        {"4xyz", 4},
-        {"1e12", 2147483647},
-        {"-1e12", -2147483647 - 1},
-        {"99999999999999999999", 2147483647},
-        {"nan", 0},
+        {"2.5", 2},         {"3.5", 4},
+        {" 3 ", 3},         {"9", 4},
+        {"1e12", 4},        {"99999999999999999999", 4},
+        {"-5", -5},         {"+0", 0},
+        {".5", 0},          {"-1e12", -2147483647 - 1},
+        {"abc", kRefused},  {"4xyz", kRefused},
+        {"nan", kRefused},  {"inf", kRefused},
+        {"0x10", kRefused}, {"1e", kRefused},
+        {"-", kRefused},    {".", kRefused},
     };
     for (const auto& c : kValues) {
         RunSettings own;
-        EXPECT_EQ(setVerbosity(own, {c.text}), 0);
-        EXPECT_EQ(own.verbosity, c.verbosity) << c.text;
+        own.verbosity = 7;
+        EXPECT_EQ(setVerbosity(own, {c.text}), c.verbosity == kRefused ? 1 : 0) << c.text;
+        EXPECT_EQ(own.verbosity, c.verbosity == kRefused ? 7 : c.verbosity) << c.text;
     }
 }
 

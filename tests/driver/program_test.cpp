@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "driver/run_summary.h"
+#include "support/sample_levels.h"
+#include "support/samples_lines.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -83,10 +86,19 @@ TEST_F(Program, RefusedRunsEndWith255WithoutWaiting) {
         const char* after;  // what follows the banner; "" for the syntax screen
     };
     const RunCase kRuns[] = {
-        {{"-ResFile", "a.wad,b.grp"}, "main:: mixed resources\n"},
-        {{"-ResFile", "x.pak", "-Level", "e1m1", "out"}, "main:: working mode undefined\n"},
+        {{"-ResFile", "a.wad,b.grp"},
+         "main:: mixed resources\n"
+         "main:: a.wad is Doom/Hexen, b.grp is Build/Blood, but a run takes the files of one "
+         "family only\n"},
+        {{"-ResFile", "x.pak", "-Level", "e1m1", "out"},
+         "main:: working mode undefined\n"
+         "main:: a Doom level needs its WAD given with -ResFile; a Build level a .map source, or "
+         "a GRP/RFF; a Dark Forces level a .lev source, or a GOB\n"},
         {{"-Level"}, "Missing parameters: \"-Level <source> <target>\"\n"},
-        {{"-TGA", "t", "-MIP", "t", "p"}, "-textureMIP, value unknown/invalid\n"},
+        {{"-TGA", "t", "-MIP", "t", "p"},
+         "-textureMIP, value unknown/invalid\n"
+         "parseCommandLine:: only one texture option can be given per run, and -textureTGA came "
+         "first\n"},
         {{"-Level", "missing.map", "out", "-Replace"}, nullptr},
     };
     for (const auto& c : kRuns) {
@@ -148,33 +160,85 @@ TEST_F(Program, ConvertsAndKeepsAnExistingTargetWithoutConsent) {
     EXPECT_EQ(dir.readText("out.map"), written);
 }
 
-// On a terminal: colours, the terminal's width, and a key ends the syntax screen.
-TEST_F(Program, TerminalGetsColoursAndWaitsForAKey) {
+std::string lastLine(const std::string& output) {
+    size_t end = output.size() - (output.ends_with('\n') ? 1 : 0);
+    size_t start = output.rfind('\n', end - 1);
+    return output.substr(start == std::string::npos ? 0 : start + 1, end - start - 1);
+}
+
+// The closing line counts what the files hold; a second run without consent
+// keeps both files and says so.
+TEST_F(Program, ClosingLineSaysWhatWasWritten) {
+    const char* freedoom2 = "/usr/share/games/doom/freedoom2.wad";
+    if (!fs::exists(freedoom2))
+        GTEST_SKIP() << "freedoom is not installed";
+    const std::vector<std::string> args = {"-RF",     freedoom2, "-L",       "MAP01",  "map01",
+                                           "-Quake1", "-WAD2",   "map01tex", "playpal"};
+    Outcome first = run(args);
+    EXPECT_EQ(first.status, 0) << first.output;
+    std::string map = dir.readText("map01.map");
+    int64_t brushes = 0;
+    for (size_t at = map.find("// sector["); at != std::string::npos;
+         at = map.find("// sector[", at + 1)) {
+        ++brushes;
+    }
+    std::vector<uint8_t> wad = dir.readBytes("map01tex.wad");
+    ASSERT_GE(wad.size(), 8u);
+    const uint32_t entries = wad[4] | wad[5] << 8 | wad[6] << 16 | uint32_t(wad[7]) << 24;
+    EXPECT_GT(brushes, 1000);
+    EXPECT_EQ(lastLine(first.output), "wrote map01.map: " + groupThousands(brushes) +
+                                          " brushes, 0 warnings; " + std::to_string(entries) +
+                                          " textures in map01tex.wad");
+
+    Outcome second = run(args);
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(lastLine(second.output),
+              "kept the old file map01.map; kept the old file map01tex.wad");
+    EXPECT_EQ(dir.readText("map01.map"), map);
+}
+
+// The program on a terminal of that width, in the scratch directory: a key
+// is typed once the output shows keyText.
+struct TerminalRun {
+    std::string output;
+    bool keySent = false;
+    bool exited = false;
+    int status = -1;
+};
+
+TerminalRun runOnTerminal(const std::string& directory, const std::vector<std::string>& args,
+                          const std::string& keyText, unsigned short columns = 60) {
     winsize size{};
-    size.ws_col = 60;
+    size.ws_col = columns;
     size.ws_row = 40;
     int master = -1;
     pid_t child = forkpty(&master, nullptr, nullptr, &size);
-    ASSERT_GE(child, 0);
+    TerminalRun run;
+    if (child < 0)
+        return run;
     if (child == 0) {
         std::string path = programPath().string();
-        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        std::vector<char*> argv = {path.data()};
+        std::vector<std::string> own = args;
+        for (std::string& arg : own)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        if (chdir(directory.c_str()) != 0)
+            _exit(126);
+        execv(path.c_str(), argv.data());
         _exit(127);
     }
-    std::string output;
-    bool keySent = false;
     while (true) {
         pollfd fd{master, POLLIN, 0};
         if (poll(&fd, 1, 10000) <= 0)
-            break;  // a hang fails the checks below
+            break;  // a hang fails the caller's checks
         char buffer[4096];
         ssize_t n = ::read(master, buffer, sizeof buffer);
         if (n <= 0)
             break;
-        output.append(buffer, static_cast<size_t>(n));
-        if (!keySent && output.find("Write DEBUG.LOG") != std::string::npos) {
-            keySent = ::write(master, "x", 1) == 1;
-        }
+        run.output.append(buffer, static_cast<size_t>(n));
+        if (!run.keySent && !keyText.empty() && run.output.find(keyText) != std::string::npos)
+            run.keySent = ::write(master, "x", 1) == 1;
     }
     int status = 0;
     if (waitpid(child, &status, WNOHANG) == 0) {
@@ -182,19 +246,61 @@ TEST_F(Program, TerminalGetsColoursAndWaitsForAKey) {
         waitpid(child, &status, 0);
     }
     close(master);
-    EXPECT_TRUE(keySent);
-    ASSERT_TRUE(WIFEXITED(status)) << output;
-    EXPECT_EQ(WEXITSTATUS(status), 255);
+    run.exited = WIFEXITED(status);
+    run.status = run.exited ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// On a terminal: colours, the terminal's width, and a key ends the syntax screen.
+TEST_F(Program, TerminalGetsColoursAndWaitsForAKey) {
+    TerminalRun run = runOnTerminal(dir.root(), {}, "Write DEBUG.LOG");
+    EXPECT_TRUE(run.keySent);
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(run.status, 255);
     std::string rule;
     for (int i = 0; i < 60; ++i)
         rule += "\u2500";
     // The full-width rule wraps by itself: the title follows without a line break.
-    EXPECT_NE(output.find(rule + std::string(19, ' ') + "brushForge, version 0.2"),
+    EXPECT_NE(run.output.find(rule + std::string(19, ' ') + "brushForge, version 0.2"),
               std::string::npos)
-        << output;
-    EXPECT_NE(output.find("\x1b[97mR\x1b[37mes\x1b[97mF\x1b[37mile\x1b[90m <file>"),
+        << run.output;
+    EXPECT_NE(run.output.find("\x1b[97mR\x1b[37mes\x1b[97mF\x1b[37mile\x1b[90m <file>"),
               std::string::npos)
-        << output;
+        << run.output;
+}
+
+// While the finished run waits for its key, a hint says so; the key wipes it
+// off again, from where it began to the end of the line.
+TEST_F(Program, TerminalWaitSaysSoAndWipesItsHint) {
+    for (const SampleFile& file : doomRoomsSample().files)
+        dir.write(file.name, file.bytes);
+    TerminalRun run =
+        runOnTerminal(dir.root(), {"-RF", "doomrooms.wad", "-L", "E1M1", "out"}, "press a key");
+    EXPECT_TRUE(run.keySent) << run.output;
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(run.status, 0);
+    size_t summary = run.output.find("wrote out.map: ");
+    size_t hint = run.output.find(
+        "\x1b"
+        "7\x1b[90mpress a key\x1b[37m");
+    ASSERT_NE(summary, std::string::npos) << run.output;
+    ASSERT_NE(hint, std::string::npos) << run.output;
+    EXPECT_LT(summary, hint);
+    EXPECT_EQ(run.output.substr(run.output.find("press a key") + 11),
+              "\x1b[37m\x1b"
+              "8\x1b[K\x1b[0m");
+}
+
+// Error lines stand out in red; the line after them does not, and a refused
+// run ends without waiting.
+TEST_F(Program, TerminalShowsErrorLinesInRed) {
+    TerminalRun run = runOnTerminal(dir.root(), {"-RF", "a.wad,b.grp"}, "");
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(run.status, 255);
+    EXPECT_NE(run.output.find("\x1b[91mmain:: mixed resources\x1b[39m\r\nmain:: a.wad is "),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("press a key"), std::string::npos);
 }
 
 }  // namespace

@@ -41,6 +41,16 @@ class LoadArtTest : public WriterTest {
 
 using Names = std::vector<std::string>;
 
+// An 8-bit PCX picture: header, pixel data, then the marker and 768 colours.
+std::vector<uint8_t> pcxWithPalette() {
+    std::vector<uint8_t> bytes = {0x0A, 5, 1, 8};
+    bytes.resize(128 + 200, 0);
+    bytes.push_back(0x0C);
+    std::vector<uint8_t> palette = PaletteBuilder().greyRamp().bytes();
+    bytes.insert(bytes.end(), palette.begin(), palette.end());
+    return bytes;
+}
+
 // ---------------------------------------------------------------- Build
 
 class BuildArtTest : public LoadArtTest {
@@ -59,6 +69,7 @@ class BuildArtTest : public LoadArtTest {
             .lump("TILES001.ART", second.bytes())
             .lump("SHORT.PAL", PaletteBuilder().bytes(767))
             .lump("EMPTY.PAL", {})
+            .lump("COLORMAP.PCX", pcxWithPalette())
             .write(dir.path("game.grp"));
         open("game.grp");
     }
@@ -130,6 +141,20 @@ TEST_F(BuildArtTest, PalettesThatFailEndTheExport) {
         EXPECT_FALSE(printed("tiles000")) << c.what << ": nothing is read";
     }
     EXPECT_FALSE(dir.exists("out"));
+}
+
+// A picture's colours sit at its end, where a palette is not read from.
+TEST_F(BuildArtTest, PcxPictureAsPaletteSaysWhereItsColoursAre) {
+    useMap("palette.dat", {"0"});
+    consoleCaptureBegin();
+    loadArt(set, "out", "colormap.pcx", gatherBuildTiles, map, TEXTURE_MIP);
+    EXPECT_TRUE(
+        printed("loadArt:: colormap.pcx is a PCX picture: its palette is its last 768 "
+                "bytes (tail -c 768 colormap.pcx > palette.lmp)\n"))
+        << output();
+    consoleCaptureBegin();
+    loadArt(set, "out", "palette.dat", gatherBuildTiles, map, TEXTURE_MIP);
+    EXPECT_FALSE(printed("PCX")) << output();
 }
 
 TEST_F(BuildArtTest, KindsNeedingADestinationPaletteWriteNothingWithoutOne) {
