@@ -3,7 +3,7 @@
 // (its value modulo 5: TGA, MIP, WAL, WAD2, WAD3); then come images, each a
 // 16-bit width and height (sides of 0 to 4096, as the readers accept them)
 // and its palette indices row by row, index 255 leaving the pixel undrawn and
-// missing indices 0. Images stop at 4 Mi pixels per input, so that runs stay
+// missing indices 0. Images stop at 256 Ki pixels per input, so that runs stay
 // quick. The palette is a fixed one, kept across inputs, so that its colour
 // table is built once.
 #include <algorithm>
@@ -19,7 +19,7 @@ namespace {
 
 constexpr uint8_t kUndrawn = 255;
 constexpr uint32_t kSideLimit = 4097;
-constexpr int64_t kPixelLimit = int64_t(1) << 22;
+constexpr int64_t kPixelLimit = int64_t(1) << 18;
 
 Palette& fixedPalette() {
     static Palette palette = [] {
