@@ -57,12 +57,11 @@ int32_t clipShape(Shape& shape, Shape& newShape) {
     const std::span<const Shape> list(&shape, 1);
     bool reflexFound = false;
     for (int32_t i = 0; i < n; ++i) {
-        const Segment previous =
-            makeSegment(pointOf(shape.vertices[(i + n - 1) % n]), pointOf(shape.vertices[i]));
-        const Segment next =
-            makeSegment(pointOf(shape.vertices[i]), pointOf(shape.vertices[(i + 1) % n]));
-        if (segmentAngle(previous, next, 360) <= 180)
+        const Point2 before = pointOf(shape.vertices[(i + n - 1) % n]);
+        const Point2 corner = pointOf(shape.vertices[i]);
+        if (!cornerIsReflex(before, corner, pointOf(shape.vertices[(i + 1) % n])))
             continue;
+        const Segment previous = makeSegment(before, corner);
         reflexFound = true;
         printMessage(3, " observer: %i", i);
         // The incoming edge turned a quarter towards the inside.
@@ -121,10 +120,48 @@ bool splitShape(const Shape& shape, int32_t a, int32_t b, Shape& piece0, Shape& 
     return true;
 }
 
+namespace {
+
+// How many times the sides' direction turns once around, anticlockwise in the
+// frame of the numbers: the winding of the direction vectors about the
+// origin. Exact here, as every corner is bent (cleanArea took out those within
+// a tenth of a degree of straight or doubled back), so consecutive directions
+// are never opposite and the cross product that decides each crossing is far
+// from zero.
+int32_t turningNumber(const Shape& shape) {
+    const int32_t n = shape.numVertices;
+    auto direction = [&](int32_t k) {
+        const ShapeVertex& p = shape.vertices[k];
+        const ShapeVertex& q = shape.vertices[(k + 1) % n];
+        return Point2{q.x - p.x, q.y - p.y};
+    };
+    int32_t winding = 0;
+    Point2 d = direction(n - 1);
+    for (int32_t k = 0; k < n; ++k) {
+        const Point2 e = direction(k);
+        const double cross = d.x * e.y - d.y * e.x;
+        if (d.y <= 0 && e.y > 0 && cross > 0) {
+            ++winding;
+        } else if (e.y <= 0 && d.y > 0 && cross < 0) {
+            --winding;
+        }
+        d = e;
+    }
+    return winding;
+}
+
+}  // namespace
+
 bool isCounterClockwise(Shape& shape) {
     if (!cleanArea(shape))
         return false;
     const int32_t n = shape.numVertices;
+    // The corner angles add up to 180 n - 360 w for a turning number w, so
+    // the average passes 180 exactly when w is negative. Only when w is 0 does
+    // the rounding of the sum decide, and the sum is made.
+    const int32_t turns = turningNumber(shape);
+    if (turns != 0)
+        return turns < 0;
     double sum = 0;
     Segment previous = makeSegment(pointOf(shape.vertices[n - 1]), pointOf(shape.vertices[0]));
     for (int32_t k = 0; k < n; ++k) {

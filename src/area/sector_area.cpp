@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "area/sector_heights.h"
@@ -12,10 +14,6 @@
 
 namespace {
 
-// A vertex adds nothing to a shape when its edge is shorter than
-// AREA_MIN_EDGE or its angle this close to straight (either way round).
-constexpr double kMinAngle = 0.1;
-constexpr double kMaxAngle = 179.9;
 constexpr double kSlabThickness = 2048.0;
 
 void setVertexCount(Shape& shape) {
@@ -40,6 +38,237 @@ bool quotientsEqual(double qx, double qy) {
     return std::isnan(qx) || std::isnan(qy) || qx == qy;
 }
 
+// visiblePoint, with the test whether any edge of any loop blocks the sight
+// line from pt to v given.
+template <typename Blocked>
+int32_t visiblePointWith(std::span<const Shape> loops, int32_t p, int32_t q, int32_t e,
+                         Blocked&& blocked) {
+    printMessage(2, "[[visiblePoint]]");
+    int32_t result = -1;
+    const int32_t n = loops.empty() ? 0 : loops[0].numVertices;
+    if (e >= 0 && e < n && p >= 0 && p < static_cast<int32_t>(loops.size()) && q >= 0 &&
+        q < loops[p].numVertices) {
+        const Shape& outline = loops[0];
+        const Point2 a = pointOf(outline.vertices[e]);
+        const Point2 b = pointOf(outline.vertices[(e + 1) % n]);
+        const Point2 pt = pointOf(loops[p].vertices[q]);
+        for (int32_t i = 0; i < n && result < 0; ++i) {
+            const int32_t c = (e + i) % n;
+            if (p == 0 && (c == q || c == (q + 1) % n || c == (q + n - 1) % n))
+                continue;
+            const Point2 v = pointOf(outline.vertices[c]);
+            if (!pointInTriangle(v, a, b, pt))
+                continue;
+            if (!blocked(pt, v))
+                result = c;
+        }
+    }
+    printMessage(2, "//");
+    return result;
+}
+
+// Whether an edge of any loop crosses the sight line from pt to v. Edges
+// wholly to one side of the sight line's box cannot cross it when all four
+// points are whole (see pointIsWhole).
+bool sightBlockedByScan(std::span<const Shape> loops, const Point2& pt, const Point2& v) {
+    const Segment s = makeSegmentEnds(pt, v);
+    const bool sightWhole = pointIsWhole(pt) && pointIsWhole(v);
+    const Bounds sight{std::min(pt.x, v.x), std::min(pt.y, v.y), std::max(pt.x, v.x),
+                       std::max(pt.y, v.y)};
+    for (const Shape& loop : loops) {
+        const int32_t count = loop.numVertices;
+        bool fromWhole = count > 0 && pointIsWhole(loop.vertices[0]);
+        for (int32_t k = 0; k < count; ++k) {
+            const ShapeVertex& from = loop.vertices[k];
+            const ShapeVertex& to = loop.vertices[k + 1 == count ? 0 : k + 1];
+            const bool toWhole = pointIsWhole(to);
+            const bool apart = sightWhole && fromWhole && toWhole &&
+                               ((from.x < sight.minX && to.x < sight.minX) ||
+                                (from.x > sight.maxX && to.x > sight.maxX) ||
+                                (from.y < sight.minY && to.y < sight.minY) ||
+                                (from.y > sight.maxY && to.y > sight.maxY));
+            fromWhole = toWhole;
+            if (!apart && segmentsIntersect(s, makeSegmentEnds(pointOf(from), pointOf(to))))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The edges of a sector's loops in a grid of square cells, each edge listed
+// in every cell its box touches, so that the sight test of hole merging visits
+// only the edges near the sight line. Only for loops whose every point is
+// whole: then an edge whose box misses the sight line's box cannot cross it,
+// and the answer is the scan's. Merging a hole adds just its bridge, twice
+// (both ways); every other edge stays what it was.
+class SightGrid {
+  public:
+    explicit SightGrid(std::span<const Shape> loops) {
+        size_t edges = 0;
+        bool any = false;
+        for (const Shape& loop : loops) {
+            for (int32_t k = 0; k < loop.numVertices; ++k) {
+                const ShapeVertex& v = loop.vertices[k];
+                if (!pointIsWhole(v))
+                    return;
+                if (!any) {
+                    bounds_ = {v.x, v.y, v.x, v.y};
+                    any = true;
+                }
+                bounds_.minX = std::min(bounds_.minX, v.x);
+                bounds_.minY = std::min(bounds_.minY, v.y);
+                bounds_.maxX = std::max(bounds_.maxX, v.x);
+                bounds_.maxY = std::max(bounds_.maxY, v.y);
+            }
+            edges += static_cast<size_t>(std::max(loop.numVertices, 0));
+        }
+        if (!any)
+            return;
+        // About one edge per cell.
+        const double width = bounds_.maxX - bounds_.minX + 1;
+        const double height = bounds_.maxY - bounds_.minY + 1;
+        cell_ = std::max(1.0, std::ceil(std::sqrt(width * height / double(edges + 1))));
+        columns_ = static_cast<int32_t>(std::min(4096.0, std::ceil(width / cell_)));
+        rows_ = static_cast<int32_t>(std::min(4096.0, std::ceil(height / cell_)));
+        cells_.resize(static_cast<size_t>(columns_) * rows_);
+        for (const Shape& loop : loops) {
+            const int32_t count = loop.numVertices;
+            for (int32_t k = 0; k < count; ++k)
+                add(pointOf(loop.vertices[k]), pointOf(loop.vertices[k + 1 == count ? 0 : k + 1]));
+        }
+        usable_ = true;
+    }
+
+    bool usable() const { return usable_; }
+
+    // An edge from a to b; false when it leaves the grid's bounds.
+    bool add(const Point2& a, const Point2& b) {
+        if (!pointIsWhole(a) || !pointIsWhole(b) || !inside(a) || !inside(b)) {
+            usable_ = false;
+            return false;
+        }
+        const uint32_t id = static_cast<uint32_t>(edges_.size());
+        edges_.push_back({a, b});
+        stamps_.push_back(0);
+        forCells(a, b, [&](std::vector<uint32_t>& cell) { cell.push_back(id); });
+        return true;
+    }
+
+    bool blocked(const Point2& pt, const Point2& v) {
+        const Segment s = makeSegmentEnds(pt, v);
+        ++stamp_;
+        bool found = false;
+        forCells(pt, v, [&](std::vector<uint32_t>& cell) {
+            for (size_t k = 0; k < cell.size() && !found; ++k) {
+                const uint32_t id = cell[k];
+                if (stamps_[id] == stamp_)
+                    continue;
+                stamps_[id] = stamp_;
+                found = segmentsIntersect(s, makeSegmentEnds(edges_[id].a, edges_[id].b));
+            }
+            return found;
+        });
+        return found;
+    }
+
+  private:
+    struct Edge {
+        Point2 a, b;
+    };
+
+    bool inside(const Point2& p) const {
+        return p.x >= bounds_.minX && p.x <= bounds_.maxX && p.y >= bounds_.minY &&
+               p.y <= bounds_.maxY;
+    }
+    int32_t column(double x) const {
+        return std::min(columns_ - 1, static_cast<int32_t>((x - bounds_.minX) / cell_));
+    }
+    int32_t row(double y) const {
+        return std::min(rows_ - 1, static_cast<int32_t>((y - bounds_.minY) / cell_));
+    }
+    // Calls visit for every cell the box of a and b touches, until it
+    // returns true (a visit returning nothing never stops).
+    template <typename Visit>
+    void forCells(const Point2& a, const Point2& b, Visit&& visit) {
+        const int32_t c0 = column(std::min(a.x, b.x)), c1 = column(std::max(a.x, b.x));
+        const int32_t r0 = row(std::min(a.y, b.y)), r1 = row(std::max(a.y, b.y));
+        for (int32_t r = r0; r <= r1; ++r) {
+            for (int32_t c = c0; c <= c1; ++c) {
+                std::vector<uint32_t>& cell = cells_[static_cast<size_t>(r) * columns_ + c];
+                if constexpr (std::is_same_v<decltype(visit(cell)), bool>) {
+                    if (visit(cell))
+                        return;
+                } else {
+                    visit(cell);
+                }
+            }
+        }
+    }
+
+    bool usable_ = false;
+    Bounds bounds_;
+    double cell_ = 1;
+    int32_t columns_ = 0, rows_ = 0;
+    std::vector<std::vector<uint32_t>> cells_;
+    std::vector<Edge> edges_;
+    std::vector<uint32_t> stamps_;
+    uint32_t stamp_ = 0;
+};
+
+// visibleWall; outlineWhole tells that every outline point is whole, which
+// spares checking each.
+int32_t visibleWallOf(std::span<const Shape> loops, int32_t p, int32_t q, Point2 direction,
+                      bool outlineWhole) {
+    printMessage(2, "[[visibleWall]]");
+    int32_t result = -1;
+    if (!loops.empty() && p >= 0 && p < static_cast<int32_t>(loops.size()) && q >= 0 &&
+        q < loops[p].numVertices) {
+        const Shape& outline = loops[0];
+        const int32_t n = outline.numVertices;
+        const Bounds b = shapeBounds(outline.vertices.data(), n);
+        const double l = std::sqrt((b.minX - b.maxX) * (b.minX - b.maxX) +
+                                   (b.minY - b.maxY) * (b.minY - b.maxY));
+        const Point2 pt = pointOf(loops[p].vertices[q]);
+        const Segment ray = makeSegment(pt, {pt.x + direction.x * l, pt.y + direction.y * l});
+        // A level ray meets no edge that lies wholly above or below it: with
+        // whole coordinates the quotient that places the crossing on the edge
+        // is then clearly negative or clearly beyond 1, whatever the rounding.
+        const bool level = direction.y == 0 && pointIsWhole(pt);
+        double best = l;
+        bool fromWhole = outlineWhole || (n > 0 && pointIsWhole(outline.vertices[0]));
+        for (int32_t k = 0; k < n; ++k) {
+            const ShapeVertex& from = outline.vertices[k];
+            const ShapeVertex& to = outline.vertices[k + 1 == n ? 0 : k + 1];
+            const bool toWhole = outlineWhole || pointIsWhole(to);
+            const bool bothWhole = fromWhole && toWhole;
+            fromWhole = toWhole;
+            if (level && bothWhole &&
+                ((from.y < pt.y && to.y < pt.y) || (from.y > pt.y && to.y > pt.y))) {
+                continue;
+            }
+            const Point2 a = pointOf(from);
+            const Point2 c = pointOf(to);
+            // Only edges that have the point on their inner side.
+            if ((c.x - a.x) * (pt.y - a.y) - (c.y - a.y) * (pt.x - a.x) <= 0)
+                continue;
+            // An edge that runs along the ray does not count; its direction
+            // (a square root) is found only for the edges the ray meets.
+            Point2 x;
+            if (segmentsIntersect(ray, makeSegmentEnds(a, c), &x) &&
+                !pointsEqual(makeSegment(a, c).unit, direction)) {
+                const double d =
+                    std::sqrt((x.x - pt.x) * (x.x - pt.x) + (x.y - pt.y) * (x.y - pt.y));
+                if (d <= best) {
+                    best = d;
+                    result = k;
+                }
+            }
+        }
+    }
+    printMessage(2, "//");
+    return result;
+}
+
 // Finds the outline edge that the hole's vertex 0 lies on. Only edges
 // that run towards larger or equal x and y are found this way.
 int32_t overlappingEdge(const Shape& outline, const ShapeVertex& p) {
@@ -47,18 +276,19 @@ int32_t overlappingEdge(const Shape& outline, const ShapeVertex& p) {
     for (int32_t k = 0; k < n; ++k) {
         const ShapeVertex& a = outline.vertices[k];
         const ShapeVertex& c = outline.vertices[(k + 1) % n];
+        if (!(a.x <= p.x && p.x <= c.x && a.y <= p.y && p.y <= c.y))
+            continue;
         const double qx = (p.x - a.x) / (c.x - a.x);
         const double qy = (p.y - a.y) / (c.y - a.y);
-        if (quotientsEqual(qx, qy) && a.x <= p.x && p.x <= c.x && a.y <= p.y && p.y <= c.y) {
+        if (quotientsEqual(qx, qy))
             return k;
-        }
     }
     return -1;
 }
 
 // Merges hole i into the outline (loop 0). Returns false when no outline vertex
 // can see the hole.
-bool mergeHole(std::vector<Shape>& loops, int32_t i, int32_t sector) {
+bool mergeHole(std::vector<Shape>& loops, int32_t i, int32_t sector, SightGrid& grid) {
     printMessage(3, "Merging loop[%i] to outer loop", i);
     Shape& outline = loops[0];
     const Shape& hole = loops[i];
@@ -69,8 +299,14 @@ bool mergeHole(std::vector<Shape>& loops, int32_t i, int32_t sector) {
     if (m >= 0) {
         printMessage(1, "Loop[%i] in sector[%i] overlaps with outerLoop", i, sector);
     } else {
-        const int32_t e = visibleWall(loops, i, 0, Point2{1, 0});
-        m = visiblePoint(loops, i, 0, e);
+        const int32_t e = visibleWallOf(loops, i, 0, Point2{1, 0}, grid.usable());
+        if (grid.usable()) {
+            m = visiblePointWith(loops, i, 0, e, [&](const Point2& pt, const Point2& v) {
+                return grid.blocked(pt, v);
+            });
+        } else {
+            m = visiblePoint(loops, i, 0, e);
+        }
         if (m < 0) {
             printMessage(0, "Failed to merge innerLoop[%i] in sector[%i]", i, sector);
             runState().errorCount++;
@@ -85,6 +321,10 @@ bool mergeHole(std::vector<Shape>& loops, int32_t i, int32_t sector) {
     printMessage(3, "Second split: %i vertices", count - m - 1);
     printMessage(3, "Insert      : %i vertices", h);
 
+    // The bridge, both ways, is the only new edge.
+    const Point2 from = pointOf(outline.vertices[m]), to = pointOf(hole.vertices[0]);
+    if (grid.usable() && grid.add(from, to))
+        grid.add(to, from);
     std::vector<ShapeVertex> insert(hole.vertices.begin(), hole.vertices.end());
     insert.push_back(hole.vertices[0]);
     insert.push_back(outline.vertices[m]);
@@ -145,8 +385,12 @@ int32_t sector2Area(const MapData& map, int32_t sector, Area& area, int32_t kind
         loops.resize(1);
 
     int32_t result = 0;
+    // A few holes are merged as fast by scanning as by making the grid.
+    constexpr size_t kHolesForGrid = 8;
+    SightGrid grid(loops.size() > kHolesForGrid ? std::span<const Shape>(loops)
+                                                : std::span<const Shape>());
     for (int32_t i = 1; i < static_cast<int32_t>(loops.size()); ++i) {
-        if (!mergeHole(loops, i, sector)) {
+        if (!mergeHole(loops, i, sector, grid)) {
             if (mergeFailed)
                 *mergeFailed = true;
             result = 1;
@@ -173,78 +417,78 @@ int32_t sector2Area(const MapData& map, int32_t sector, Area& area, int32_t kind
 }
 
 int32_t visibleWall(std::span<const Shape> loops, int32_t p, int32_t q, Point2 direction) {
-    printMessage(2, "[[visibleWall]]");
-    int32_t result = -1;
-    if (!loops.empty() && p >= 0 && p < static_cast<int32_t>(loops.size()) && q >= 0 &&
-        q < loops[p].numVertices) {
-        const Shape& outline = loops[0];
-        const int32_t n = outline.numVertices;
-        const Bounds b = shapeBounds(outline.vertices.data(), n);
-        const double l = std::sqrt((b.minX - b.maxX) * (b.minX - b.maxX) +
-                                   (b.minY - b.maxY) * (b.minY - b.maxY));
-        const Point2 pt = pointOf(loops[p].vertices[q]);
-        const Segment ray = makeSegment(pt, {pt.x + direction.x * l, pt.y + direction.y * l});
-        double best = l;
-        for (int32_t k = 0; k < n; ++k) {
-            const Point2 a = pointOf(outline.vertices[k]);
-            const Point2 c = pointOf(outline.vertices[(k + 1) % n]);
-            // Only edges that have the point on their inner side.
-            if ((c.x - a.x) * (pt.y - a.y) - (c.y - a.y) * (pt.x - a.x) <= 0)
-                continue;
-            const Segment edge = makeSegment(a, c);
-            if (pointsEqual(edge.unit, direction))
-                continue;
-            Point2 x;
-            if (segmentsIntersect(ray, edge, &x)) {
-                const double d =
-                    std::sqrt((x.x - pt.x) * (x.x - pt.x) + (x.y - pt.y) * (x.y - pt.y));
-                if (d <= best) {
-                    best = d;
-                    result = k;
-                }
-            }
-        }
-    }
-    printMessage(2, "//");
-    return result;
+    return visibleWallOf(loops, p, q, direction, false);
 }
 
 int32_t visiblePoint(std::span<const Shape> loops, int32_t p, int32_t q, int32_t e) {
-    printMessage(2, "[[visiblePoint]]");
-    int32_t result = -1;
-    const int32_t n = loops.empty() ? 0 : loops[0].numVertices;
-    if (e >= 0 && e < n && p >= 0 && p < static_cast<int32_t>(loops.size()) && q >= 0 &&
-        q < loops[p].numVertices) {
-        const Shape& outline = loops[0];
-        const Point2 a = pointOf(outline.vertices[e]);
-        const Point2 b = pointOf(outline.vertices[(e + 1) % n]);
-        const Point2 pt = pointOf(loops[p].vertices[q]);
-        for (int32_t i = 0; i < n && result < 0; ++i) {
-            const int32_t c = (e + i) % n;
-            if (p == 0 && (c == q || c == (q + 1) % n || c == (q + n - 1) % n))
-                continue;
-            const Point2 v = pointOf(outline.vertices[c]);
-            if (!pointInTriangle(v, a, b, pt))
-                continue;
-            const Segment s = makeSegment(pt, v);
-            bool blocked = false;
-            for (const Shape& loop : loops) {
-                const int32_t count = loop.numVertices;
-                for (int32_t k = 0; k < count && !blocked; ++k) {
-                    const Segment edge = makeSegment(pointOf(loop.vertices[k]),
-                                                     pointOf(loop.vertices[(k + 1) % count]));
-                    blocked = segmentsIntersect(s, edge);
-                }
-                if (blocked)
-                    break;
-            }
-            if (!blocked)
-                result = c;
+    return visiblePointWith(loops, p, q, e, [&](const Point2& pt, const Point2& v) {
+        return sightBlockedByScan(loops, pt, v);
+    });
+}
+
+namespace {
+
+// A vertex adds nothing when its edge is too short or its corner nearly
+// straight either way round.
+bool addsNothing(const ShapeVertex& prev, const ShapeVertex& cur, const ShapeVertex& next) {
+    // The square root only for edges anywhere near the shortest.
+    constexpr double kSurelyLonger = 4 * AREA_MIN_EDGE * AREA_MIN_EDGE;
+    const double squared =
+        (next.x - cur.x) * (next.x - cur.x) + (next.y - cur.y) * (next.y - cur.y);
+    const bool tooShort = !(squared > kSurelyLonger) && std::sqrt(squared) < AREA_MIN_EDGE;
+    return tooShort || cornerNearlyStraight(pointOf(prev), pointOf(cur), pointOf(next));
+}
+
+// Removes, one at a time, the first vertex of the list that adds nothing,
+// until none is left. A removal changes the corners of its two neighbours
+// only, so instead of starting over the search goes on from the vertex before
+// the removed one (from the first vertex when the last one went, since the
+// first vertex's corner changed). The vertices are linked in a ring, so a
+// removal costs nothing however long the list.
+void removeNeedlessVertices(std::vector<ShapeVertex>& v, size_t firstNeedless) {
+    constexpr uint32_t kEnd = std::numeric_limits<uint32_t>::max();
+    const uint32_t n = static_cast<uint32_t>(v.size());
+    std::vector<uint32_t> next(n), prev(n);
+    for (uint32_t k = 0; k < n; ++k) {
+        next[k] = k + 1 == n ? 0 : k + 1;
+        prev[k] = k == 0 ? n - 1 : k - 1;
+    }
+    uint32_t head = 0, tail = n - 1, count = n;
+    uint32_t cur = static_cast<uint32_t>(firstNeedless);
+    while (count >= 3 && cur != kEnd) {
+        if (!addsNothing(v[prev[cur]], v[cur], v[next[cur]])) {
+            cur = cur == tail ? kEnd : next[cur];
+            continue;
+        }
+        const uint32_t before = prev[cur], after = next[cur];
+        next[before] = after;
+        prev[after] = before;
+        --count;
+        if (cur == tail) {
+            // The last vertex goes alone: its edge is not handed on.
+            tail = before;
+            cur = head;
+            continue;
+        }
+        // The merged edge starts at the vertex before the gap; it keeps its
+        // own surface unless it has none.
+        if (v[before].edge.texture == -1)
+            v[before].edge = v[cur].edge;
+        if (cur == head) {
+            head = after;
+            cur = head;
+        } else {
+            cur = before;
         }
     }
-    printMessage(2, "//");
-    return result;
+    std::vector<ShapeVertex> kept;
+    kept.reserve(count);
+    for (uint32_t k = head, left = count; left > 0; k = next[k], --left)
+        kept.push_back(v[k]);
+    v = std::move(kept);
 }
+
+}  // namespace
 
 bool cleanArea(Shape& shape) {
     std::vector<ShapeVertex>& v = shape.vertices;
@@ -253,31 +497,10 @@ bool cleanArea(Shape& shape) {
         return false;
     }
     v.resize(static_cast<size_t>(shape.numVertices));
-    bool removed = true;
-    while (removed && v.size() >= 3) {
-        removed = false;
-        const size_t n = v.size();
-        for (size_t i = 0; i < n; ++i) {
-            const Point2 prev = pointOf(v[(i + n - 1) % n]);
-            const Point2 cur = pointOf(v[i]);
-            const Point2 next = pointOf(v[(i + 1) % n]);
-            const double t = angleAt(prev, cur, next, 180);
-            const double d = std::sqrt((next.x - cur.x) * (next.x - cur.x) +
-                                       (next.y - cur.y) * (next.y - cur.y));
-            if (!(d < AREA_MIN_EDGE || t < kMinAngle || t > kMaxAngle))
-                continue;
-            if (i + 1 < n) {
-                // The merged edge starts at the vertex before the gap; it keeps
-                // its own surface unless it has none.
-                const SurfaceTexture saved = v[i].edge;
-                v.erase(v.begin() + static_cast<ptrdiff_t>(i));
-                ShapeVertex& before = v[(i + v.size() - 1) % v.size()];
-                if (before.edge.texture == -1)
-                    before.edge = saved;
-            } else {
-                v.pop_back();
-            }
-            removed = true;
+    const size_t n = v.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (addsNothing(v[(i + n - 1) % n], v[i], v[(i + 1) % n])) {
+            removeNeedlessVertices(v, i);
             break;
         }
     }

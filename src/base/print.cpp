@@ -11,15 +11,6 @@
 
 namespace {
 
-// "%.16g": at most 16 significant digits, no trailing zeros, exponent form
-// below 1e-4 and from 1e16 on.
-void appendReal(std::string& out, double value) {
-    char buffer[32];
-    auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 16);
-    out.append(buffer, result.ptr);
-}
-
 void appendInt(std::string& out, int64_t value) {
     char buffer[24];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -144,29 +135,27 @@ bool isSpecifier(char letter) {
     }
 }
 
-// Walks the text; calls piece(text, isArgument) for each run of literal
-// characters and for each written argument. A specifier without an argument
-// left stands for itself.
-template <typename Piece>
-void walkText(std::string_view text, std::initializer_list<MsgArg> args, Piece&& piece) {
+// Walks the text; calls literal(text) for each run of literal characters and
+// argument(letter, arg) for each specifier that takes an argument. A specifier
+// without an argument left stands for itself.
+template <typename Literal, typename Argument>
+void walkText(std::string_view text, std::initializer_list<MsgArg> args, Literal&& literal,
+              Argument&& argument) {
     const MsgArg* next = args.begin();
     size_t literalStart = 0;
-    std::string written;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '%' || i + 1 >= text.size() || !isSpecifier(text[i + 1]) ||
             next == args.end()) {
             continue;
         }
         if (i > literalStart)
-            piece(text.substr(literalStart, i - literalStart), false);
-        written.clear();
-        appendArgument(written, text[i + 1], *next++);
-        piece(std::string_view(written), true);
+            literal(text.substr(literalStart, i - literalStart));
+        argument(text[i + 1], *next++);
         ++i;
         literalStart = i + 1;
     }
     if (literalStart < text.size())
-        piece(text.substr(literalStart), false);
+        literal(text.substr(literalStart));
 }
 
 void writeLogLine(const std::string& line) {
@@ -189,16 +178,47 @@ bool isHeader(std::string_view text) {
 
 }  // namespace
 
+// "%.16g": at most 16 significant digits, no trailing zeros, exponent form
+// below 1e-4 and from 1e16 on. Nearly every number of a map file is whole, and
+// a whole number below 2^53 has at most 16 digits, so it is written as the
+// integer it is (with the sign of a negative zero); the general form is slow.
+void appendReal(std::string& out, double value) {
+    constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
+    if (std::fabs(value) < kExactIntegers && value == std::trunc(value)) {
+        if (value == 0 && std::signbit(value)) {
+            out += "-0";
+        } else {
+            appendInt(out, static_cast<int64_t>(value));
+        }
+        return;
+    }
+    char buffer[32];
+    auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 16);
+    out.append(buffer, result.ptr);
+}
+
 std::string formatReal(double value) {
     std::string text;
     appendReal(text, value);
     return text;
 }
 
+void appendMessageArgs(std::string& out, std::string_view text,
+                       std::initializer_list<MsgArg> args) {
+    walkText(
+        text, args, [&out](std::string_view piece) { out += piece; },
+        [&out](char letter, const MsgArg& arg) { appendArgument(out, letter, arg); });
+}
+
+void appendSpecifier(std::string& out, char letter, const MsgArg& arg) {
+    appendArgument(out, letter, arg);
+}
+
 std::string formatMessageArgs(std::string_view text, std::initializer_list<MsgArg> args) {
     std::string out;
     out.reserve(text.size() + 16 * args.size());
-    walkText(text, args, [&out](std::string_view piece, bool) { out += piece; });
+    appendMessageArgs(out, text, args);
     return out;
 }
 
@@ -232,11 +252,19 @@ void printMessageArgs(int32_t level, std::string_view text, std::initializer_lis
 
     std::string line = indent;
     consoleWrite(indent);
-    walkText(text, args, [&line](std::string_view piece, bool argument) {
-        consoleSetColor(argument ? ConsoleColor::White : ConsoleColor::Grey);
-        consoleWrite(piece);
-        line += piece;
-    });
+    auto piece = [&line](std::string_view text, ConsoleColor color) {
+        consoleSetColor(color);
+        consoleWrite(text);
+        line += text;
+    };
+    std::string written;
+    walkText(
+        text, args, [&](std::string_view literal) { piece(literal, ConsoleColor::Grey); },
+        [&](char letter, const MsgArg& arg) {
+            written.clear();
+            appendArgument(written, letter, arg);
+            piece(written, ConsoleColor::White);
+        });
     consoleSetColor(ConsoleColor::Grey);
     consoleWrite("\n");
     if (logging)

@@ -52,8 +52,15 @@ struct MsgArg {
 void printMessageArgs(int32_t level, std::string_view text, std::initializer_list<MsgArg> args);
 std::string formatMessageArgs(std::string_view text, std::initializer_list<MsgArg> args);
 
+// formatMessage appending to out, for writers that build long texts.
+void appendMessageArgs(std::string& out, std::string_view text, std::initializer_list<MsgArg> args);
+// What one specifier writes for its argument ('W' for "%W"), appended to out:
+// for writers that put out the same few specifiers millions of times.
+void appendSpecifier(std::string& out, char letter, const MsgArg& arg);
+
 // A real as every specifier writes it: "%.16g".
 std::string formatReal(double value);
+void appendReal(std::string& out, double value);
 
 template <typename... Args>
 void printMessage(int32_t level, std::string_view text, const Args&... args) {
@@ -63,4 +70,9 @@ void printMessage(int32_t level, std::string_view text, const Args&... args) {
 template <typename... Args>
 std::string formatMessage(std::string_view text, const Args&... args) {
     return formatMessageArgs(text, {MsgArg(args)...});
+}
+
+template <typename... Args>
+void appendMessage(std::string& out, std::string_view text, const Args&... args) {
+    appendMessageArgs(out, text, {MsgArg(args)...});
 }

@@ -12,11 +12,16 @@ bool pointsEqual(const Point2& p, const Point2& q) {
     return p.x == q.x && p.y == q.y;
 }
 
-Segment makeSegment(const Point2& p1, const Point2& p2) {
+Segment makeSegmentEnds(const Point2& p1, const Point2& p2) {
     Segment s;
     s.p1 = p1;
     s.p2 = p2;
     s.delta = {p2.x - p1.x, p2.y - p1.y};
+    return s;
+}
+
+Segment makeSegment(const Point2& p1, const Point2& p2) {
+    Segment s = makeSegmentEnds(p1, p2);
     s.length = std::sqrt((p1.x - p2.x) * (p1.x - p2.x) + (p1.y - p2.y) * (p1.y - p2.y));
     // A point-like segment has no direction; its unit stays (0, 0).
     if (s.length != 0)
@@ -45,6 +50,57 @@ double angleAt(const Point2& a, const Point2& b, const Point2& c, int32_t modulu
 
 double segmentAngle(const Segment& s1, const Segment& s2, int32_t modulus) {
     return angleAt(s1.p1, s1.p2, s2.p2, modulus);
+}
+
+namespace {
+
+// Sine of the smallest bend a cross product decides: 0.57 degrees, far beyond
+// the rounding of the two atan2 of angleAt.
+constexpr double kClearSine = 0.01;
+
+constexpr double kStraightLow = 0.1;
+constexpr double kStraightHigh = 179.9;
+// sin(0.1 degrees) squared; a corner whose squared sine is this close to it
+// (relatively) is left to angleAt.
+constexpr double kStraightSineSquared = 3.0461711048092607e-06;
+constexpr double kStraightMargin = 1e-6;
+
+// The cross product of b->c and b->a, and the product of the squared lengths.
+struct Bend {
+    double cross;
+    double lengths;
+};
+
+Bend bendAt(const Point2& a, const Point2& b, const Point2& c) {
+    const double ax = a.x - b.x, ay = a.y - b.y;
+    const double cx = c.x - b.x, cy = c.y - b.y;
+    return {cx * ay - cy * ax, (ax * ax + ay * ay) * (cx * cx + cy * cy)};
+}
+
+}  // namespace
+
+bool cornerIsReflex(const Point2& a, const Point2& b, const Point2& c) {
+    // angleAt turns from b->c to b->a anticlockwise in the frame of the
+    // numbers; that turn passes half a circle when the cross product is
+    // negative. A side of no length is never clearly bent.
+    const Bend bend = bendAt(a, b, c);
+    if (bend.cross * bend.cross > kClearSine * kClearSine * bend.lengths)
+        return bend.cross < 0;
+    return angleAt(a, b, c, 360) > 180;
+}
+
+bool cornerNearlyStraight(const Point2& a, const Point2& b, const Point2& c) {
+    // Folded to half a circle, the corner is near 0 or 180 degrees exactly
+    // when its sine is small, whichever way it turns.
+    const Bend bend = bendAt(a, b, c);
+    const double squared = bend.cross * bend.cross;
+    const double bound = kStraightSineSquared * bend.lengths;
+    if (squared < bound * (1 - kStraightMargin))
+        return true;
+    if (squared > bound * (1 + kStraightMargin))
+        return false;
+    const double t = angleAt(a, b, c, 180);
+    return t < kStraightLow || t > kStraightHigh;
 }
 
 bool pointInPolygon(int32_t px, int32_t py, const Point2* polygon, int32_t count) {

@@ -32,6 +32,132 @@ Wall rebuiltWall(const Wall& loaded, int32_t pt2) {
     return w;
 }
 
+// Every (sector, wall) pair in the order the search visits them — sectors by
+// index, each sector's walls by index — keyed by the wall's two end points. A
+// stable sort by key keeps that order within each key, so the first usable
+// entry of a key is the first partner the full scan would find. Walls whose
+// pt2 leaves the wall array have no end point and take no part.
+struct WallKey {
+    uint64_t start, end;  // each point as x in the high half, y in the low half
+    auto operator<=>(const WallKey&) const = default;
+};
+
+uint64_t keyPoint(const Wall& w) {
+    return (uint64_t(uint32_t(w.x)) << 32) | uint32_t(w.y);
+}
+
+struct KeyedWall {
+    WallKey key;
+    int32_t sector;
+    int32_t wall;
+};
+
+// Only the points and pt2 make the keys: linking leaves them valid.
+std::vector<KeyedWall> keyedWalls(const MapData& map) {
+    const int64_t walls = wallCount(map);
+    const int64_t sectors = sectorCount(map);
+    std::vector<KeyedWall> entries;
+    if (walls <= 0 || sectors <= 0)
+        return entries;
+    entries.reserve(static_cast<size_t>(walls));
+    for (int32_t k = 0; k < sectors; ++k) {
+        const Sector& s = map.sectors[k];
+        const int64_t first = std::max<int64_t>(s.wallPtr, 0);
+        const int64_t end = std::min<int64_t>(int64_t(s.wallPtr) + s.wallNum, walls);
+        for (int64_t l = first; l < end; ++l) {
+            const Wall& w = map.walls[l];
+            if (w.pt2 < 0 || w.pt2 >= walls)
+                continue;
+            const Wall& e = map.walls[w.pt2];
+            entries.push_back({{keyPoint(w), keyPoint(e)}, k, static_cast<int32_t>(l)});
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const KeyedWall& a, const KeyedWall& b) { return a.key < b.key; });
+    return entries;
+}
+
+void linkByKeys(MapData& map, const std::vector<KeyedWall>& entries, bool heightTest) {
+    const int64_t walls = wallCount(map);
+    const int64_t sectors = sectorCount(map);
+    if (walls <= 0 || sectors <= 0)
+        return;
+
+    std::vector<bool> marked(static_cast<size_t>(walls), false);
+    auto separated = [&](int32_t i, int32_t k) {
+        const Sector& a = map.sectors[i];
+        const Sector& b = map.sectors[k];
+        return a.ceiling.z >= b.floor.z || b.ceiling.z >= a.floor.z;
+    };
+
+    // Levels made to break the converter hold thousands of walls on the same
+    // two points. The search skips, as the scan does, the entries of this
+    // sector, of separated sectors and of walls already linked, but without
+    // visiting them one by one: a key's entries of one sector lie together
+    // (blockEnd is where they end), and an entry whose wall is linked stays
+    // so, so it is passed over once and then jumped (aliveFrom).
+    const size_t count = entries.size();
+    std::vector<size_t> blockEnd(count);
+    for (size_t k = count; k-- > 0;) {
+        const bool sameBlock = k + 1 < count && entries[k + 1].key == entries[k].key &&
+                               entries[k + 1].sector == entries[k].sector;
+        blockEnd[k] = sameBlock ? blockEnd[k + 1] : k + 1;
+    }
+    std::vector<size_t> next(count);
+    for (size_t k = 0; k < count; ++k)
+        next[k] = k;
+    // The first entry from k on whose wall is not linked.
+    auto aliveFrom = [&](size_t k) {
+        size_t root = k;
+        while (root < count && (next[root] != root || marked[entries[root].wall])) {
+            if (next[root] == root)
+                next[root] = root + 1;
+            root = next[root];
+        }
+        while (k < count && k != root) {
+            const size_t after = next[k];
+            next[k] = root;
+            k = after;
+        }
+        return root;
+    };
+
+    for (int32_t i = 0; i < sectors; ++i) {
+        const Sector& s = map.sectors[i];
+        const int64_t first = std::max<int64_t>(s.wallPtr, 0);
+        const int64_t end = std::min<int64_t>(int64_t(s.wallPtr) + s.wallNum, walls);
+        for (int64_t j = first; j < end; ++j) {
+            if (marked[j])
+                continue;
+            const Wall& w = map.walls[j];
+            if (w.pt2 < 0 || w.pt2 >= walls)
+                continue;
+            const Wall& e = map.walls[w.pt2];
+            // The partner runs the other way: from this wall's end to its start.
+            const WallKey wanted{keyPoint(e), keyPoint(w)};
+            auto it =
+                std::lower_bound(entries.begin(), entries.end(), wanted,
+                                 [](const KeyedWall& a, const WallKey& k) { return a.key < k; });
+            size_t k = aliveFrom(static_cast<size_t>(it - entries.begin()));
+            while (k < count && entries[k].key == wanted) {
+                const KeyedWall& entry = entries[k];
+                if (entry.sector == i || (heightTest && separated(i, entry.sector))) {
+                    k = aliveFrom(blockEnd[k]);
+                    continue;
+                }
+                Wall& partner = map.walls[entry.wall];
+                partner.nextWall = static_cast<int32_t>(j);
+                partner.nextSector = i;
+                map.walls[j].nextWall = entry.wall;
+                map.walls[j].nextSector = entry.sector;
+                marked[j] = true;
+                marked[entry.wall] = true;
+                break;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 LoopSet setSectorLoops(const MapData& map, int32_t sector) {
@@ -146,8 +272,10 @@ void bridgeClean(MapData& map) {
     std::copy(std::begin(map.boundsSize), std::end(map.boundsSize), rebuilt.boundsSize);
 
     computeBounds(rebuilt);
-    linkWalls(rebuilt, true);
-    linkWalls(rebuilt, false);
+    // Both passes look the partners up among the same keys.
+    const std::vector<KeyedWall> keys = keyedWalls(rebuilt);
+    linkByKeys(rebuilt, keys, true);
+    linkByKeys(rebuilt, keys, false);
 
     releaseMap(map);
     map = std::move(rebuilt);
@@ -155,81 +283,7 @@ void bridgeClean(MapData& map) {
 }
 
 void linkWalls(MapData& map, bool heightTest) {
-    const int64_t walls = wallCount(map);
-    const int64_t sectors = sectorCount(map);
-    if (walls <= 0 || sectors <= 0)
-        return;
-
-    // Every (sector, wall) pair in the order the search visits them — sectors
-    // by index, each sector's walls by index — keyed by the wall's two end
-    // points. A stable sort by key keeps that order within each key, so the
-    // first usable entry of a key is the first partner the full scan would find.
-    // Walls whose pt2 leaves the wall array have no end point and take no part.
-    struct Key {
-        uint64_t start, end;  // each point as x in the high half, y in the low half
-        auto operator<=>(const Key&) const = default;
-    };
-    auto point = [](const Wall& w) { return (uint64_t(uint32_t(w.x)) << 32) | uint32_t(w.y); };
-    struct Entry {
-        Key key;
-        int32_t sector;
-        int32_t wall;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(static_cast<size_t>(walls));
-    for (int32_t k = 0; k < sectors; ++k) {
-        const Sector& s = map.sectors[k];
-        const int64_t first = std::max<int64_t>(s.wallPtr, 0);
-        const int64_t end = std::min<int64_t>(int64_t(s.wallPtr) + s.wallNum, walls);
-        for (int64_t l = first; l < end; ++l) {
-            const Wall& w = map.walls[l];
-            if (w.pt2 < 0 || w.pt2 >= walls)
-                continue;
-            const Wall& e = map.walls[w.pt2];
-            entries.push_back({{point(w), point(e)}, k, static_cast<int32_t>(l)});
-        }
-    }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return a.key < b.key; });
-
-    std::vector<bool> marked(static_cast<size_t>(walls), false);
-    auto separated = [&](int32_t i, int32_t k) {
-        const Sector& a = map.sectors[i];
-        const Sector& b = map.sectors[k];
-        return a.ceiling.z >= b.floor.z || b.ceiling.z >= a.floor.z;
-    };
-
-    for (int32_t i = 0; i < sectors; ++i) {
-        const Sector& s = map.sectors[i];
-        const int64_t first = std::max<int64_t>(s.wallPtr, 0);
-        const int64_t end = std::min<int64_t>(int64_t(s.wallPtr) + s.wallNum, walls);
-        for (int64_t j = first; j < end; ++j) {
-            if (marked[j])
-                continue;
-            const Wall& w = map.walls[j];
-            if (w.pt2 < 0 || w.pt2 >= walls)
-                continue;
-            const Wall& e = map.walls[w.pt2];
-            // The partner runs the other way: from this wall's end to its start.
-            const Key wanted{point(e), point(w)};
-            auto it = std::lower_bound(entries.begin(), entries.end(), wanted,
-                                       [](const Entry& a, const Key& k) { return a.key < k; });
-            for (; it != entries.end() && it->key == wanted; ++it) {
-                if (it->sector == i || marked[it->wall])
-                    continue;
-                if (heightTest && separated(i, it->sector))
-                    continue;
-                Wall& partner = map.walls[it->wall];
-                partner.nextWall = static_cast<int32_t>(j);
-                partner.nextSector = i;
-                map.walls[j].nextWall = it->wall;
-                map.walls[j].nextSector = it->sector;
-                marked[j] = true;
-                marked[it->wall] = true;
-                break;
-            }
-        }
-    }
+    linkByKeys(map, keyedWalls(map), heightTest);
 }
 
 void computeBounds(MapData& map) {

@@ -314,25 +314,39 @@ void removeTempAndDie(int signalNumber) {
     ::raise(signalNumber);
 }
 
+// The hidden temporary name beside a target: "." + name + ".tmp-XXXXXX",
+// with the name cut so that the whole stays within the file system's limit
+// on the length of one name.
+std::string tempNameFor(const std::string& directory, const std::string& base) {
+    static constexpr char kSuffix[] = ".tmp-XXXXXX";
+    long limit = ::pathconf(directory.empty() ? "." : directory.c_str(), _PC_NAME_MAX);
+    if (limit <= 0)
+        limit = NAME_MAX;
+    const size_t room = static_cast<size_t>(limit) - (sizeof kSuffix - 1) - 1;
+    return directory + "." + base.substr(0, room) + kSuffix;
+}
+
+}  // namespace
+
 // Installs the handler for as long as it lives; set() and clear() name the
 // temporary file with the signals held back, so that the handler never sees
 // half a name.
-class TempGuard {
+class PendingTemp {
   public:
-    TempGuard() {
+    PendingTemp() {
         struct sigaction action {};
         action.sa_handler = removeTempAndDie;
         sigemptyset(&action.sa_mask);
         for (size_t i = 0; i < kEndingSignalCount; ++i)
             ::sigaction(kEndingSignals[i], &action, &previous_[i]);
     }
-    ~TempGuard() {
+    ~PendingTemp() {
         clear();
         for (size_t i = 0; i < kEndingSignalCount; ++i)
             ::sigaction(kEndingSignals[i], &previous_[i], nullptr);
     }
-    TempGuard(const TempGuard&) = delete;
-    TempGuard& operator=(const TempGuard&) = delete;
+    PendingTemp(const PendingTemp&) = delete;
+    PendingTemp& operator=(const PendingTemp&) = delete;
 
     // Creates the temporary file from the template; its descriptor, or -1.
     int create(std::string& name) {
@@ -369,79 +383,98 @@ class TempGuard {
     struct sigaction previous_[kEndingSignalCount];
 };
 
-// The hidden temporary name beside a target: "." + name + ".tmp-XXXXXX",
-// with the name cut so that the whole stays within the file system's limit
-// on the length of one name.
-std::string tempNameFor(const std::string& directory, const std::string& base) {
-    static constexpr char kSuffix[] = ".tmp-XXXXXX";
-    long limit = ::pathconf(directory.empty() ? "." : directory.c_str(), _PC_NAME_MAX);
-    if (limit <= 0)
-        limit = NAME_MAX;
-    const size_t room = static_cast<size_t>(limit) - (sizeof kSuffix - 1) - 1;
-    return directory + "." + base.substr(0, room) + kSuffix;
-}
-
-}  // namespace
-
-bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
-    error.clear();
+AtomicFileWriter::AtomicFileWriter(const std::string& path) {
     if (path.empty()) {
-        error = std::strerror(ENOENT);
-        return false;
+        failure_ = ENOENT;
+        return;
     }
-    std::string target = resolveForWriting(path);
-    size_t slash = target.find_last_of('/');
-    std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = tempNameFor(directory, base);
-    TempGuard guard;
-    int fd = guard.create(temp);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
+    target_ = resolveForWriting(path);
+    size_t slash = target_.find_last_of('/');
+    std::string directory = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+    temp_ = tempNameFor(directory, base);
+    pending_ = std::make_unique<PendingTemp>();
+    fd_ = pending_->create(temp_);
+    if (fd_ < 0) {
+        failure_ = errno;
+        temp_.clear();
+        return;
     }
-    auto fail = [&](int code) {
-        error = std::strerror(code);
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return false;
-    };
     // mkstemp makes the file private; give it the mode an ordinary new file
     // would get, or the mode of the file it replaces.
     struct stat info;
     mode_t mode;
-    if (::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+    if (::stat(target_.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
         mode = info.st_mode & 07777;
     } else {
         mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    if (::fchmod(fd, mode) != 0) {
-        return fail(errno);
+    if (::fchmod(fd_, mode) != 0) {
+        fail(errno);
     }
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    if (fd_ >= 0 || !temp_.empty()) {
+        fail(ECANCELED);
+    }
+}
+
+void AtomicFileWriter::fail(int code) {
+    if (failure_ == 0) {
+        failure_ = code;
+    }
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!temp_.empty()) {
+        ::unlink(temp_.c_str());
+        temp_.clear();
+        pending_->clear();
+    }
+}
+
+void AtomicFileWriter::write(std::string_view bytes) {
     size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+    while (failure_ == 0 && done < bytes.size()) {
+        ssize_t wrote = ::write(fd_, bytes.data() + done, bytes.size() - done);
         if (wrote < 0 && errno == EINTR) {
             continue;
         }
         if (wrote <= 0) {
-            return fail(wrote < 0 ? errno : EIO);
+            fail(wrote < 0 ? errno : EIO);
+            break;
         }
         done += static_cast<size_t>(wrote);
     }
-    if (::close(fd) != 0) {
-        int code = errno;
-        ::unlink(temp.c_str());
-        error = std::strerror(code);
-        return false;
+}
+
+bool AtomicFileWriter::commit(std::string& error) {
+    error.clear();
+    if (failure_ == 0) {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0) {
+            fail(errno);
+        } else if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+            fail(errno);
+        } else {
+            temp_.clear();
+            pending_->clear();
+        }
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        int code = errno;
-        ::unlink(temp.c_str());
-        error = std::strerror(code);
+    if (failure_ != 0) {
+        error = std::strerror(failure_);
         return false;
     }
     return true;
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
+    AtomicFileWriter file(path);
+    file.write(bytes);
+    return file.commit(error);
 }

@@ -4,8 +4,10 @@
 // existing entry whose name equals each component ignoring case.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The existing path matching name ignoring case, or nullopt.
@@ -30,6 +32,32 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, std:
 // a device or a pipe of that name is never written through: NotRegular.
 enum class AppendStatus { Ok, NotRegular, Failed };
 AppendStatus appendToRegularFile(const std::string& path, const std::string& bytes, bool truncate);
+
+// The temporary file of a write in progress, removed when a signal ends the run.
+class PendingTemp;
+
+// The same for a file written in pieces: the pieces go to the temporary file
+// as they come, and commit renames it over path. The first failure is kept
+// (later writes do nothing) and commit reports it; a writer destroyed without
+// a successful commit removes its temporary file.
+class AtomicFileWriter {
+  public:
+    explicit AtomicFileWriter(const std::string& path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+    void write(std::string_view bytes);
+    // True when every piece was written and the file now stands at path;
+    // otherwise false with the reason in error, any existing file untouched.
+    bool commit(std::string& error);
+
+  private:
+    void fail(int code);
+    int fd_ = -1;
+    int failure_ = 0;  // errno of the first failure
+    std::string target_, temp_;
+    std::unique_ptr<PendingTemp> pending_;
+};
 
 // A file opened for reading bytes at offsets (the name matched ignoring case);
 // closed on destruction. NoHandle tells that the process has no file handle

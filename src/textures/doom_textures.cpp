@@ -8,6 +8,7 @@
 
 #include "base/errors.h"
 #include "base/print.h"
+#include "base/run_state.h"
 
 namespace pnamesLayout {
 constexpr uint32_t headerSize = 4;  // entry count
@@ -177,23 +178,6 @@ const TextureDef* findTextureDef(const TextureDirectory& directory, std::string_
 
 namespace {
 
-// A decoded flat or patch as runs of drawn pixels down its columns: painting
-// one costs the pixels it draws, not its declared size, whatever number of
-// references a texture makes to it.
-struct PatchRun {
-    uint32_t column = 0;
-    uint32_t row = 0;
-    uint32_t count = 0;
-    size_t first = 0;  // index of the run's first colour
-};
-
-struct PatchPixels {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::vector<PatchRun> runs;
-    std::vector<uint32_t> colours;
-};
-
 // Adds the drawn pixels of rows [low, high) of one decoded column as runs and
 // clears those rows for the next column.
 void takeColumnRuns(PatchPixels& image, uint32_t x, std::vector<uint32_t>& column, uint32_t low,
@@ -328,8 +312,14 @@ int32_t loadDoomArt(ByteReader& reader, Canvas& canvas, const Palette& palette) 
     return code;
 }
 
+void countPatchUses(const TextureDef& definition, PatchCache& cache) {
+    for (int16_t i = 0; i < definition.patchCount; ++i)
+        ++cache.usesLeft[definition.patchIndex[i]];
+}
+
 bool composeTexture(const ResourceSet& set, const TextureDirectory& directory,
-                    const TextureDef& definition, Canvas& canvas, const Palette& palette) {
+                    const TextureDef& definition, Canvas& canvas, const Palette& palette,
+                    PatchCache* cache) {
     const char* name = poolGetAt(directory.names, definition.name);
     if (!imageSizeAllowed("composeTexture", name ? name : "", definition.width,
                           definition.height)) {
@@ -348,7 +338,8 @@ bool composeTexture(const ResourceSet& set, const TextureDirectory& directory,
             !later.emplace(definition.patchIndex[i], definition.originX[i], definition.originY[i])
                  .second;
     }
-    // Each patch is decoded once, however often the texture names it.
+    // Each patch is decoded once for this texture, however often it names
+    // it; one that decodes without a word is kept for the next textures too.
     std::map<int32_t, PatchPixels> decoded;
     for (int16_t i = 0; i < count; ++i) {
         const char* patch = patchName(directory, definition.patchIndex[i]);
@@ -357,16 +348,33 @@ bool composeTexture(const ResourceSet& set, const TextureDirectory& directory,
                          definition.patchIndex[i], directory.patchNames.size());
             continue;
         }
-        auto [entry, fresh] = decoded.try_emplace(definition.patchIndex[i]);
-        if (fresh) {
-            ByteReader reader;
-            loadLump(set, patch, reader);
-            if (reader.name.empty())
-                reader.name = patch;  // a missing patch is named in the message
-            loadDoomPixels(reader, entry->second, palette);
+        const int32_t index = definition.patchIndex[i];
+        const PatchPixels* image = nullptr;
+        if (cache) {
+            const auto kept = cache->decoded.find(index);
+            if (kept != cache->decoded.end())
+                image = &kept->second;
+        }
+        if (!image) {
+            auto [entry, fresh] = decoded.try_emplace(index);
+            image = &entry->second;
+            if (fresh) {
+                ByteReader reader;
+                const int32_t lumpCode = loadLump(set, patch, reader);
+                if (reader.name.empty())
+                    reader.name = patch;  // a missing patch is named in the message
+                const int32_t artCode = loadDoomPixels(reader, entry->second, palette);
+                if (cache && lumpCode == 0 && artCode == 0 && entry->second.width > 0 &&
+                    runState().settings.verbosity < 4 && cache->usesLeft[index] > 1) {
+                    image = &(cache->decoded[index] = std::move(entry->second));
+                    decoded.erase(entry);
+                }
+            }
         }
         if (!repeated[i])
-            paintImage(canvas, definition.originX[i], definition.originY[i], entry->second);
+            paintImage(canvas, definition.originX[i], definition.originY[i], *image);
+        if (cache && --cache->usesLeft[index] <= 0)
+            cache->decoded.erase(index);
     }
     return true;
 }

@@ -104,6 +104,12 @@ int32_t gatherDoomTextures(const ResourceSet& set, const MapData& map, TextureLi
     int32_t code = doomLoadTexName(set, directory);
     if (code != 0)
         return code;
+    PatchCache patches;
+    for (const char* name : poolNames(map.textureNames)) {
+        const TextureDef* definition = isFlatName(name) ? nullptr : findTextureDef(directory, name);
+        if (definition)
+            countPatchUses(*definition, patches);
+    }
     ByteReader reader;
     for (const char* name : poolNames(map.textureNames)) {
         if (isFlatName(name)) {
@@ -120,7 +126,7 @@ int32_t gatherDoomTextures(const ResourceSet& set, const MapData& map, TextureLi
                        definition->height))
             continue;
         Canvas canvas;
-        if (composeTexture(set, directory, *definition, canvas, palette)) {
+        if (composeTexture(set, directory, *definition, canvas, palette, &patches)) {
             Canvas& item = appendCanvas(list, name);
             item.pixels.swap(canvas.pixels);
             item.width = canvas.width;

@@ -44,21 +44,34 @@ int32_t genMipMap(Canvas& canvas, Palette& palette, MipSet& mipSet) {
     mipSet.offsets[3] = b + b / 4 + b / 16;
     mipSet.data.assign(mipSet.size, 0);
     size_t next = 0;
+    // Neighbouring pixels mostly share their colour: the last colour looked up
+    // is kept.
+    uint32_t lastColor = 0xFFFFFFFF;
+    uint8_t lastIndex = 0;
     for (int32_t k = 0; k < mipLayout::levels; ++k) {
         uint32_t n = 1u << k;
         for (uint32_t r = 0; r < canvas.height / n; ++r) {
             for (uint32_t j = 0; j < canvas.width / n; ++j) {
                 uint32_t red = 0, green = 0, blue = 0;
                 for (uint32_t y = r * n; y < r * n + n; ++y) {
+                    const uint32_t* row = &canvasPixel(canvas, 0, y);
                     for (uint32_t x = j * n; x < j * n + n; ++x) {
-                        uint32_t pixel = canvasPixel(canvas, x, y);
+                        const uint32_t pixel = row[x];
                         red += colorRed(pixel);
                         green += colorGreen(pixel);
                         blue += colorBlue(pixel);
                     }
                 }
-                mipSet.data[next++] =
-                    nearestColor(palette, red / (n * n), green / (n * n), blue / (n * n));
+                // The block holds 4^k pixels: dividing is shifting.
+                red >>= 2 * k;
+                green >>= 2 * k;
+                blue >>= 2 * k;
+                const uint32_t color = (red << 16) | (green << 8) | blue;
+                if (color != lastColor) {
+                    lastIndex = nearestColor(palette, red, green, blue);
+                    lastColor = color;
+                }
+                mipSet.data[next++] = lastIndex;
             }
         }
     }

@@ -28,28 +28,51 @@ constexpr const char* kQuake2Suffix = " 0 0 0";
 // has one word for its texture, so an empty name is written as the hidden
 // texture and blanks or control characters inside a name become "_";
 // otherwise a map compiler would read the rest of the file wrongly.
-std::string textureName(const MapData& map, const SurfaceTexture& surface,
-                        const std::string& prefix) {
+void appendTextureName(std::string& out, const MapData& map, const SurfaceTexture& surface,
+                       const std::string& prefix) {
     const char* name = surface.texture < 0 ? nullptr : poolGetAt(map.textureNames, surface.texture);
-    if (!name || !*name)
-        return kHiddenTexture;
-    std::string word = prefix + name;
-    for (char& c : word) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u <= 0x20 || u == 0x7F)
-            c = '_';
+    if (!name || !*name) {
+        out += kHiddenTexture;
+        return;
     }
-    return word;
+    const size_t start = out.size();
+    out += prefix;
+    out += name;
+    for (size_t k = start; k < out.size(); ++k) {
+        const unsigned char u = static_cast<unsigned char>(out[k]);
+        if (u <= 0x20 || u == 0x7F)
+            out[k] = '_';
+    }
 }
 
-std::string faceLine(const MapData& map, const BrushFace& face, const std::string& prefix,
-                     const std::string& suffix) {
-    const Point3* p = face.points;
-    const SurfaceTexture& s = face.surface;
-    return formatMessage("( %W ) ( %W ) ( %W ) %s %v %f %v%s", Reals(p[0].x, p[0].y, p[0].z),
-                         Reals(p[1].x, p[1].y, p[1].z), Reals(p[2].x, p[2].y, p[2].z),
-                         textureName(map, s, prefix), Reals(s.offset[0], s.offset[1]), s.rotation,
-                         Reals(s.scale[0], s.scale[1]), suffix);
+// The texture and its mapping that end every face line, and the line's end:
+// " %v %f %v" and the suffix.
+void appendSurface(std::string& out, const MapData& map, const SurfaceTexture& s,
+                   const std::string& prefix, const std::string& suffix) {
+    appendTextureName(out, map, s, prefix);
+    out += ' ';
+    appendSpecifier(out, 'v', Reals(s.offset[0], s.offset[1]));
+    out += ' ';
+    appendSpecifier(out, 'f', s.rotation);
+    out += ' ';
+    appendSpecifier(out, 'v', Reals(s.scale[0], s.scale[1]));
+    out += suffix;
+    out += "\r\n";
+}
+
+// "( %W ) " or "( %V <tail> ) " for one point of a face line.
+void appendPoint(std::string& out, char letter, const Reals& point, std::string_view tail) {
+    out += "( ";
+    appendSpecifier(out, letter, point);
+    out += tail;
+    out += " ) ";
+}
+
+void appendFaceLine(std::string& out, const MapData& map, const BrushFace& face,
+                    const std::string& prefix, const std::string& suffix) {
+    for (const Point3& p : face.points)
+        appendPoint(out, 'W', Reals(p.x, p.y, p.z), "");
+    appendSurface(out, map, face.surface, prefix, suffix);
 }
 
 // --- What a brush looks like once written ---
@@ -168,10 +191,14 @@ bool slabHasVolume(const Area& area, const std::vector<Corner>& corners) {
     return true;
 }
 
-void writeLine(std::string& text, const std::string& line) {
+void writeLine(std::string& text, std::string_view line) {
     text += line;
     text += "\r\n";
 }
+
+// The text goes to the file in blocks of about this size, so no more than
+// one block of it is held at a time.
+constexpr size_t kBlockSize = 1 << 16;
 
 }  // namespace
 
@@ -210,30 +237,31 @@ void writeBrush(std::string& text, const MapData& map, const Area& area, int32_t
                 const std::vector<Corner>& corners, const std::string& topLine,
                 const std::string& bottomLine, const std::string& prefix,
                 const std::string& suffix) {
-    writeLine(text, formatMessage("// sector[%i], brush[%i]", area.sector, brush));
+    appendMessage(text, "// sector[%i], brush[%i]\r\n", area.sector, brush);
     writeLine(text, "{");
-    writeLine(text, topLine);
-    writeLine(text, bottomLine);
+    text += topLine;
+    text += bottomLine;
     // Sides from the last edge backwards: edge k -> i, textured by k's edge.
     const int32_t n = static_cast<int32_t>(corners.size());
     for (int32_t j = 0; j < n; ++j) {
         const Corner& vi = corners[n - 1 - j];
         const Corner& vk = corners[(2 * n - j - 2) % n];
-        const SurfaceTexture& e = *vk.edge;
-        writeLine(text, formatMessage("( %V 1 ) ( %V 1 ) ( %V 0 ) %s %v %f %v%s", Reals(vi.x, vi.y),
-                                      Reals(vk.x, vk.y), Reals(vk.x, vk.y),
-                                      textureName(map, e, prefix), Reals(e.offset[0], e.offset[1]),
-                                      e.rotation, Reals(e.scale[0], e.scale[1]), suffix));
+        appendPoint(text, 'V', Reals(vi.x, vi.y), " 1");
+        appendPoint(text, 'V', Reals(vk.x, vk.y), " 1");
+        appendPoint(text, 'V', Reals(vk.x, vk.y), " 0");
+        appendSurface(text, map, *vk.edge, prefix, suffix);
     }
     writeLine(text, "}");
 }
 
 // The whole text of the map: the worldspawn entity with one brush per convex
-// shape that has a volume; brushes tells how many were written.
-std::string quakeMapText(const MapData& map, const std::string& texturePath, bool quake1,
-                         int32_t& brushes) {
+// shape that has a volume, handed to the file in blocks as it is made;
+// returns how many brushes were written.
+int32_t writeQuakeMapText(const MapData& map, const std::string& texturePath, bool quake1,
+                          AtomicFileWriter& file) {
     const std::string suffix = quake1 ? "" : kQuake2Suffix;
     std::string text;
+    text.reserve(kBlockSize + 4096);
     writeLine(text, "// entity 0");
     writeLine(text, "{");
     writeLine(text, "\"classname\" \"worldspawn\"");
@@ -247,12 +275,15 @@ std::string quakeMapText(const MapData& map, const std::string& texturePath, boo
     const int32_t areaCount = heldCount(map.numAreas, map.areas);
     int32_t brush = 0;
     std::vector<Corner> corners;
+    std::string topLine, bottomLine;
     for (int32_t a = 0; a < areaCount; ++a) {
         const Area& area = map.areas[a];
         if (area.numShapes <= 0)
             continue;
-        const std::string topLine = faceLine(map, area.top, prefix, suffix);
-        const std::string bottomLine = faceLine(map, area.bottom, prefix, suffix);
+        topLine.clear();
+        bottomLine.clear();
+        appendFaceLine(topLine, map, area.top, prefix, suffix);
+        appendFaceLine(bottomLine, map, area.bottom, prefix, suffix);
         const int32_t shapeCount = heldCount(area.numShapes, area.shapes);
         for (int32_t s = 0; s < shapeCount; ++s) {
             const Shape& shape = area.shapes[s];
@@ -272,11 +303,15 @@ std::string quakeMapText(const MapData& map, const std::string& texturePath, boo
                 continue;
             }
             writeBrush(text, map, area, brush++, corners, topLine, bottomLine, prefix, suffix);
+            if (text.size() >= kBlockSize) {
+                file.write(text);
+                text.clear();
+            }
         }
     }
     writeLine(text, "}");
-    brushes = brush;
-    return text;
+    file.write(text);
+    return brush;
 }
 
 }  // namespace
@@ -301,11 +336,13 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
         return -1;
     }
 
-    int32_t brushes = 0;
-    const std::string text = quakeMapText(map, texturePath, quake1, brushes);
+    // The file is written as the text is made; any failure is told at the end,
+    // after the brushes' own messages, and the existing file stays as it was.
+    AtomicFileWriter file(targetName);
+    const int32_t brushes = writeQuakeMapText(map, texturePath, quake1, file);
 
     std::string reason;
-    if (!writeFileAtomically(targetName, text, reason)) {
+    if (!file.commit(reason)) {
         reportError("writeQuakeMap", ERROR_CANNOT_WRITE, targetName, reason);
         output.map = MapOutcome::Failed;
         printMessage(0, "//");

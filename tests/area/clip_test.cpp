@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "area/sector_area.h"
+#include "geometry/plane.h"
 #include "support/captured_test.h"
 #include "support/shape_fixtures.h"
 
@@ -131,6 +133,48 @@ TEST_F(ClipTest, WindingTests) {
         Shape s = numberedShape(c.points);
         EXPECT_EQ(shapeIsConvexClockwise(s), c.convexClockwise) << c.what;
         EXPECT_EQ(isCounterClockwise(s), c.counterClockwise) << c.what;
+    }
+}
+
+// isCounterClockwise counts how often the sides turn around instead of adding
+// up the corner angles; it must answer as the sum does, also for outlines that
+// cross themselves or turn around twice (and for those that turn around
+// not at all, where it takes the sum).
+TEST_F(ClipTest, WindingAnswersAsTheSumOfAnglesDoes) {
+    auto bySum = [](Shape shape) {
+        if (!cleanArea(shape))
+            return false;
+        const int32_t n = shape.numVertices;
+        double sum = 0;
+        for (int32_t k = 0; k < n; ++k) {
+            const ShapeVertex& p = shape.vertices[(k + n - 1) % n];
+            const ShapeVertex& c = shape.vertices[k];
+            const ShapeVertex& q = shape.vertices[(k + 1) % n];
+            sum += angleAt({p.x, p.y}, {c.x, c.y}, {q.x, q.y}, 360);
+        }
+        return sum / n > 180.0;
+    };
+    const Points kFigureEight = {{0, 0}, {10, 10}, {10, 0}, {0, 10}};
+    const Points kTwiceAround = {{0, 0},   {20, 0},  {20, 20}, {-5, 20},
+                                 {-5, -5}, {25, -5}, {25, 25}, {0, 25}};
+    std::vector<Points> rings = {kEll, kFigureEight, kTwiceAround};
+    std::mt19937 random(16);
+    for (int k = 0; k < 300; ++k) {
+        Points ring;
+        const int32_t n = 3 + static_cast<int32_t>(random() % 12);
+        for (int32_t j = 0; j < n; ++j)
+            ring.push_back({double(random() % 64), double(random() % 64)});
+        rings.push_back(ring);
+    }
+    for (const Points& ring : rings) {
+        for (bool reversed : {false, true}) {
+            Points points = ring;
+            if (reversed)
+                std::reverse(points.begin(), points.end());
+            Shape shape = shapeOf(points);
+            const bool expected = bySum(shape);
+            EXPECT_EQ(isCounterClockwise(shape), expected);
+        }
     }
 }
 

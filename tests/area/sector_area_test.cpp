@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "geometry/plane.h"
+#include "loops/loop.h"
 #include "support/captured_test.h"
 #include "support/shape_fixtures.h"
 
@@ -260,6 +264,156 @@ TEST_F(SectorAreaTest, CleanAreaRemovesWhatAddsNothing) {
             EXPECT_EQ(got[i].y, c.out[i].y) << c.what << " vertex " << i;
             EXPECT_EQ(got[i].texture, c.out[i].texture) << c.what << " vertex " << i;
         }
+    }
+}
+
+// cleanArea goes on from where it removed a vertex instead of starting over;
+// the removals, and the surfaces the merged edges keep, must be those of the
+// search that starts over. Random rings full of repeated points, collinear
+// runs and spikes, against that search written out plainly.
+TEST_F(SectorAreaTest, CleanAreaRemovesAsTheSearchThatStartsOverDoes) {
+    auto startingOver = [](std::vector<ShapeVertex> v) {
+        for (bool removed = true; removed && v.size() >= 3;) {
+            removed = false;
+            const size_t n = v.size();
+            for (size_t i = 0; i < n; ++i) {
+                const ShapeVertex &p = v[(i + n - 1) % n], &c = v[i], &q = v[(i + 1) % n];
+                const double t = angleAt({p.x, p.y}, {c.x, c.y}, {q.x, q.y}, 180);
+                const double d = std::hypot(q.x - c.x, q.y - c.y);
+                if (!(d < AREA_MIN_EDGE || t < 0.1 || t > 179.9))
+                    continue;
+                if (i + 1 < n) {
+                    const SurfaceTexture saved = v[i].edge;
+                    v.erase(v.begin() + static_cast<ptrdiff_t>(i));
+                    ShapeVertex& before = v[(i + v.size() - 1) % v.size()];
+                    if (before.edge.texture == -1)
+                        before.edge = saved;
+                } else {
+                    v.pop_back();
+                }
+                removed = true;
+                break;
+            }
+        }
+        return v;
+    };
+    std::mt19937 random(16);
+    for (int ring = 0; ring < 400; ++ring) {
+        Shape s;
+        const int32_t n = 3 + static_cast<int32_t>(random() % 60);
+        for (int32_t k = 0; k < n; ++k) {
+            ShapeVertex v;
+            // Few distinct places on a few lines: repeats, runs and spikes.
+            const int32_t along = static_cast<int32_t>(random() % 6);
+            switch (random() % 3) {
+                case 0:
+                    v.x = along * 16, v.y = 0;
+                    break;
+                case 1:
+                    v.x = 80, v.y = along * 16;
+                    break;
+                default:
+                    v.x = along * 16, v.y = along * 16;
+                    break;
+            }
+            v.edge.texture = random() % 2 ? -1 : k;
+            s.vertices.push_back(v);
+        }
+        s.numVertices = n;
+        std::vector<ShapeVertex> expected = startingOver(s.vertices);
+        const bool kept = cleanArea(s);
+        ASSERT_EQ(kept, expected.size() >= 3) << "ring " << ring;
+        if (!kept)
+            continue;
+        ASSERT_EQ(s.vertices.size(), expected.size()) << "ring " << ring;
+        // cleanArea also starts the ring at its smallest y.
+        size_t first = 0;
+        for (size_t i = 1; i < expected.size(); ++i) {
+            if (expected[i].y < expected[first].y)
+                first = i;
+        }
+        std::rotate(expected.begin(), expected.begin() + static_cast<ptrdiff_t>(first),
+                    expected.end());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(s.vertices[i].x, expected[i].x) << "ring " << ring << " vertex " << i;
+            EXPECT_EQ(s.vertices[i].y, expected[i].y) << "ring " << ring << " vertex " << i;
+            EXPECT_EQ(s.vertices[i].edge.texture, expected[i].edge.texture)
+                << "ring " << ring << " vertex " << i;
+        }
+    }
+}
+
+// Holes are merged with an index of the edges near each sight line; the
+// outline must be the one the full scans of visibleWall and visiblePoint give.
+// The reference merges as sector2Area does, with the public scans.
+TEST_F(SectorAreaTest, HolesMergeAsTheFullScansMergeThem) {
+    auto mergedByScans = [](const MapData& map) {
+        LoopSet set;
+        loopIsolate(map, set, 0);
+        std::vector<Shape> loops(static_cast<size_t>(set.numLoops));
+        for (int32_t l = 0; l < set.numLoops; ++l) {
+            for (uint32_t wall : set.loops[l].walls) {
+                ShapeVertex v;
+                v.x = map.walls[wall].x;
+                v.y = map.walls[wall].y;
+                v.edge = wallEdgeSurface(map, static_cast<int32_t>(wall), AREA_FLOOR);
+                loops[l].vertices.push_back(v);
+            }
+            loops[l].numVertices = static_cast<int32_t>(loops[l].vertices.size());
+        }
+        for (size_t i = 1; i < loops.size(); ++i) {
+            Shape& outline = loops[0];
+            const Shape& hole = loops[i];
+            const ShapeVertex& p = hole.vertices[0];
+            int32_t m = -1;
+            for (int32_t k = 0; k < outline.numVertices && m < 0; ++k) {
+                const ShapeVertex& a = outline.vertices[k];
+                const ShapeVertex& c = outline.vertices[(k + 1) % outline.numVertices];
+                const double qx = (p.x - a.x) / (c.x - a.x), qy = (p.y - a.y) / (c.y - a.y);
+                if ((std::isnan(qx) || std::isnan(qy) || qx == qy) && a.x <= p.x && p.x <= c.x &&
+                    a.y <= p.y && p.y <= c.y) {
+                    m = k;
+                }
+            }
+            if (m < 0) {
+                const int32_t e = visibleWall(loops, static_cast<int32_t>(i), 0, Point2{1, 0});
+                m = visiblePoint(loops, static_cast<int32_t>(i), 0, e);
+            }
+            if (m < 0)
+                return Points{};
+            std::vector<ShapeVertex> insert(hole.vertices.begin(), hole.vertices.end());
+            insert.push_back(hole.vertices[0]);
+            insert.push_back(outline.vertices[m]);
+            outline.vertices.insert(outline.vertices.begin() + m + 1, insert.begin(), insert.end());
+            outline.numVertices = static_cast<int32_t>(outline.vertices.size());
+        }
+        return cleanArea(loops[0]) ? pointsOf(loops[0]) : Points{};
+    };
+    std::mt19937 random(16);
+    for (int round = 0; round < 60; ++round) {
+        // Pillars on a coarse lattice, of random sizes, some touching their
+        // neighbours or the outline, so that sight lines graze corners.
+        std::vector<FixtureLoop> loops = {cleanedOrder(squareLoop(0, 0, 512))};
+        for (int32_t x = 0; x < 512; x += 64) {
+            for (int32_t y = 0; y < 512; y += 64) {
+                if (random() % 3 == 0)
+                    continue;
+                const int32_t size = 8 + static_cast<int32_t>(random() % 57);
+                const int32_t px = std::min(x + static_cast<int32_t>(random() % 16), 511 - size);
+                const int32_t py = std::min(y + static_cast<int32_t>(random() % 16), 511 - size);
+                loops.push_back(cleanedOrder(holeLoop(std::max(px, 1), std::max(py, 1), size)));
+            }
+        }
+        const MapData map = MapFixture().sector(loops).slopes(0, 0).take();
+        Area area;
+        const int32_t code = sector2Area(map, 0, area, AREA_FLOOR);
+        const Points expected = mergedByScans(map);
+        if (expected.empty()) {
+            EXPECT_EQ(code, 1) << "round " << round;
+            continue;
+        }
+        ASSERT_EQ(code, 0) << "round " << round;
+        EXPECT_EQ(pointsOf(area.shapes[0]), expected) << "round " << round;
     }
 }
 

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <random>
+#include <string>
+
 #include "resources/res_load.h"
 #include "support/captured_test.h"
 #include "support/temp_dir.h"
@@ -28,6 +33,13 @@ const FormatCase kFormats[] = {
     {"%F", 7.99, "7"},
     {"%F", 1e17, "1e+17"},
     {"%s", 0.1, "0.1"},
+    {"%s", -0.0, "-0"},
+    {"%s", 9007199254740991.0, "9007199254740991"},
+    {"%s", 9007199254740994.0, "9007199254740994"},
+    {"%s", -1e16, "-1e+16"},
+    {"%s", 1e300, "1e+300"},
+    {"%V", Reals(-0.25, 0.75), "-1 0"},
+    {"%v", Reals(-0.0 * 16, 65535.5), "-0 65535.5"},
     {"%v", Reals(0.5, -2), "0.5 -2"},
     {"%V", Reals(10.7, -0.2), "10 -1"},
     {"%w", Reals(1.0 / 3, 2e-5, 1e16), "0.3333333333333333 2e-05 1e+16"},
@@ -49,6 +61,25 @@ const FormatCase kFormats[] = {
 TEST_F(PrintTest, NumberFormats) {
     for (const auto& c : kFormats) {
         EXPECT_EQ(formatMessageArgs(c.text, {c.arg}), c.expected) << c.text;
+    }
+}
+
+// Whole numbers take a shorter way than the general form; both must give the
+// same digits, for whole numbers of every size and for the reals between them.
+TEST_F(PrintTest, WholeNumbersAreWrittenAsTheGeneralFormWritesThem) {
+    auto general = [](double value) {
+        char buffer[32];
+        auto end =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 16);
+        return std::string(buffer, end.ptr);
+    };
+    std::mt19937_64 random(16);
+    for (int bits = 0; bits <= 62; ++bits) {
+        for (int k = 0; k < 50; ++k) {
+            const double whole = static_cast<double>(random() >> (63 - bits)) * (k % 2 ? -1 : 1);
+            for (double value : {whole, whole + 0.5, whole / 16, std::nextafter(whole, 0.0)})
+                EXPECT_EQ(formatReal(value), general(value)) << value;
+        }
     }
 }
 

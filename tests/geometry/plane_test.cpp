@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 namespace {
@@ -174,6 +176,46 @@ TEST(ShapeBounds, PointsAndVertices) {
     EXPECT_EQ(v.minY, 6);
     EXPECT_EQ(v.maxX, 5);
     EXPECT_EQ(v.maxY, 8);
+}
+
+constexpr double kPi = 3.141592653589793;
+
+// The corner tests decide by a cross product where the corner is clearly bent
+// and by angleAt elsewhere: on corners near straight, near doubled back and
+// near the tenth of a degree the cleaning uses, both must answer alike.
+TEST(CornerTests, AnswerAsAngleAtDoes) {
+    std::mt19937 random(16);
+    std::uniform_int_distribution<int32_t> coordinate(-32768, 32767);
+    std::uniform_int_distribution<int32_t> wobble(-3, 3);
+    std::uniform_real_distribution<double> turn(-0.2, 0.2);
+    auto check = [&](const Point2& a, const Point2& b, const Point2& c) {
+        EXPECT_EQ(cornerIsReflex(a, b, c), angleAt(a, b, c, 360) > 180)
+            << a.x << "," << a.y << " " << b.x << "," << b.y << " " << c.x << "," << c.y;
+        const double t = angleAt(a, b, c, 180);
+        EXPECT_EQ(cornerNearlyStraight(a, b, c), t < 0.1 || t > 179.9)
+            << a.x << "," << a.y << " " << b.x << "," << b.y << " " << c.x << "," << c.y;
+    };
+    for (int k = 0; k < 20000; ++k) {
+        const Point2 b{double(coordinate(random)), double(coordinate(random))};
+        const double length = 1 + (random() % 40000);
+        const double heading = (random() % 36000) * kPi / 18000;
+        // Through b (straight), or folded back towards a (doubled back), each
+        // turned by up to a fifth of a degree and put on whole units.
+        const double bend = heading + (k % 2 ? kPi : 0) + turn(random) * kPi / 180;
+        const Point2 a{std::round(b.x + length * std::cos(heading)),
+                       std::round(b.y + length * std::sin(heading))};
+        const Point2 c{std::round(b.x + length * std::cos(bend)),
+                       std::round(b.y + length * std::sin(bend))};
+        check(a, b, c);
+        check(a, b, {c.x + wobble(random), c.y + wobble(random)});
+        check(c, b, a);
+    }
+    // Sides of no length, whole lines, and points far apart.
+    check({5, 5}, {5, 5}, {9, 1});
+    check({5, 5}, {5, 5}, {5, 5});
+    check({0, 0}, {10, 0}, {20, 0});
+    check({0, 0}, {10, 0}, {-20, 0});
+    check({-2147483648.0, 0}, {2147483647.0, 1}, {-2147483648.0, 3});
 }
 
 }  // namespace

@@ -235,4 +235,34 @@ TEST_F(FileSystemTest, SignalsDuringAWriteRemoveTheTemporaryFile) {
     }
 }
 
+TEST_F(FileSystemTest, PiecesReachTheTargetOnlyAtCommit) {
+    {
+        AtomicFileWriter file("maps/e1.grp");
+        file.write("first ");
+        file.write("second");
+        // Until the commit the old file stands, and the pieces wait beside it.
+        EXPECT_EQ(dir.readText("Maps/E1.grp"), "grp");
+        EXPECT_EQ(entriesOf(dir.path("Maps")).size(), 3u);
+        std::string error;
+        EXPECT_TRUE(file.commit(error));
+        EXPECT_EQ(error, "");
+    }
+    EXPECT_EQ(dir.readText("Maps/E1.grp"), "first second");
+    EXPECT_EQ(entriesOf(dir.path("Maps")), (std::vector<std::string>{"E1.grp", "Episode1"}));
+
+    {
+        AtomicFileWriter abandoned("maps/e1.grp");
+        abandoned.write("never kept");
+    }
+    EXPECT_EQ(dir.readText("Maps/E1.grp"), "first second");
+    EXPECT_EQ(entriesOf(dir.path("Maps")), (std::vector<std::string>{"E1.grp", "Episode1"}));
+
+    // A writer that could not start takes pieces and tells why at the commit.
+    AtomicFileWriter nowhere("absent/out.map");
+    nowhere.write("x");
+    std::string error;
+    EXPECT_FALSE(nowhere.commit(error));
+    EXPECT_EQ(error, std::strerror(ENOENT));
+}
+
 }  // namespace

@@ -256,4 +256,35 @@ TEST_F(DoomTexturesTest, PatchesThatCannotBeDrawn) {
     }
 }
 
+// Textures that share patches, made with the patches kept between them: the
+// same pixels as made one by one, and a patch that cannot be loaded is told
+// about for every texture that uses it.
+TEST_F(DoomTexturesTest, SharedPatchesAreDecodedOnceWithTheSamePixelsAndMessages) {
+    auto texture1 = TextureLumpBuilder()
+                        .texture("first", 4, 4, {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}})
+                        .texture("second", 4, 4, {{1, 0, 0}, {0, 1, 2}})
+                        .texture("third", 4, 4, {{-1, -1, 0}, {1, 0, 1}})
+                        .bytes();
+    DoomResources doom(patchWad(pnamesBytes({"GRID", "HOLE", "GONE"}), texture1));
+    ASSERT_EQ(doomLoadTexName(doom.set, directory), 0);
+    const char* names[] = {"first", "second", "third"};
+    PatchCache cache;
+    for (const char* name : names)
+        countPatchUses(*findTextureDef(directory, name), cache);
+    for (const char* name : names) {
+        const TextureDef& definition = *findTextureDef(directory, name);
+        consoleCaptureBegin();
+        Canvas alone;
+        EXPECT_TRUE(composeTexture(doom.set, directory, definition, alone, palette));
+        const std::string aloneSays = output();
+        consoleCaptureBegin();
+        Canvas shared;
+        EXPECT_TRUE(composeTexture(doom.set, directory, definition, shared, palette, &cache));
+        EXPECT_EQ(greyRows(shared), greyRows(alone)) << name;
+        EXPECT_EQ(output(), aloneSays) << name;
+    }
+    // Each patch went with the last texture that used it.
+    EXPECT_TRUE(cache.decoded.empty());
+}
+
 }  // namespace
