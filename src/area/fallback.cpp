@@ -9,6 +9,7 @@
 #include "area/clip.h"
 #include "area/sector_area.h"
 #include "base/print.h"
+#include "geometry/plane.h"
 
 namespace {
 
@@ -22,6 +23,9 @@ constexpr double kSnapDistance = 1e-6;
 constexpr size_t kHeightsPerWall = 64;
 constexpr size_t kHeightsBase = 4096;
 constexpr size_t kMaxCrossingTests = size_t(1) << 26;
+// Pieces of one sector overlapping by more than this (map units squared, a
+// sixteenth of an output unit on a side) cover a place twice; less is rounding.
+constexpr double kOverlapArea = 1.0;
 
 struct SlabSegment {
     double xa = 0, ya = 0, xb = 0, yb = 0;  // left end first
@@ -327,10 +331,14 @@ void appendEvents(const Outline& outline, size_t k, double from, double to,
     }
 }
 
-// The trapezoids of slab k: between the first and second wall from the top,
-// the third and fourth, and so on (the even-odd rule). Their upright sides
-// are cut at every wall height on the boundary, so that neighbours across it
-// share whole edges.
+// The trapezoids of slab k: between neighbouring walls, from the top down,
+// wherever the walls above have wound into the sector more often than out
+// of it. The outline runs clockwise on screen, so its walls along the top of
+// a slab run towards larger x and count +1; holes run the other way and count
+// -1. A hole lying inside another hole (the floor of a different sector
+// there) thus stays outside, where an even-odd count would take it back in.
+// The upright sides are cut at every wall height on the boundary, so that
+// neighbours across it share whole edges.
 void slabPieces(const MapData& map, const Outline& outline, size_t k, int32_t kind,
                 std::vector<size_t> active, std::vector<Piece>& pieces) {
     std::sort(active.begin(), active.end(), [&](size_t a, size_t b) {
@@ -344,7 +352,11 @@ void slabPieces(const MapData& map, const Outline& outline, size_t k, int32_t ki
         return a < b;
     });
     const double xl = outline.xs[k], xr = outline.xs[k + 1];
-    for (size_t m = 0; m + 1 < active.size(); m += 2) {
+    int32_t winding = 0;
+    for (size_t m = 0; m + 1 < active.size(); ++m) {
+        winding += outline.segments[active[m]].rightward ? 1 : -1;
+        if (winding <= 0)
+            continue;
         const SlabSegment& t = outline.segments[active[m]];
         const SlabSegment& b = outline.segments[active[m + 1]];
         const double tl = t.yAt(k), tr = t.yAt(k + 1), bl = b.yAt(k), br = b.yAt(k + 1);
@@ -437,7 +449,62 @@ void mergePieces(std::vector<Piece>& pieces) {
     pieces = std::move(kept);
 }
 
+// The part of convex piece p (clockwise on screen) that lies inside convex
+// piece q, by cutting p with the inner side of each of q's edges.
+double overlapArea(const Shape& p, const Shape& q) {
+    std::vector<Point2> poly;
+    for (int32_t i = 0; i < p.numVertices; ++i)
+        poly.push_back({p.vertices[i].x, p.vertices[i].y});
+    for (int32_t e = 0; e < q.numVertices && poly.size() >= 3; ++e) {
+        const ShapeVertex& a = q.vertices[e];
+        const ShapeVertex& b = q.vertices[(e + 1) % q.numVertices];
+        // Inside a clockwise (y down) piece: (b - a) x (point - a) >= 0.
+        auto side = [&](const Point2& v) {
+            return (b.x - a.x) * (v.y - a.y) - (b.y - a.y) * (v.x - a.x);
+        };
+        std::vector<Point2> out;
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const Point2& u = poly[i];
+            const Point2& v = poly[(i + 1) % poly.size()];
+            const double su = side(u), sv = side(v);
+            if (su >= 0)
+                out.push_back(u);
+            if ((su >= 0) != (sv >= 0)) {
+                const double t = su / (su - sv);
+                out.push_back({u.x + (v.x - u.x) * t, u.y + (v.y - u.y) * t});
+            }
+        }
+        poly = std::move(out);
+    }
+    double twice = 0;
+    for (size_t i = 0; poly.size() >= 3 && i < poly.size(); ++i) {
+        const Point2& u = poly[i];
+        const Point2& v = poly[(i + 1) % poly.size()];
+        twice += u.x * v.y - v.x * u.y;
+    }
+    return std::fabs(twice) / 2;
+}
+
 }  // namespace
+
+bool piecesOverlap(const Area& area) {
+    std::vector<Bounds> bounds;
+    for (const Shape& s : area.shapes)
+        bounds.push_back(shapeBounds(s.vertices.data(), s.numVertices));
+    for (size_t i = 0; i < area.shapes.size(); ++i) {
+        for (size_t j = i + 1; j < area.shapes.size(); ++j) {
+            const Bounds& a = bounds[i];
+            const Bounds& b = bounds[j];
+            if (area.shapes[i].numVertices < 3 || area.shapes[j].numVertices < 3 ||
+                a.maxX <= b.minX || b.maxX <= a.minX || a.maxY <= b.minY || b.maxY <= a.minY) {
+                continue;
+            }
+            if (overlapArea(area.shapes[i], area.shapes[j]) > kOverlapArea)
+                return true;
+        }
+    }
+    return false;
+}
 
 std::vector<Shape> decomposeSector(const MapData& map, int32_t sector, int32_t kind, bool* gaveUp) {
     std::vector<Shape> shapes;

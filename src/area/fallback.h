@@ -10,12 +10,13 @@
 
 #include "map/map_data.h"
 
-// The sector's region (inside its walls by the even-odd rule, so holes are
-// left out) as convex shapes, clockwise on screen: vertical slabs cut at every
-// wall point, split into trapezoids, and neighbours merged while their union
-// stays convex. An edge on a wall carries the surface sector2Area would give
-// it, an edge inside the region the hidden surface. A sector that would cost
-// far more than its walls warrant gives no shapes and sets gaveUp.
+// The sector's region (inside its outline and outside its holes, counted by
+// how its walls wind round each point) as convex shapes, clockwise on screen:
+// vertical slabs cut at every wall point, split into trapezoids, and
+// neighbours merged while their union stays convex. An edge on a wall carries
+// the surface sector2Area would give it, an edge inside the region the hidden
+// surface. A sector that would cost far more than its walls warrant gives no
+// shapes and sets gaveUp.
 std::vector<Shape> decomposeSector(const MapData& map, int32_t sector, int32_t kind,
                                    bool* gaveUp = nullptr);
 
@@ -23,3 +24,9 @@ std::vector<Shape> decomposeSector(const MapData& map, int32_t sector, int32_t k
 // level-1 line; returns the number of shapes. When the rebuild gives no
 // shapes the area is left as it was and the result is 0.
 int32_t rebuildArea(const MapData& map, int32_t sector, Area& area, int32_t kind);
+
+// True when two pieces of the area cover one place. An outline that runs
+// round part of the sector twice, or a hole of the sector inside another of
+// its holes (the floor of a different sector, with a hole of this one's
+// within it), passes through the joining and cutting and comes out so.
+bool piecesOverlap(const Area& area);

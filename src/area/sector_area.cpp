@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr double kSlabThickness = 2048.0;
-
 void setVertexCount(Shape& shape) {
     shape.numVertices = static_cast<int32_t>(shape.vertices.size());
 }
@@ -531,7 +529,7 @@ void slabFaces(const MapData& map, int32_t sector, BrushFace& top, BrushFace& bo
     const bool floor = kind == AREA_FLOOR;
     BrushFace& nearFace = floor ? top : bottom;
     BrushFace& farFace = floor ? bottom : top;
-    const double thickness = floor ? kSlabThickness : -kSlabThickness;
+    const double thickness = floor ? AREA_SLAB_THICKNESS : -AREA_SLAB_THICKNESS;
     const Plane& plane = floor ? s.floor : s.ceiling;
 
     const int64_t firstWall = s.wallPtr;

@@ -11,8 +11,11 @@
 
 constexpr int32_t AREA_FLOOR = 0;
 constexpr int32_t AREA_CEILING = 1;
+constexpr int32_t AREA_WALL = 2;  // the wall brushes of a sector
 // A shorter edge adds nothing to a shape.
 constexpr double AREA_MIN_EDGE = 0.0001;
+// How far a slab reaches beyond the extreme height around it, in height units.
+constexpr double AREA_SLAB_THICKNESS = 2048.0;
 
 // The brush side nobody sees: the writer gives texture -1 its hidden-face name.
 inline SurfaceTexture hiddenSurface() {

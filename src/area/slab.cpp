@@ -12,8 +12,9 @@ int32_t convertSlab(const MapData& map, int32_t sector, Area& area, int32_t kind
         return rebuildArea(map, sector, area, kind) > 0 ? 0 : 1;
     }
     // The area is there, with the pieces clipped before the failure; a
-    // rebuild replaces them only when it gives shapes of its own.
-    if (!areaClip(area))
+    // rebuild replaces them only when it gives shapes of its own. Pieces
+    // that overlap are rebuilt too.
+    if (!areaClip(area) || piecesOverlap(area))
         rebuildArea(map, sector, area, kind);
     return 0;
 }

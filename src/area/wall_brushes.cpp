@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "area/clip.h"
 #include "area/sector_area.h"
 #include "area/sector_heights.h"
 #include "base/print.h"
@@ -12,9 +13,6 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kRadiansPerDegree = 0.017453292519943295;
-// Past this angle between the wall and the bisector the mitred corner would
-// reach far out; the corner then falls back to the plain perpendicular offset.
-constexpr double kMitreLimit = 140.0;
 // Back corners closer than this make no quadrilateral.
 constexpr double kMinCornerDistance = 0.0001;
 
@@ -38,13 +36,85 @@ Point2 pointOf(const MapData& map, int32_t w) {
     return {static_cast<double>(map.walls[w].x), static_cast<double>(map.walls[w].y)};
 }
 
-// Half of an angle in whole degrees, the way the mitre takes it.
-int32_t halfAngle(double degrees) {
-    return static_cast<int32_t>(std::nearbyint(degrees)) / 2;
-}
-
 Point2 offset(const Point2& p, double thickness, double radians) {
     return {p.x - thickness * std::cos(radians), p.y - thickness * std::sin(radians)};
+}
+
+// Past this length (in thicknesses) a mitred side would reach too far behind
+// a sharp corner. Where the mitre stops short, the side square to the back
+// face is then half a thickness long at least: the strict compiler rejects
+// brushes with sides much shorter than a unit between corners off the grid.
+constexpr double kLongestSide = 2.0;  // 1 / sin(30 degrees)
+
+struct BackCorner {
+    Point2 corner;     // on the back line
+    bool tip = false;  // the mitre stops short of the back line at tipPoint
+    Point2 tipPoint;
+};
+
+// The line that halves the corner at p between the walls from prev and to
+// next, as a unit direction. Both walls meeting at p take it from the same
+// three points the same way, so their brushes share the side plane exactly.
+Point2 cornerBisector(const Point2& prev, const Point2& p, const Point2& next) {
+    const double la = std::hypot(prev.x - p.x, prev.y - p.y);
+    const double lb = std::hypot(next.x - p.x, next.y - p.y);
+    if (la == 0 || lb == 0)
+        return {0, 0};
+    const Point2 sum = {(prev.x - p.x) / la + (next.x - p.x) / lb,
+                        (prev.y - p.y) / la + (next.y - p.y) / lb};
+    const double ls = std::hypot(sum.x, sum.y);
+    if (ls < 1e-9)
+        return {0, 0};  // straight on: no corner to halve
+    return {sum.x / ls, sum.y / ls};
+}
+
+// The back corner at the wall's end p: where the corner's bisector meets the
+// line one thickness behind the wall (backward: the unit normal towards the
+// back; outward: the wall's direction leading away from p past its end).
+// Straight on, or behind a corner too sharp to mitre on the inside, the
+// corner is the plain offset. Behind a sharp outer corner the mitre stops a
+// thickness out along the bisector and the side turns square to the back
+// line there: the neighbouring wall's brush, mitred along the same line,
+// still closes the corner.
+BackCorner backCorner(const Point2& p, const Point2& bisector, const Point2& backward,
+                      const Point2& outward, double thickness) {
+    const Point2 plain = {p.x + thickness * backward.x, p.y + thickness * backward.y};
+    auto alongBackLine = [&](double along) {
+        return Point2{plain.x + along * outward.x, plain.y + along * outward.y};
+    };
+    double depth = bisector.x * backward.x + bisector.y * backward.y;
+    Point2 side = bisector;
+    if (depth < 0) {
+        side = {-side.x, -side.y};
+        depth = -depth;
+    }
+    if (!(depth > 1e-9))
+        return {plain, false, {}};
+    const double along = (side.x * outward.x + side.y * outward.y) / depth * thickness;
+    if (std::hypot(along, thickness) <= kLongestSide * thickness)
+        return {alongBackLine(along), false, {}};
+    if (along > 0) {
+        const Point2 tip = {p.x + thickness * side.x, p.y + thickness * side.y};
+        return {alongBackLine(along * depth), true, tip};
+    }
+    return {plain, false, {}};
+}
+
+// Back faces shorter than this (map units: one output unit) are left out.
+constexpr double kShortestBack = 16.0;
+
+// Where the side from b through o1 crosses the side from c through o2, when
+// that lies behind the wall, no deeper than twice the back face.
+bool sidesCross(const Point2& b, const Point2& o1, const Point2& c, const Point2& o2,
+                const Point2& backward, double thickness, Point2& apex) {
+    const double ux = o1.x - b.x, uy = o1.y - b.y, vx = o2.x - c.x, vy = o2.y - c.y;
+    const double det = ux * vy - uy * vx;
+    if (det == 0)
+        return false;
+    const double t = ((c.x - b.x) * vy - (c.y - b.y) * vx) / det;
+    apex = {b.x + ux * t, b.y + uy * t};
+    const double depth = (apex.x - b.x) * backward.x + (apex.y - b.y) * backward.y;
+    return depth > 0 && depth <= 2 * thickness;
 }
 
 ShapeVertex vertexAt(const Point2& p, const SurfaceTexture& edge) {
@@ -67,28 +137,66 @@ WallOutline wallOutline(const Point2& a, const Point2& b, const Point2& c, const
     // From the wall towards its back, away from the sector.
     const double back = (theta - 90) * kRadiansPerDegree;
 
-    const int32_t halfB = halfAngle(angleAt(c, b, a, 360));
-    out.o1 = offset(b, thickness, (theta - halfB) * kRadiansPerDegree);
-    if (angleAt(c, b, out.o1, 360) > kMitreLimit)
-        out.o1 = offset(b, thickness, back);
+    // The back face runs parallel to the wall, a whole thickness behind it,
+    // and each side halves the corner exactly. Mitres of one length along
+    // whole-degree half angles tilt the back face wherever the two mitres
+    // differ, and a brush this thin whose back plane is a hair off an axis is
+    // emptied by compilers that snap such planes onto the axis; and two
+    // neighbours whose half angles round apart leave a wedge between their
+    // sides that a compiler's fill leaks through. The back of an axial wall is
+    // thus exactly axial, and whole where the wall is.
+    const double length = std::hypot(c.x - b.x, c.y - b.y);
+    if (length > 0) {
+        const Point2 u = {(c.x - b.x) / length, (c.y - b.y) / length};
+        const Point2 backward = {u.y, -u.x};
+        const BackCorner atB =
+            backCorner(b, cornerBisector(a, b, c), backward, {-u.x, -u.y}, thickness);
+        const BackCorner atC = backCorner(c, cornerBisector(b, c, d), backward, u, thickness);
+        out.o1 = atB.corner;
+        out.o2 = atC.corner;
+        out.tip1 = atB.tip;
+        out.tip1Point = atB.tipPoint;
+        out.tip2 = atC.tip;
+        out.tip2Point = atC.tipPoint;
+        // A back face much shorter than a unit between corners off the grid
+        // makes the strict compiler give up on the whole level: the two
+        // sides then meet in one corner, where they cross.
+        Point2 apex;
+        if (!out.tip1 && !out.tip2 &&
+            std::hypot(out.o2.x - out.o1.x, out.o2.y - out.o1.y) < kShortestBack &&
+            sidesCross(b, out.o1, c, out.o2, backward, thickness, apex)) {
+            out.o1 = apex;
+            out.o2 = {};
+            out.kind = 1;
+            return out;
+        }
+    }
 
-    const int32_t halfC = halfAngle(angleAt(b, c, d, 360));
-    out.o2 = offset(c, thickness, (theta - halfC) * kRadiansPerDegree);
-    if (angleAt(out.o2, c, b, 360) > kMitreLimit)
-        out.o2 = offset(c, thickness, back);
-
-    const double gap = std::hypot(out.o1.x - out.o2.x, out.o1.y - out.o2.y);
-    // B, C, O2, O1 runs the other way round from the sector's outline, so every
-    // corner of a convex quadrilateral measures at least 180 here.
-    if (gap >= kMinCornerDistance && angleAt(b, c, out.o2, 360) >= 180 &&
-        angleAt(c, out.o2, out.o1, 360) >= 180 && angleAt(out.o2, out.o1, b, 360) >= 180 &&
-        angleAt(out.o1, b, c, 360) >= 180) {
+    // The prism's outline, clockwise on screen like the sector's, must be
+    // convex with no corner on another.
+    std::vector<ShapeVertex> ring;
+    auto corner = [&](const Point2& p) {
+        ShapeVertex v;
+        v.x = p.x;
+        v.y = p.y;
+        ring.push_back(v);
+    };
+    corner(out.o1);
+    corner(out.o2);
+    if (out.tip2)
+        corner(out.tip2Point);
+    corner(c);
+    corner(b);
+    if (out.tip1)
+        corner(out.tip1Point);
+    if (verticesConvexClockwise(ring, kMinCornerDistance)) {
         out.kind = 2;
         return out;
     }
     // Too short for two back corners: a triangle with its apex behind the middle.
     out.o1 = offset({(b.x + c.x) / 2, (b.y + c.y) / 2}, thickness, back);
     out.o2 = {};
+    out.tip1 = out.tip2 = false;
     out.kind = 1;
     return out;
 }
@@ -193,8 +301,12 @@ bool wallBrushes(const MapData& map, const std::vector<int32_t>& predecessors, i
         shape.vertices.push_back(vertexAt(outline.o1, hidden));
         if (outline.kind == 2)
             shape.vertices.push_back(vertexAt(outline.o2, hidden));
+        if (outline.tip2)
+            shape.vertices.push_back(vertexAt(outline.tip2Point, hidden));
         shape.vertices.push_back(vertexAt(c, map.walls[w].upper));
         shape.vertices.push_back(vertexAt(b, hidden));
+        if (outline.tip1)
+            shape.vertices.push_back(vertexAt(outline.tip1Point, hidden));
         shape.numVertices = static_cast<int32_t>(shape.vertices.size());
         area.shapes.push_back(std::move(shape));
         ++area.numShapes;
@@ -203,12 +315,18 @@ bool wallBrushes(const MapData& map, const std::vector<int32_t>& predecessors, i
     if (!appended)
         return false;
 
-    area.top.points[0] = {16, -16, static_cast<double>(ceilingLow)};
-    area.top.points[1] = {16, 0, static_cast<double>(ceilingLow)};
-    area.top.points[2] = {0, 0, static_cast<double>(ceilingLow)};
-    area.bottom.points[0] = {0, 0, static_cast<double>(floorHigh)};
-    area.bottom.points[1] = {16, 0, static_cast<double>(floorHigh)};
-    area.bottom.points[2] = {0, -16, static_cast<double>(floorHigh)};
+    // The brushes reach a slab's thickness past the highest ceiling and the
+    // lowest floor, into the height of the slabs. Ending at those heights,
+    // a wall would meet the slab in front of it along one edge only, and a
+    // compiler's fill passes from the room to the void behind the wall there.
+    const double top = ceilingLow - AREA_SLAB_THICKNESS;
+    const double bottom = floorHigh + AREA_SLAB_THICKNESS;
+    area.top.points[0] = {16, -16, top};
+    area.top.points[1] = {16, 0, top};
+    area.top.points[2] = {0, 0, top};
+    area.bottom.points[0] = {0, 0, bottom};
+    area.bottom.points[1] = {16, 0, bottom};
+    area.bottom.points[2] = {0, -16, bottom};
     area.top.surface = hidden;
     area.bottom.surface = hidden;
     area.sector = sector;

@@ -13,6 +13,10 @@ constexpr double WALL_THICKNESS = 32.0;  // map units
 struct WallOutline {
     Point2 o1, o2;     // back corners behind B and C; a triangle has only o1
     int32_t kind = 0;  // 2 quadrilateral, 1 triangle
+    // Behind a sharp outer corner the mitre from B (or C) stops at the tip,
+    // and the side goes on from there square to the back face to o1 (or o2).
+    bool tip1 = false, tip2 = false;
+    Point2 tip1Point, tip2Point;
 };
 
 // The wall runs from b to c; a starts the solid wall that ends at b, d ends

@@ -1,6 +1,7 @@
 #include "bridge/build_bridge.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,26 @@ SurfaceTexture buildSurface(int32_t texture) {
     return surface;
 }
 
+SectorTraits buildSectorTraits(const BuildSector& sector) {
+    SectorTraits traits;
+    // Shade 0 is full bright and the palette's 64 shades run to black at 63;
+    // the ceiling's shade lights the room.
+    traits.light = std::clamp(255 - 4 * static_cast<int32_t>(sector.ceilingShade), 0, 255);
+    traits.sky = (sector.ceilingStat & buildLayout::planeParallax) != 0;
+    // Duke's ceiling door (lotag 20) and split door (22) are closed with the
+    // ceiling down on the floor.
+    traits.door = sector.lowTag == buildLayout::lotagCeilingDoor ||
+                  sector.lowTag == buildLayout::lotagSplitDoor;
+    return traits;
+}
+
+int32_t buildAngleDegrees(int32_t angle) {
+    // 2048 steps to the turn, clockwise from +x with y down; the written map
+    // has y up, so its angles turn the other way.
+    const int32_t steps = (2048 - ((angle % 2048) + 2048) % 2048) % 2048;
+    return static_cast<int32_t>(std::lround(steps * 360.0 / 2048.0)) % 360;
+}
+
 MapData bridgeBuild(const BuildMap& build) {
     MapData map;
     if (build.numSectors <= 0 || build.numWalls <= 0 ||
@@ -78,6 +99,7 @@ MapData bridgeBuild(const BuildMap& build) {
         to.ceiling = buildPlane(from.ceilingZ, from.ceilingStat, from.ceilingSlope, ceilingTexture);
         const int32_t floorTexture = tileTexture(map, from.floorTile);
         to.floor = buildPlane(from.floorZ, from.floorStat, from.floorSlope, floorTexture);
+        to.traits = buildSectorTraits(from);
     }
 
     for (int32_t i = 0; i < map.numWalls; ++i) {
@@ -104,6 +126,12 @@ MapData bridgeBuild(const BuildMap& build) {
     claimWalls(map);
     map.startX = build.startX;
     map.startY = build.startY;
+    map.play.startsRead = true;
+    MapStart start;
+    start.x = build.startX;
+    start.y = build.startY;
+    start.angle = buildAngleDegrees(build.startAngle);
+    map.play.starts.push_back(start);
 
     const int32_t version = build.version;
     if (version >= buildLayout::minVersion && version <= buildLayout::maxVersion) {

@@ -4,6 +4,7 @@
 
 #include "base/print.h"
 #include "bridge/bridge_sector.h"
+#include "bridge/doom_traits.h"
 
 namespace {
 
@@ -204,14 +205,18 @@ void bridgeStuff(DoomMap& doom, MapData& map) {
     source.group = [&](int32_t s, BridgeList& list) {
         groupWalls(doom, s, bySector[static_cast<size_t>(s)], list);
     };
+    const std::vector<bool> doors = doomDoorSectors(doom);
     source.planes = [&](int32_t s, MapData& target, Sector& sector) {
         const DoomSector& from = doom.sectors[static_cast<size_t>(s)];
         sector.ceiling = doomPlane(target, from.ceilingFlat, from.ceilingHeight);
         sector.floor = doomPlane(target, from.floorFlat, from.floorHeight);
+        sector.traits = doomSectorTraits(doom, doors, s);
     };
     source.order = {&BridgeWall::textureA, &BridgeWall::textureB, &BridgeWall::textureC};
     bridgeSectors(map, source);
 
+    if (!doom.things.empty())
+        doomStarts(doom, map.play);
     map.startX = 0;
     map.startY = 0;
     if (doom.kind == 1 || doom.kind == 2) {

@@ -65,6 +65,17 @@ void jediGroupWalls(const JediLevel& level, int32_t s, BridgeList& list) {
 
 }  // namespace
 
+SectorTraits jediSectorTraits(const JediSector& sector) {
+    constexpr int32_t kExterior = 1;  // the ceiling is the sky
+    constexpr int32_t kDoor = 2;
+    constexpr int32_t kFullAmbient = 31;
+    SectorTraits traits;
+    traits.light = std::clamp(sector.ambient, 0, kFullAmbient) * 255 / kFullAmbient;
+    traits.sky = (sector.flags & kExterior) != 0;
+    traits.door = (sector.flags & kDoor) != 0;
+    return traits;
+}
+
 void bridgeStuff(JediLevel& level, MapData& map) {
     map = MapData{};
     const int32_t numSectors = heldCount(level.numSectors, level.sectors);
@@ -77,11 +88,14 @@ void bridgeStuff(JediLevel& level, MapData& map) {
         const JediSector& from = level.sectors[static_cast<size_t>(s)];
         sector.ceiling = jediPlane(target, level, from.ceilingAltitude, from.ceilingTexture);
         sector.floor = jediPlane(target, level, from.floorAltitude, from.floorTexture);
+        sector.traits = jediSectorTraits(from);
     };
     // The model takes a wall's top entry as its upper surface, its bottom entry
     // as the middle one and its middle entry as the lower one.
     source.order = {&BridgeWall::textureA, &BridgeWall::textureC, &BridgeWall::textureB};
     bridgeSectors(map, source);
+    // The level text has no player start: one is chosen later.
+    map.play.startsRead = true;
 
     map.startX = 0;
     map.startY = 0;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/print.h"
+#include "base/run_state.h"
 #include "bridge/build_bridge.h"
 #include "bridge/doom_group.h"
 #include "bridge/jedi_bridge.h"
@@ -79,6 +80,13 @@ void loadDoomSource(const ResourceSet& set, const std::string& sourceName, MapDa
     loadDoom(readers[0], readers[1], readers[2], readers[3], doom);
     for (ByteReader& reader : readers) {
         releaseReader(reader);
+    }
+    // Things matter only to a playable level: its player starts.
+    if ((runState().settings.runFlags & FLAG_PLAYABLE) && doom.numLineDefs > 0) {
+        ByteReader things;
+        if (loadLump(set, sourceName + "/things", things) == 0)
+            loadDoomThings(things, doom);
+        releaseReader(things);
     }
     bridgeStuff(doom, map);
     releaseDoomMap(doom);

@@ -19,6 +19,7 @@
 #include "map/map_data.h"
 #include "platform/console.h"
 #include "platform/filesystem.h"
+#include "playable/playable.h"
 #include "resources/res_load.h"
 #include "resources/resource_set.h"
 #include "textures/load_art.h"
@@ -81,6 +82,10 @@ int runSequence(OptionTable& table, int argc, char** argv) {
     // A failed texture export still lets the map be written; the run then
     // ends with 255.
     bool texturesFailed = false;
+    const bool playable = (settings.runFlags & FLAG_PLAYABLE) != 0;
+    const bool quake1 = (settings.runFlags & FLAG_QUAKE1) != 0;
+    if (playable)
+        preparePlayable(map, settings.sourceName, quake1);
     if (settings.runFlags & FLAG_TEXTURES) {
         if (std::optional<TextureKind> kind = textureKindOf(settings.runFlags)) {
             texturesFailed = loadArt(set, settings.texturePath, settings.paletteName,
@@ -89,8 +94,11 @@ int runSequence(OptionTable& table, int argc, char** argv) {
     }
     convertMap(map, settings.runFlags & FLAG_SKIP_WALL, settings.runFlags & FLAG_SKIP_FLOOR,
                settings.runFlags & FLAG_SKIP_CEILING);
-    int32_t written =
-        mapFormat(settings.targetName, settings.texturePath, map, settings.runFlags & FLAG_QUAKE1);
+    if (playable)
+        finishPlayable(map, quake1);
+    int32_t written = mapFormat(settings.targetName, settings.texturePath, map, quake1);
+    if (playable && written == 0)
+        reportPlayable(map);
     printRunSummary();
     releaseMap(map);
     consoleWaitKey();

@@ -185,6 +185,8 @@ void buildOptionTable(OptionTable& table) {
     registerOption(table, "-Replace", flags, "16", "Always replace existing files");
     registerOption(table, "-DebugVerbose", setVerbosity, "level", "Print out more details");
     registerOption(table, "-DebugLog", flags, "2048", "Write DEBUG.LOG");
+    registerOption(table, "-AlignTextures", flags, "4096", "Align textures as in the level");
+    registerOption(table, "-Playable", flags, "8192", "Level ready to compile and play");
 }
 
 void releaseOptionTable(OptionTable& table) {
@@ -241,6 +243,9 @@ int32_t parseCommandLine(OptionTable& table, int argc, char** argv, RunSettings&
         showSyntax(table, program);
         return 4;
     }
+    // A playable level is one whose textures line up as the source shows them.
+    if (settings.runFlags & FLAG_PLAYABLE)
+        settings.runFlags |= FLAG_ALIGN_TEXTURES;
     return 0;
 }
 

@@ -17,6 +17,33 @@ bool loopValid(const Loop& loop) {
     return loop.numWalls >= 3;
 }
 
+// The point lies on an edge of the polygon, ends included (exact: wall points
+// are whole, and halfway points are exact in doubles).
+bool onOutline(const std::vector<Point2>& polygon, const Point2& p) {
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        const Point2& a = polygon[i];
+        const Point2& b = polygon[(i + 1) % polygon.size()];
+        if ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) == 0 &&
+            std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
+            p.y <= std::max(a.y, b.y)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Crossing parity for a point off the polygon's edges.
+bool insideOutline(const std::vector<Point2>& polygon, const Point2& p) {
+    bool inside = false;
+    for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+        const Point2& a = polygon[i];
+        const Point2& b = polygon[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x))
+            inside = !inside;
+    }
+    return inside;
+}
+
 Bounds loopBounds(const MapData& map, const Loop& loop) {
     Bounds b;
     b.minX = b.maxX = map.walls[loop.walls[0]].x;
@@ -196,21 +223,9 @@ std::vector<uint32_t> validLoops(const LoopSet& set) {
     return candidates;
 }
 
-// True when every wall point of the loop lies inside the polygon.
-bool wallsInside(const MapData& map, const Loop& loop, const std::vector<Point2>& polygon) {
-    bool inside = true;
-    for (uint32_t wall : loop.walls) {
-        const Wall& w = map.walls[wall];
-        if (!pointInPolygon(w.x, w.y, polygon.data(), static_cast<int32_t>(polygon.size()))) {
-            inside = false;
-            break;
-        }
-    }
-    return inside;
-}
-
 // Orders two or more valid loops: each outer loop, followed by the inner
-// loops inside it that no earlier outer loop took. Returns how many loops
+// loops inside it that no earlier outer loop took and no outer loop inside
+// it holds. Returns how many loops
 // were placed.
 int32_t placeLoops(const MapData& map, LoopSet& set, std::vector<uint32_t>& candidates) {
     int32_t placed = 0;
@@ -230,8 +245,50 @@ int32_t placeLoops(const MapData& map, LoopSet& set, std::vector<uint32_t>& cand
     for (uint32_t c : candidates)
         box[c] = loopBounds(map, set.loops[c]);
 
+    // Whether loop c lies inside loop o: none of its points outside, and
+    // some of it off o's walls. Real holes touch the outline at a corner
+    // or run along part of it; a loop lying on o's walls all round (the
+    // same lines walked back) is not inside.
+    std::vector<std::vector<Point2>> polygons(set.loops.size());
+    auto contains = [&](uint32_t o, uint32_t c) {
+        if (box[c].minX < box[o].minX || box[c].minY < box[o].minY || box[c].maxX > box[o].maxX ||
+            box[c].maxY > box[o].maxY) {
+            return false;
+        }
+        std::vector<Point2>& polygon = polygons[o];
+        if (polygon.empty()) {
+            for (uint32_t wall : set.loops[o].walls)
+                polygon.push_back(wallPoint(map, wall));
+        }
+        const Loop& inner = set.loops[c];
+        bool offWalls = false;
+        for (uint32_t k = 0; k < inner.numWalls; ++k) {
+            const Point2 p = wallPoint(map, inner.walls[k]);
+            const Point2 q = wallPoint(map, inner.walls[(k + 1) % inner.numWalls]);
+            const Point2 middle = {(p.x + q.x) / 2, (p.y + q.y) / 2};
+            if (!onOutline(polygon, p) &&
+                !pointInPolygon(static_cast<int32_t>(p.x), static_cast<int32_t>(p.y),
+                                polygon.data(), static_cast<int32_t>(polygon.size())))
+                return false;
+            if (!offWalls && !onOutline(polygon, middle))
+                offWalls = insideOutline(polygon, middle);
+        }
+        return offWalls;
+    };
+    // A hole inside several outer loops belongs to the innermost of them:
+    // an island of the sector standing in one of its holes may have a
+    // hole of its own, which the outline around everything also holds.
+    auto nearerOuter = [&](uint32_t o, uint32_t c) {
+        for (uint32_t other : candidates) {
+            if (other != o && set.loops[other].clockwise && contains(o, other) &&
+                contains(other, c)) {
+                return true;
+            }
+        }
+        return false;
+    };
+
     printMessage(2, "Moving outerloops ahead");
-    std::vector<Point2> polygon;
     for (uint32_t o : candidates) {
         Loop& outer = set.loops[o];
         if (!outer.clockwise)
@@ -241,18 +298,9 @@ int32_t placeLoops(const MapData& map, LoopSet& set, std::vector<uint32_t>& cand
         ++set.numOuter;
         outer.placed = true;
 
-        polygon.clear();
-        for (uint32_t wall : outer.walls)
-            polygon.push_back(wallPoint(map, wall));
         for (uint32_t c : candidates) {
             Loop& inner = set.loops[c];
-            if (inner.clockwise || inner.placed)
-                continue;
-            if (box[c].minX < box[o].minX || box[c].minY < box[o].minY ||
-                box[c].maxX > box[o].maxX || box[c].maxY > box[o].maxY) {
-                continue;
-            }
-            if (!wallsInside(map, inner, polygon))
+            if (inner.clockwise || inner.placed || !contains(o, c) || nearerOuter(o, c))
                 continue;
             printMessage(2, "Adding loop[%i] (as inner) to final ordering list (rank %i)", c,
                          placed);
@@ -260,6 +308,7 @@ int32_t placeLoops(const MapData& map, LoopSet& set, std::vector<uint32_t>& cand
             inner.placed = true;
         }
     }
+
     return placed;
 }
 

@@ -264,6 +264,19 @@ int32_t lineIgnored(LevParser&, const Fields&) {
     return 0;
 }
 
+// A sector's light and flags; the same words elsewhere are ignored.
+int32_t lineAmbient(LevParser& p, const Fields& fields) {
+    if (JediSector* sector = p.sector(); sector && fields.size() >= 2)
+        sector->ambient = intValue(field(fields, 2));
+    return 0;
+}
+
+int32_t lineFlags(LevParser& p, const Fields& fields) {
+    if (JediSector* sector = p.sector(); sector && fields.size() >= 2)
+        sector->flags = intValue(field(fields, 2));
+    return 0;
+}
+
 struct LineKind {
     std::string_view name;
     size_t fields;       // 0: any count
@@ -277,9 +290,9 @@ const LineKind kLineKinds[] = {
     {"MUSIC", 0, 0, lineIgnored},
     {"PARALLAX", 0, 0, lineIgnored},
     {"NAME", 0, 0, lineIgnored},
-    {"AMBIENT", 0, 0, lineIgnored},
+    {"AMBIENT", 0, 0, lineAmbient},
     {"SECOND", 0, 0, lineIgnored},
-    {"FLAGS", 0, 0, lineIgnored},
+    {"FLAGS", 0, 0, lineFlags},
     {"LAYER", 0, 0, lineIgnored},
     {"PALETTE", 2, 0, linePalette},
     {"TEXTURES", 2, 0, lineTextures},

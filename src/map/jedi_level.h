@@ -38,6 +38,8 @@ struct JediSector {
     JediSurface floorTexture;
     int32_t numWalls = 0;
     int32_t numVertices = 0;
+    int32_t ambient = 0;  // light, 0 (dark) to 31 (full bright)
+    int32_t flags = 0;    // the first number of the FLAGS line: 1 exterior, 2 door
 };
 
 struct JediLevel {

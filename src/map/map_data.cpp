@@ -18,4 +18,5 @@ void releaseMap(MapData& map) {
     map.numSectors = 0;
     map.numWalls = 0;
     map.numAreas = 0;
+    map.play = PlayableData();
 }

@@ -14,6 +14,7 @@
 #include "textures/doom_textures.h"
 #include "textures/miptex.h"
 #include "textures/palette.h"
+#include "textures/texture_copies.h"
 #include "textures/texture_file.h"
 #include "textures/tga.h"
 #include "textures/wad.h"
@@ -52,10 +53,13 @@ static int32_t readPalette(const ResourceSet& set, const std::string& name, Pale
     return loadPalette(palette, reader) == 0 ? 0 : -1;
 }
 
-static std::vector<const char*> poolNames(const StringPool& pool) {
+// The names the level's own files are asked for: not those of the copies
+// that are made from them afterwards.
+static std::vector<const char*> poolNames(const MapData& map) {
     std::vector<const char*> names;
-    for (uint32_t i = 0; i < pool.count; ++i) {
-        if (const char* name = poolGet(pool, i))
+    for (uint32_t i = 0; i < map.textureNames.count; ++i) {
+        const char* name = poolGet(map.textureNames, i);
+        if (name && !isTextureCopy(map, name))
             names.push_back(name);
     }
     return names;
@@ -64,7 +68,7 @@ static std::vector<const char*> poolNames(const StringPool& pool) {
 int32_t gatherBuildTiles(const ResourceSet& set, const MapData& map, TextureList& list,
                          const Palette& palette) {
     std::vector<int32_t> numbers;
-    for (const char* name : poolNames(map.textureNames)) {
+    for (const char* name : poolNames(map)) {
         double value = std::nearbyint(std::strtod(name, nullptr));
         if (value >= INT32_MIN && value <= INT32_MAX)
             numbers.push_back(static_cast<int32_t>(value));
@@ -85,7 +89,7 @@ int32_t gatherBuildTiles(const ResourceSet& set, const MapData& map, TextureList
 int32_t gatherJediImages(const ResourceSet& set, const MapData& map, TextureList& list,
                          const Palette& palette) {
     ByteReader reader;
-    for (const char* name : poolNames(map.textureNames)) {
+    for (const char* name : poolNames(map)) {
         if (loadLump(set, std::string(name) + ".bm", reader) == 0)
             loadJediArt(reader, list, palette);
     }
@@ -105,13 +109,13 @@ int32_t gatherDoomTextures(const ResourceSet& set, const MapData& map, TextureLi
     if (code != 0)
         return code;
     PatchCache patches;
-    for (const char* name : poolNames(map.textureNames)) {
+    for (const char* name : poolNames(map)) {
         const TextureDef* definition = isFlatName(name) ? nullptr : findTextureDef(directory, name);
         if (definition)
             countPatchUses(*definition, patches);
     }
     ByteReader reader;
-    for (const char* name : poolNames(map.textureNames)) {
+    for (const char* name : poolNames(map)) {
         if (isFlatName(name)) {
             if (loadLump(set, name, reader) == 0 &&
                 takeImage(list, "loadDoomArt", name, kFlatSide, kFlatSide))
@@ -178,6 +182,7 @@ int32_t loadArt(const ResourceSet& set, const std::string& texturePath,
     if (gatherTextures) {
         code = gatherTextures(set, map, list, source);
     }
+    addTextureCopies(map, list);
     // Images of no size are no textures: a list of nothing else writes
     // nothing, so that it cannot put an empty package over an earlier one.
     const int32_t images = static_cast<int32_t>(

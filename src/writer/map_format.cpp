@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "area/clip.h"
+#include "area/sector_area.h"
 #include "base/dyn_array.h"
 #include "base/errors.h"
 #include "base/print.h"
@@ -14,6 +15,7 @@
 #include "base/string_pool.h"
 #include "platform/console.h"
 #include "platform/filesystem.h"
+#include "writer/entities.h"
 
 namespace {
 
@@ -30,7 +32,9 @@ constexpr const char* kQuake2Suffix = " 0 0 0";
 // otherwise a map compiler would read the rest of the file wrongly.
 void appendTextureName(std::string& out, const MapData& map, const SurfaceTexture& surface,
                        const std::string& prefix) {
-    const char* name = surface.texture < 0 ? nullptr : poolGetAt(map.textureNames, surface.texture);
+    // A playable level names its hidden faces as its game does.
+    const int32_t texture = surface.texture < 0 ? map.play.hiddenTexture : surface.texture;
+    const char* name = texture < 0 ? nullptr : poolGetAt(map.textureNames, texture);
     if (!name || !*name) {
         out += kHiddenTexture;
         return;
@@ -45,10 +49,33 @@ void appendTextureName(std::string& out, const MapData& map, const SurfaceTextur
     }
 }
 
+// Values within this of a whole number are written as that number (output
+// units): see below.
+constexpr double kWholeTolerance = 1e-6;  // output units
+
+double writtenValue(double v) {
+    const double whole = std::nearbyint(v);
+    return std::fabs(v - whole) <= kWholeTolerance ? whole : v;
+}
+
+// Quake II face lines end in the face's contents, flags and value; only
+// the flags are ever set.
+void appendSuffix(std::string& out, const MapData& map, const SurfaceTexture& surface,
+                  bool quake1) {
+    if (quake1)
+        return;
+    const int32_t flags = surface.texture < 0 ? map.play.hiddenFlags : surface.flags;
+    if (flags == 0) {
+        out += kQuake2Suffix;
+        return;
+    }
+    appendMessage(out, " 0 %i 0", flags);
+}
+
 // The texture and its mapping that end every face line, and the line's end:
 // " %v %f %v" and the suffix.
 void appendSurface(std::string& out, const MapData& map, const SurfaceTexture& s,
-                   const std::string& prefix, const std::string& suffix) {
+                   const std::string& prefix, bool quake1) {
     appendTextureName(out, map, s, prefix);
     out += ' ';
     appendSpecifier(out, 'v', Reals(s.offset[0], s.offset[1]));
@@ -56,11 +83,11 @@ void appendSurface(std::string& out, const MapData& map, const SurfaceTexture& s
     appendSpecifier(out, 'f', s.rotation);
     out += ' ';
     appendSpecifier(out, 'v', Reals(s.scale[0], s.scale[1]));
-    out += suffix;
+    appendSuffix(out, map, s, quake1);
     out += "\r\n";
 }
 
-// "( %W ) " or "( %V <tail> ) " for one point of a face line.
+// "( %w ) " or "( %v <tail> ) " for one point of a face line.
 void appendPoint(std::string& out, char letter, const Reals& point, std::string_view tail) {
     out += "( ";
     appendSpecifier(out, letter, point);
@@ -69,22 +96,32 @@ void appendPoint(std::string& out, char letter, const Reals& point, std::string_
 }
 
 void appendFaceLine(std::string& out, const MapData& map, const BrushFace& face,
-                    const std::string& prefix, const std::string& suffix) {
+                    const std::string& prefix, bool quake1) {
     for (const Point3& p : face.points)
-        appendPoint(out, 'W', Reals(p.x, p.y, p.z), "");
-    appendSurface(out, map, face.surface, prefix, suffix);
+        appendPoint(out, 'w', Reals(writtenValue(p.x), writtenValue(p.y), writtenValue(p.z)), "");
+    appendSurface(out, map, face.surface, prefix, quake1);
 }
 
 // --- What a brush looks like once written ---
 //
-// Face lines floor every coordinate, so a shape that is sound in map units can
-// reach the file with sides of no length, three corners in a row, or no room
-// between its top and bottom. Map compilers reject such brushes or drop faces
-// of them; the writer drops what would be degenerate and leaves out brushes
-// that would have no volume or would not be convex.
+// Coordinates are written as they are, whole or not: neighbouring pieces meet
+// at corners that need not be whole (cut points on sloped walls, Build
+// coordinates divided by 16, mitred wall corners), and a corner moved to the
+// unit grid would leave the edge it shares with its neighbour and open a gap
+// that map compilers leak through. A value within a hair of a whole number is
+// that number, so what was meant to be whole is written whole.
+//
+// A shape can still reach the file with sides too short for a compiler to
+// give a plane, or three corners in a row; the writer merges such corners,
+// cuts what that leaves concave into convex pieces, and leaves out brushes
+// with no volume.
+
+constexpr double kPi = 3.141592653589793;
+// Sides shorter than this (output units) are merged into their neighbours.
+constexpr double kMinSide = 1.0 / 256;
 
 struct Corner {
-    double x = 0, y = 0;  // as written: floored output units
+    double x = 0, y = 0;  // as written, output units
     const SurfaceTexture* edge = nullptr;
 };
 
@@ -108,14 +145,25 @@ void removeCorner(std::vector<Corner>& corners, size_t i) {
     corners.erase(corners.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
-// The written outline of a shape: its corners floored, sides of no length and
-// corners in the middle of a straight side taken out. Sound when what is left
-// turns clockwise (on screen, y down in map units) at every corner.
+// Clockwise on screen (y down in map units) and convex, with no side shorter
+// than kMinSide. Output y points up; turned back to y down, a shape that was
+// clockwise on screen is clockwise again.
+bool cornersConvex(const std::vector<Corner>& corners) {
+    std::vector<ShapeVertex> screen(corners.size());
+    for (size_t i = 0; i < corners.size(); ++i) {
+        screen[i].x = corners[i].x;
+        screen[i].y = -corners[i].y;
+    }
+    return verticesConvexClockwise(screen, kMinSide);
+}
+
+// The written outline of a shape: sides too short merged, corners in the
+// middle of a straight side taken out. Sound when what is left is convex.
 Outline writtenOutline(const Shape& shape, std::vector<Corner>& corners) {
     corners.clear();
     for (int32_t j = 0; j < shape.numVertices; ++j) {
         const ShapeVertex& v = shape.vertices[j];
-        corners.push_back({std::floor(v.x), std::floor(v.y), &v.edge});
+        corners.push_back({writtenValue(v.x), writtenValue(v.y), &v.edge});
     }
     for (bool removed = true; removed && corners.size() >= 3;) {
         removed = false;
@@ -124,13 +172,16 @@ Outline writtenOutline(const Shape& shape, std::vector<Corner>& corners) {
             const Corner& prev = corners[(i + n - 1) % n];
             const Corner& cur = corners[i];
             const Corner& next = corners[(i + 1) % n];
-            if (cur.x == next.x && cur.y == next.y) {
-                // A side of no length goes, texture and all.
+            if (std::hypot(next.x - cur.x, next.y - cur.y) < kMinSide) {
+                // A side too short to write goes, texture and all.
                 corners.erase(corners.begin() + static_cast<std::ptrdiff_t>(i));
                 removed = true;
                 break;
             }
-            if (cross(prev, cur, next) == 0 && dot(prev, cur, next) > 0) {
+            const double lengths = std::hypot(cur.x - prev.x, cur.y - prev.y) *
+                                   std::hypot(next.x - cur.x, next.y - cur.y);
+            if (std::fabs(cross(prev, cur, next)) <= CLIP_STRAIGHT_TOLERANCE * lengths &&
+                dot(prev, cur, next) > 0) {
                 removeCorner(corners, i);
                 removed = true;
                 break;
@@ -139,15 +190,69 @@ Outline writtenOutline(const Shape& shape, std::vector<Corner>& corners) {
     }
     if (corners.size() < 3)
         return Outline::NoVolume;
-    // Output y points up; turned back to y down, a shape that was clockwise on
-    // screen is clockwise again.
-    std::vector<ShapeVertex> screen(corners.size());
+    return cornersConvex(corners) ? Outline::Sound : Outline::NotConvex;
+}
+
+// Cuts an outline that came out concave into convex pieces by ear clipping,
+// so that no floor is lost: each ear is a triangle of three neighbouring
+// corners that turns the right way and has no other corner on or in it. The cut sides
+// are hidden; pieces too thin to write are dropped, which loses no more than
+// they cover.
+std::vector<std::vector<Corner>> convexPieces(std::vector<Corner> corners,
+                                              const SurfaceTexture* hidden) {
+    std::vector<std::vector<Corner>> pieces;
+    // Only an outline that goes once round, clockwise on screen (output y
+    // up: turning the other way), bounds a region; one that winds the wrong
+    // way, twice, or folds back on itself is left out whole.
+    double turning = 0;
     for (size_t i = 0; i < corners.size(); ++i) {
-        screen[i].x = corners[i].x;
-        screen[i].y = -corners[i].y;
+        const size_t n = corners.size();
+        const Corner& a = corners[(i + n - 1) % n];
+        const Corner& b = corners[i];
+        const Corner& c = corners[(i + 1) % n];
+        turning += std::atan2(cross(a, b, c), dot(a, b, c));
     }
-    // Corners are whole units apart now, so no side is shorter than one.
-    return verticesConvexClockwise(screen, 1.0) ? Outline::Sound : Outline::NotConvex;
+    if (std::fabs(turning + 2 * kPi) > 1e-6)
+        return pieces;
+    // A corner inside the ear or on its sides blocks it; one on its corners
+    // (the same point reached twice) does not.
+    auto blocks = [](const Corner& p, const Corner& a, const Corner& b, const Corner& c) {
+        auto same = [](const Corner& u, const Corner& v) { return u.x == v.x && u.y == v.y; };
+        if (same(p, a) || same(p, b) || same(p, c))
+            return false;
+        return cross(a, b, p) <= 0 && cross(b, c, p) <= 0 && cross(c, a, p) <= 0;
+    };
+    while (corners.size() > 3) {
+        const size_t n = corners.size();
+        size_t ear = n;
+        for (size_t i = 0; i < n && ear == n; ++i) {
+            const Corner& a = corners[(i + n - 1) % n];
+            const Corner& b = corners[i];
+            const Corner& c = corners[(i + 1) % n];
+            if (!(cross(a, b, c) < 0))
+                continue;  // reflex or straight: output y up, so clockwise turns are negative
+            bool empty = true;
+            for (size_t k = 0; k < n && empty; ++k) {
+                if (k != i && k != (i + 1) % n && k != (i + n - 1) % n)
+                    empty = !blocks(corners[k], a, b, c);
+            }
+            if (empty)
+                ear = i;
+        }
+        if (ear == n)
+            break;  // nothing left that can be cut off: give up on the rest
+        const Corner& a = corners[(ear + n - 1) % n];
+        const Corner& b = corners[ear];
+        Corner closing = corners[(ear + 1) % n];
+        closing.edge = hidden;
+        pieces.push_back({a, b, closing});
+        corners[(ear + n - 1) % n].edge = hidden;
+        corners.erase(corners.begin() + static_cast<std::ptrdiff_t>(ear));
+    }
+    if (corners.size() == 3)
+        pieces.push_back(corners);
+    std::erase_if(pieces, [](const std::vector<Corner>& p) { return !cornersConvex(p); });
+    return pieces;
 }
 
 struct FacePlane {
@@ -159,9 +264,9 @@ struct FacePlane {
 FacePlane writtenPlane(const BrushFace& face) {
     double p[3][3];
     for (int k = 0; k < 3; ++k) {
-        p[k][0] = std::floor(face.points[k].x);
-        p[k][1] = std::floor(face.points[k].y);
-        p[k][2] = std::floor(face.points[k].z);
+        p[k][0] = writtenValue(face.points[k].x);
+        p[k][1] = writtenValue(face.points[k].y);
+        p[k][2] = writtenValue(face.points[k].z);
     }
     const double u[3] = {p[0][0] - p[1][0], p[0][1] - p[1][1], p[0][2] - p[1][2]};
     const double v[3] = {p[2][0] - p[1][0], p[2][1] - p[1][1], p[2][2] - p[1][2]};
@@ -235,8 +340,7 @@ namespace {
 // from the last edge backwards.
 void writeBrush(std::string& text, const MapData& map, const Area& area, int32_t brush,
                 const std::vector<Corner>& corners, const std::string& topLine,
-                const std::string& bottomLine, const std::string& prefix,
-                const std::string& suffix) {
+                const std::string& bottomLine, const std::string& prefix, bool quake1) {
     appendMessage(text, "// sector[%i], brush[%i]\r\n", area.sector, brush);
     writeLine(text, "{");
     text += topLine;
@@ -246,20 +350,20 @@ void writeBrush(std::string& text, const MapData& map, const Area& area, int32_t
     for (int32_t j = 0; j < n; ++j) {
         const Corner& vi = corners[n - 1 - j];
         const Corner& vk = corners[(2 * n - j - 2) % n];
-        appendPoint(text, 'V', Reals(vi.x, vi.y), " 1");
-        appendPoint(text, 'V', Reals(vk.x, vk.y), " 1");
-        appendPoint(text, 'V', Reals(vk.x, vk.y), " 0");
-        appendSurface(text, map, *vk.edge, prefix, suffix);
+        appendPoint(text, 'v', Reals(vi.x, vi.y), " 1");
+        appendPoint(text, 'v', Reals(vk.x, vk.y), " 1");
+        appendPoint(text, 'v', Reals(vk.x, vk.y), " 0");
+        appendSurface(text, map, *vk.edge, prefix, quake1);
     }
     writeLine(text, "}");
 }
 
 // The whole text of the map: the worldspawn entity with one brush per convex
-// shape that has a volume, handed to the file in blocks as it is made;
-// returns how many brushes were written.
+// shape that has a volume, and the entities of a playable level, handed to
+// the file in blocks as it is made; returns how many brushes were written,
+// and sides how many brush sides.
 int32_t writeQuakeMapText(const MapData& map, const std::string& texturePath, bool quake1,
-                          AtomicFileWriter& file) {
-    const std::string suffix = quake1 ? "" : kQuake2Suffix;
+                          AtomicFileWriter& file, int32_t& sides) {
     std::string text;
     text.reserve(kBlockSize + 4096);
     writeLine(text, "// entity 0");
@@ -271,10 +375,12 @@ int32_t writeQuakeMapText(const MapData& map, const std::string& texturePath, bo
     } else {
         prefix = texturePath + "/";
     }
+    appendWorldKeys(text, map);
 
     const int32_t areaCount = heldCount(map.numAreas, map.areas);
     int32_t brush = 0;
     std::vector<Corner> corners;
+    const SurfaceTexture hidden = hiddenSurface();
     std::string topLine, bottomLine;
     for (int32_t a = 0; a < areaCount; ++a) {
         const Area& area = map.areas[a];
@@ -282,27 +388,40 @@ int32_t writeQuakeMapText(const MapData& map, const std::string& texturePath, bo
             continue;
         topLine.clear();
         bottomLine.clear();
-        appendFaceLine(topLine, map, area.top, prefix, suffix);
-        appendFaceLine(bottomLine, map, area.bottom, prefix, suffix);
+        appendFaceLine(topLine, map, area.top, prefix, quake1);
+        appendFaceLine(bottomLine, map, area.bottom, prefix, quake1);
         const int32_t shapeCount = heldCount(area.numShapes, area.shapes);
         for (int32_t s = 0; s < shapeCount; ++s) {
             const Shape& shape = area.shapes[s];
             if (shape.numVertices <= 0)
                 continue;
             const Outline outline = writtenOutline(shape, corners);
+            std::vector<std::vector<Corner>> pieces;
             if (outline == Outline::NotConvex) {
-                printMessage(1, "writeQuakeMap:: Sector[%i], Shape[%i] is not convex, skipped",
-                             area.sector, s);
-                ++runState().warningCount;
-                continue;
+                pieces = convexPieces(corners, &hidden);
+                if (pieces.empty()) {
+                    printMessage(1, "writeQuakeMap:: Sector[%i], Shape[%i] is not convex, skipped",
+                                 area.sector, s);
+                    ++runState().warningCount;
+                    continue;
+                }
+                printMessage(1, "writeQuakeMap:: Sector[%i], Shape[%i] is not convex, cut into %i",
+                             area.sector, s, static_cast<int32_t>(pieces.size()));
+            } else if (outline == Outline::Sound) {
+                pieces.push_back(corners);
             }
-            if (outline == Outline::NoVolume || !slabHasVolume(area, corners)) {
+            if (pieces.empty() || !slabHasVolume(area, pieces[0])) {
                 printMessage(1, "writeQuakeMap:: Sector[%i], Shape[%i] has no volume, skipped",
                              area.sector, s);
                 ++runState().warningCount;
                 continue;
             }
-            writeBrush(text, map, area, brush++, corners, topLine, bottomLine, prefix, suffix);
+            for (const std::vector<Corner>& piece : pieces) {
+                if (!slabHasVolume(area, piece))
+                    continue;
+                writeBrush(text, map, area, brush++, piece, topLine, bottomLine, prefix, quake1);
+                sides += 2 + static_cast<int32_t>(piece.size());
+            }
             if (text.size() >= kBlockSize) {
                 file.write(text);
                 text.clear();
@@ -310,6 +429,7 @@ int32_t writeQuakeMapText(const MapData& map, const std::string& texturePath, bo
         }
     }
     writeLine(text, "}");
+    appendPointEntities(text, map);
     file.write(text);
     return brush;
 }
@@ -327,7 +447,8 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
         return 0;
     }
     printMessage(0, quake1 ? "mapFormat: Quake I" : "mapFormat: Quake II");
-    mapScale(map, Point3{0, 0, 0}, 1.0, 1.0);
+    // A playable level is moved to the origin first; otherwise the origin is 0.
+    mapScale(map, map.play.origin, 1.0, 1.0);
     if (map.numAreas == 0 || map.areas.empty()) {
         // Nothing written is a failed run, whatever file an earlier run left.
         printMessage(0, "writeQuakeMap:: no area to write");
@@ -339,7 +460,10 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
     // The file is written as the text is made; any failure is told at the end,
     // after the brushes' own messages, and the existing file stays as it was.
     AtomicFileWriter file(targetName);
-    const int32_t brushes = writeQuakeMapText(map, texturePath, quake1, file);
+    int32_t sides = 0;
+    const int32_t brushes = writeQuakeMapText(map, texturePath, quake1, file, sides);
+    map.play.brushesWritten = brushes;
+    map.play.sidesWritten = sides;
 
     std::string reason;
     if (!file.commit(reason)) {

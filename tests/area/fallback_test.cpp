@@ -29,7 +29,7 @@ FixtureLoop rectHole(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 struct Room {
     const char* name;
     std::vector<FixtureLoop> loops;
-    double floorArea;  // inside the outline and outside the holes (even-odd)
+    double floorArea;  // inside the outline and outside the holes
     bool rebuilt;      // the ordinary conversion fails on it
 };
 
@@ -50,8 +50,17 @@ const std::vector<Room> kRooms = {
      {kSquare, rectHole(24, 24, 48, 40), rectHole(8, 8, 32, 24)},
      64 * 64 - 2 * 24 * 16,
      true},
-    // The part of the hole outside the outline counts once: as floor.
-    {"HolePokingThroughOutline", {kSquare, cleanedOrder(holeLoop(48, 16, 32))}, 64 * 64, true},
+    // The part of the hole outside the outline lies outside the sector too.
+    {"HolePokingThroughOutline",
+     {kSquare, cleanedOrder(holeLoop(48, 16, 32))},
+     64 * 64 - 16 * 32,
+     true},
+    // A hole inside a hole: another sector's floor, which an even-odd count
+    // would take for this one's.
+    {"HoleInsideHole",
+     {kSquare, rectHole(8, 8, 56, 56), rectHole(24, 24, 40, 40)},
+     64 * 64 - 48 * 48,
+     true},
 };
 
 TEST_F(FallbackTest, EveryRoomIsCoveredByConvexClockwiseShapes) {

@@ -11,13 +11,14 @@
 namespace {
 
 constexpr double kNear = 1e-9;
-constexpr double kDiagonal = 22.627416997969522;  // 32 / sqrt(2)
 
 struct OutlineCase {
     const char* name;
     Point2 a, b, c, d;
     int32_t kind;
     Point2 o1, o2;
+    bool tip1 = false;  // the mitre at B stops at tip, short of o1
+    Point2 tip = {};
 };
 
 // The wall runs from B to C with the sector on its y > 0 side (y down, the
@@ -26,18 +27,33 @@ const OutlineCase kOutlines[] = {
     // Straight neighbours: half-angles of 90, so plain offsets up to the
     // rounding of cos(90 degrees).
     {"straight wall", {-100, 0}, {0, 0}, {100, 0}, {200, 0}, 2, {0, -32}, {100, -32}},
-    // A room's 90-degree corners: the back corners lie on the bisectors.
-    {"room corners",
+    // A room's 90-degree corners: the back corners lie on the bisectors, a
+    // whole thickness behind the wall.
+    {"room corners", {0, 100}, {0, 0}, {100, 0}, {100, 100}, 2, {-32, -32}, {132, -32}},
+    // A 90-degree corner at B and a 225-degree one at C: the back face still
+    // runs at y = -32 exactly, parallel to the wall, where mitres of one
+    // length would tilt it.
+    {"unequal mitres",
      {0, 100},
      {0, 0},
      {100, 0},
-     {100, 100},
+     {200, -100},
      2,
-     {-kDiagonal, -kDiagonal},
-     {100 + kDiagonal, -kDiagonal}},
-    // 30 degrees between the walls at B: the bisector would make a 165-degree
-    // corner, past the mitre limit, so B's back corner is the plain offset.
-    {"sharp corner", {86.60254037844386, 50}, {0, 0}, {100, 0}, {200, 0}, 2, {0, -32}, {100, -32}},
+     {-32, -32},
+     {100 - 32 * 0.41421356237309503, -32}},  // tan(22.5 degrees)
+    // 30 degrees between the walls at B: a full mitre would reach 124 units
+    // out, so it stops 32 out along the bisector, at 15 degrees, and the side
+    // turns square to the back there.
+    {"sharp corner",
+     {86.60254037844386, 50},
+     {0, 0},
+     {100, 0},
+     {200, 0},
+     2,
+     {-30.909626441250182, -32},
+     {100, -32},
+     true,
+     {-30.909626441250182, -8.282209443280664}},
     // A short wall between two reflex corners: the mitred back corners cross,
     // so the brush is a triangle with its apex 32 behind the middle.
     {"short wall", {0, -100}, {0, 0}, {4, 0}, {4, -100}, 1, {2, -32}, {0, 0}},
@@ -52,6 +68,12 @@ TEST(WallOutline, Corners) {
         if (c.kind == 2) {
             EXPECT_NEAR(out.o2.x, c.o2.x, kNear) << c.name;
             EXPECT_NEAR(out.o2.y, c.o2.y, kNear) << c.name;
+        }
+        EXPECT_EQ(out.tip1, c.tip1) << c.name;
+        EXPECT_FALSE(out.tip2) << c.name;
+        if (c.tip1) {
+            EXPECT_NEAR(out.tip1Point.x, c.tip.x, kNear) << c.name;
+            EXPECT_NEAR(out.tip1Point.y, c.tip.y, kNear) << c.name;
         }
     }
 }
@@ -84,8 +106,9 @@ TEST_F(WallBrushesTest, NeighbourSearchCrossesSharedWalls) {
     ASSERT_EQ(area.shapes.size(), 3u);
     const Shape& top = area.shapes[0];  // wall 0, (0,0) -> (512,0)
     ASSERT_EQ(top.numVertices, 4);
-    EXPECT_NEAR(top.vertices[0].x, -kDiagonal, kNear);  // O1: mitred with wall 3
-    EXPECT_NEAR(top.vertices[0].y, -kDiagonal, kNear);
+    EXPECT_NEAR(top.vertices[0].x, -32, kNear);  // O1: mitred with wall 3
+    EXPECT_EQ(top.vertices[0].y, -32);           // the back exactly axial
+    EXPECT_EQ(top.vertices[1].y, -32);
     EXPECT_NEAR(top.vertices[1].x, 512, kNear);  // O2: straight on into room 1
     EXPECT_NEAR(top.vertices[1].y, -32, kNear);
     EXPECT_EQ(top.vertices[2].x, 512);  // C, carrying the wall's own surface
@@ -96,13 +119,14 @@ TEST_F(WallBrushesTest, NeighbourSearchCrossesSharedWalls) {
     for (const Shape& s : area.shapes)
         EXPECT_TRUE(shapeIsConvexClockwise(s));
 
-    // Faces: the highest ceiling and the lowest floor point of the sector.
+    // Faces: a slab's thickness past the highest ceiling and the lowest floor
+    // point of the sector, overlapping the slabs.
     EXPECT_EQ(area.sector, 0);
     EXPECT_EQ(area.top.points[0].x, 16);
     EXPECT_EQ(area.top.points[0].y, -16);
-    EXPECT_EQ(area.top.points[2].z, -8192);
+    EXPECT_EQ(area.top.points[2].z, -8192 - 2048);
     EXPECT_EQ(area.bottom.points[2].y, -16);
-    EXPECT_EQ(area.bottom.points[0].z, 0);
+    EXPECT_EQ(area.bottom.points[0].z, 2048);
     EXPECT_EQ(area.top.surface.texture, -1);
     EXPECT_EQ(area.bottom.surface.texture, -1);
     EXPECT_EQ(runState().warningCount, 0);

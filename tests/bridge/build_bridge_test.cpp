@@ -192,3 +192,42 @@ TEST_F(BridgeBuild, EmptyBuildMapGivesAnEmptyMap) {
 }
 
 }  // namespace
+
+namespace {
+
+// The start's facing: Build turns clockwise with y down, the written map
+// counter-clockwise with y up.
+TEST(BuildPlayable, StartAngleInMapDegrees) {
+    const std::pair<int32_t, int32_t> kCases[] = {
+        {0, 0}, {512, 270}, {1024, 180}, {1536, 90}, {2048, 0}, {-512, 90}, {256, 315},
+    };
+    for (const auto& [build, degrees] : kCases)
+        EXPECT_EQ(buildAngleDegrees(build), degrees) << build;
+}
+
+TEST(BuildPlayable, SectorLightSkyAndDoors) {
+    struct Case {
+        int8_t shade;
+        int16_t ceilingStat;
+        int16_t lowTag;
+        int32_t light;
+        bool sky, door;
+    };
+    const Case kCases[] = {
+        {0, 0, 0, 255, false, false},  {63, 0, 0, 3, false, false},  {-8, 0, 0, 255, false, false},
+        {16, 1, 0, 191, true, false},  {0, 0, 20, 255, false, true}, {0, 0, 22, 255, false, true},
+        {0, 0, 21, 255, false, false},
+    };
+    for (const Case& c : kCases) {
+        BuildSector sector;
+        sector.ceilingShade = c.shade;
+        sector.ceilingStat = c.ceilingStat;
+        sector.lowTag = c.lowTag;
+        const SectorTraits traits = buildSectorTraits(sector);
+        EXPECT_EQ(traits.light, c.light) << int(c.shade);
+        EXPECT_EQ(traits.sky, c.sky) << c.ceilingStat;
+        EXPECT_EQ(traits.door, c.door) << c.lowTag;
+    }
+}
+
+}  // namespace

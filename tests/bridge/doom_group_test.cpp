@@ -92,8 +92,7 @@ TEST_F(DoomGroupTest, TwoSidedLineBoundsBothSectorsWithTheFrontTextures) {
                   v2 = builder.vertex(64, 64), v3 = builder.vertex(64, 0),
                   v4 = builder.vertex(128, 64), v5 = builder.vertex(128, 0);
     auto one = [&](int32_t from, int32_t to, int32_t sector) {
-        builder.line(static_cast<uint16_t>(from), static_cast<uint16_t>(to),
-                     static_cast<uint16_t>(builder.side(sector)));
+        builder.oneSided(from, to, sector);
     };
     one(v0, v1, a);
     one(v1, v2, a);

@@ -147,3 +147,28 @@ TEST_F(JediBridgeTest, LevelWithoutSectorsGivesAnEmptyModel) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sector's AMBIENT and FLAGS lines: light, the exterior (sky) and door flags.
+TEST(JediPlayable, SectorLightSkyAndDoors) {
+    struct Case {
+        int32_t ambient, flags, light;
+        bool sky, door;
+    };
+    const Case kCases[] = {
+        {31, 0, 255, false, false}, {0, 1, 0, true, false},   {15, 2, 123, false, true},
+        {40, 3, 255, true, true},   {-5, 8, 0, false, false},
+    };
+    for (const Case& c : kCases) {
+        JediSector sector;
+        sector.ambient = c.ambient;
+        sector.flags = c.flags;
+        const SectorTraits traits = jediSectorTraits(sector);
+        EXPECT_EQ(traits.light, c.light) << c.ambient;
+        EXPECT_EQ(traits.sky, c.sky) << c.flags;
+        EXPECT_EQ(traits.door, c.door) << c.flags;
+    }
+}
+
+}  // namespace

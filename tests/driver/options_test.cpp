@@ -39,6 +39,8 @@ const char* const kSyntaxScreen = R"(Syntax: CONV.EXE [Commands]
    -Replace                       Always replace existing files
    -DebugVerbose <level>          Print out more details
    -DebugLog                      Write DEBUG.LOG
+   -AlignTextures                 Align textures as in the level
+   -Playable                      Level ready to compile and play
 )";
 
 class Parser : public CapturedTest {
@@ -63,10 +65,10 @@ TEST_F(Parser, TableShortFormsAndKinds) {
         bool flag;
     };
     const Expected kExpected[] = {
-        {"-RF", 1, false},   {"-L", 2, false},    {"-TGA", 1, false}, {"-WAD2", 2, false},
-        {"-WAD3", 1, false}, {"-WAL", 2, false},  {"-MIP", 2, false}, {"-SW", 2, true},
-        {"-SF", 4, true},    {"-SC", 8, true},    {"-Q1", 1, true},   {"-R", 16, true},
-        {"-DV", 1, false},   {"-DL", 2048, true},
+        {"-RF", 1, false},   {"-L", 2, false},    {"-TGA", 1, false},  {"-WAD2", 2, false},
+        {"-WAD3", 1, false}, {"-WAL", 2, false},  {"-MIP", 2, false},  {"-SW", 2, true},
+        {"-SF", 4, true},    {"-SC", 8, true},    {"-Q1", 1, true},    {"-R", 16, true},
+        {"-DV", 1, false},   {"-DL", 2048, true}, {"-AT", 4096, true}, {"-P", 8192, true},
     };
     ASSERT_EQ(table.options.size(), std::size(kExpected));
     for (size_t i = 0; i < table.options.size(); ++i) {
@@ -211,6 +213,21 @@ TEST_F(Parser, SettingsFromEveryOption) {
     EXPECT_EQ(settings.texturePath, "tex");
     EXPECT_EQ(settings.paletteName, "PALETTE.DAT");
     EXPECT_EQ(consoleCaptured(), "");
+}
+
+TEST_F(Parser, PlayableImpliesAlignedTextures) {
+    struct Case {
+        const char* option;
+        uint32_t flags;
+    };
+    const Case kCases[] = {{"-P", 8192 + 4096}, {"-playable", 8192 + 4096}, {"-AT", 4096}};
+    for (const Case& c : kCases) {
+        table = OptionTable();
+        buildOptionTable(table);
+        settings = RunSettings();
+        EXPECT_EQ(parse({c.option}), 0) << c.option;
+        EXPECT_EQ(settings.runFlags, c.flags) << c.option;
+    }
 }
 
 // Parameters are taken blindly; an empty argument in the place of an option

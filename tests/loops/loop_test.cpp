@@ -144,10 +144,11 @@ TEST_F(LoopOrderingList, OuterLoopsByMaxXThenMinYThenIndex) {
         {"equal maxX and minY: index order",
          {{{5, 0}, {10, 0}, {10, 4}, {5, 4}}, squareLoop(0, 0, 10)},
          {0, 1}},
-        // A hole inside two outer loops goes with the first of them.
-        {"hole with the first enclosing outer loop",
+        // A hole inside two outer loops goes with the innermost of them: the
+        // outline around everything would take it for a second time.
+        {"hole with the innermost enclosing outer loop",
          {squareLoop(10, 10, 50), holeLoop(20, 20, 10), squareLoop(0, 0, 100)},
-         {2, 1, 0}},
+         {2, 0, 1}},
     };
     for (const Case& c : cases) {
         const MapData map = MapFixture().sector(c.loops).take();

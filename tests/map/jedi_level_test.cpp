@@ -247,3 +247,32 @@ TEST_F(JediLoadTest, LinesEndAtCarriageReturnLineFeed) {
 }
 
 }  // namespace
+
+namespace {
+
+class JediSectorLines : public CapturedTest {
+  protected:
+    JediLevel level;
+};
+
+// AMBIENT and FLAGS belong to the sector they follow; before any sector they
+// change nothing.
+TEST_F(JediSectorLines, AmbientAndFlagsOfTheirSector) {
+    const std::string text = LevText()
+                                 .header()
+                                 .textures({"DEFAULT.BM"})
+                                 .line("AMBIENT 9")
+                                 .numSectors(2)
+                                 .sector(0, {{0, 0}, {8, 0}, {8, 8}, {0, 8}})
+                                 .line("AMBIENT 20")
+                                 .line("FLAGS 3 0 0")
+                                 .sector(1, {{8, 0}, {16, 0}, {16, 8}, {8, 8}})
+                                 .text();
+    ASSERT_EQ(loadLevText(text, level), 0);
+    EXPECT_EQ(level.sectors[0].ambient, 20);
+    EXPECT_EQ(level.sectors[0].flags, 3);
+    EXPECT_EQ(level.sectors[1].ambient, 31);  // the builder's own lines
+    EXPECT_EQ(level.sectors[1].flags, 0);
+}
+
+}  // namespace

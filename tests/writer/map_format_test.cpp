@@ -171,8 +171,8 @@ TEST_F(MapFormatTest, QuakeTwoWholeFile) {
 ( 0 -0 -32 ) ( 1 -0 -32 ) ( 0 1 -32 ) caulk 0 0 0 1 1 0 0 0
 ( 0 -0 1 ) ( 64 -0 1 ) ( 64 -0 0 ) tex/0 1 1 0 1 1 0 0 0
 ( 64 -0 1 ) ( 64 2 1 ) ( 64 2 0 ) caulk 0 0 0 1 1 0 0 0
-( 64 2 1 ) ( -1 2 1 ) ( -1 2 0 ) caulk 0 0 0 1 1 0 0 0
-( -1 2 1 ) ( 0 -0 1 ) ( 0 -0 0 ) caulk 0 0 0 1 1 0 0 0
+( 64 2 1 ) ( -0 2 1 ) ( -0 2 0 ) caulk 0 0 0 1 1 0 0 0
+( -0 2 1 ) ( 0 -0 1 ) ( 0 -0 0 ) caulk 0 0 0 1 1 0 0 0
 }
 }
 )"));
@@ -180,6 +180,47 @@ TEST_F(MapFormatTest, QuakeTwoWholeFile) {
     EXPECT_TRUE(check.sound()) << check.report();
     EXPECT_TRUE(check.quake2);
     EXPECT_EQ(check.brushes.size(), 2u);
+}
+
+// A playable level: moved by its origin, surface flags in Quake II face
+// lines, worldspawn keys, and point entities moved and scaled like the brushes.
+TEST_F(MapFormatTest, PlayableKeysFlagsAndEntities) {
+    MapData map = sampleMap();
+    map.areas.resize(1);
+    map.numAreas = 1;
+    map.areas[0].top.surface.flags = 4;
+    map.play.origin = {1024, -1024, -16384};
+    map.play.worldKeys = {{"light", "16"}, {"sky", "unit1_"}};
+    MapEntity start;
+    start.classname = "info_player_start";
+    start.origin = {1024 + 160, -1024 - 320, -16384 - 25 * 256};
+    start.keys = {{"angle", "90"}};
+    map.play.entities = {start};
+    const std::string text = write(map, "tex", false);
+    EXPECT_EQ(text, crlf(R"(// entity 0
+{
+"classname" "worldspawn"
+"light" "16"
+"sky" "unit1_"
+// sector[0], brush[0]
+{
+( -64 -64 -96 ) ( 0 -64 -96 ) ( -64 -128 -96 ) tex/1 8 -4.5 90 0.5 0.5 0 4 0
+( -64 -64 -104 ) ( -64 -128 -104 ) ( 0 -64 -104 ) caulk 0 0 0 1 1 0 0 0
+( -64 -128 1 ) ( 0 -128 1 ) ( 0 -128 0 ) caulk 0 0 0 1 1 0 0 0
+( 0 -128 1 ) ( 0 -64 1 ) ( 0 -64 0 ) tex/0 1 1 0 1 1 0 0 0
+( 0 -64 1 ) ( -64 -64 1 ) ( -64 -64 0 ) caulk 0 0 0 1 1 0 0 0
+( -64 -64 1 ) ( -64 -128 1 ) ( -64 -128 0 ) caulk 0 0 0 1 1 0 0 0
+}
+}
+// entity 1
+{
+"classname" "info_player_start"
+"origin" "10 20 25"
+"angle" "90"
+}
+)"));
+    EXPECT_EQ(map.play.brushesWritten, 1);
+    EXPECT_EQ(map.play.sidesWritten, 6);
 }
 
 TEST_F(MapFormatTest, QuakeOneWholeFileWithEmptyTexturePath) {
@@ -204,8 +245,8 @@ TEST_F(MapFormatTest, QuakeOneWholeFileWithEmptyTexturePath) {
 ( 0 -0 -32 ) ( 1 -0 -32 ) ( 0 1 -32 ) caulk 0 0 0 1 1
 ( 0 -0 1 ) ( 64 -0 1 ) ( 64 -0 0 ) 0 1 1 0 1 1
 ( 64 -0 1 ) ( 64 2 1 ) ( 64 2 0 ) caulk 0 0 0 1 1
-( 64 2 1 ) ( -1 2 1 ) ( -1 2 0 ) caulk 0 0 0 1 1
-( -1 2 1 ) ( 0 -0 1 ) ( 0 -0 0 ) caulk 0 0 0 1 1
+( 64 2 1 ) ( -0 2 1 ) ( -0 2 0 ) caulk 0 0 0 1 1
+( -0 2 1 ) ( 0 -0 1 ) ( 0 -0 0 ) caulk 0 0 0 1 1
 }
 }
 )"));
@@ -254,7 +295,7 @@ TEST(MapScale, ScalesEveryPointAboutTheOrigin) {
 struct UnsoundCase {
     const char* fault;
     std::vector<ShapeVertex> vertices;
-    bool wall;  // a wall area whose top and bottom floor to the same height
+    bool wall;  // a wall area whose top and bottom are written at one height
     const char* message;
 };
 
@@ -264,21 +305,12 @@ const char* const kNotConvex = "  writeQuakeMap:: Sector[7], Shape[0] is not con
 const UnsoundCase kUnsound[] = {
     {"two distinct points", {vertex(0, 0), vertex(256, 0), vertex(0, 0)}, false, kNoVolume},
     {"points on one line", {vertex(0, 0), vertex(256, 0), vertex(512, 0)}, false, kNoVolume},
-    {"on one line only once scaled",
-     {vertex(0, 0), vertex(512, 0), vertex(1024, -8)},
-     false,
-     kNoVolume},
-    {"thinner than a unit once scaled",
-     {vertex(0, 0), vertex(4, 0), vertex(4, 4), vertex(0, 4)},
+    {"sides too short to write",
+     {vertex(0, 0), vertex(0.05, 0), vertex(0.05, 0.05), vertex(0, 0.05)},
      false,
      kNoVolume},
     {"counter-clockwise",
      {vertex(0, 0), vertex(0, 512), vertex(512, 512), vertex(512, 0)},
-     false,
-     kNotConvex},
-    {"reflex corner",
-     {vertex(0, 0), vertex(512, 0), vertex(512, 256), vertex(256, 256), vertex(256, 512),
-      vertex(0, 512)},
      false,
      kNotConvex},
     {"winds twice",
@@ -290,7 +322,7 @@ const UnsoundCase kUnsound[] = {
      {vertex(0, 0), vertex(512, 0), vertex(256, 0), vertex(256, 512)},
      false,
      kNotConvex},
-    {"no height once scaled",
+    {"no height once written",
      {vertex(0, 0), vertex(512, 0), vertex(512, 512), vertex(0, 512)},
      true,
      kNoVolume},
@@ -304,8 +336,8 @@ TEST_F(MapFormatTest, UnsoundShapesAreCountedNotWritten) {
         restartCapture();
         MapData map;
         std::vector<Area> areas;
-        // 8064 and 8192 height units are 31.5 and 32 output units apart: both floor to -32.
-        areas.push_back(c.wall ? wallArea(7, {shapeOf(c.vertices)}, 8064, 8192)
+        // Heights a hair apart are one height once written.
+        areas.push_back(c.wall ? wallArea(7, {shapeOf(c.vertices)}, 8192 - 1e-4, 8192)
                                : floorArea(7, {shapeOf(c.vertices)}));
         areas.push_back(floorArea(
             8, {shapeOf({vertex(0, 0), vertex(512, 0), vertex(512, 512), vertex(0, 512)})}));
@@ -322,9 +354,9 @@ TEST_F(MapFormatTest, UnsoundShapesAreCountedNotWritten) {
     }
 }
 
-// Corners that floor onto one another or onto a straight side would give a
-// side of no length or two sides in one plane; the brush is written without
-// them, and the side that swallows a textured one takes its texture.
+// Corners on a straight side would give two sides in one plane; the brush is
+// written without them, and the side that swallows a textured one takes its
+// texture.
 TEST_F(MapFormatTest, CornersMergedByScalingAreLeftOut) {
     MapData map;
     const int32_t tile = poolAdd(map.textureNames, "5");
@@ -348,6 +380,56 @@ TEST_F(MapFormatTest, CornersMergedByScalingAreLeftOut) {
 )"));
     EXPECT_EQ(runState().warningCount, 0);
     EXPECT_TRUE(checkMapText(text).sound());
+}
+
+// A corner between whole units stays where it is: on the edge it shares with
+// a neighbour. Corners a hair off a whole unit are that unit.
+TEST_F(MapFormatTest, CornersBetweenWholeUnitsAreWrittenExactly) {
+    MapData map;
+    // (792, 203.69...) in output units: a cut point on a sloped wall.
+    setAreas(map, {floorArea(2, {shapeOf({vertex(0, 0), vertex(12672, -3259.076923076923),
+                                          vertex(12672, 1e-12), vertex(0, 512 - 1e-11)})})});
+    const std::string text = write(map, "tex", false);
+    EXPECT_EQ(text, crlf(R"(// entity 0
+{
+"classname" "worldspawn"
+// sector[2], brush[0]
+{
+( 0 -0 -32 ) ( 64 -0 -32 ) ( 0 -64 -32 ) caulk 0 0 0 1 1 0 0 0
+( 0 -0 -40 ) ( 0 -64 -40 ) ( 64 -0 -40 ) caulk 0 0 0 1 1 0 0 0
+( 0 -32 1 ) ( 792 -0 1 ) ( 792 -0 0 ) caulk 0 0 0 1 1 0 0 0
+( 792 -0 1 ) ( 792 203.6923076923077 1 ) ( 792 203.6923076923077 0 ) caulk 0 0 0 1 1 0 0 0
+( 792 203.6923076923077 1 ) ( 0 -0 1 ) ( 0 -0 0 ) caulk 0 0 0 1 1 0 0 0
+( 0 -0 1 ) ( 0 -32 1 ) ( 0 -32 0 ) caulk 0 0 0 1 1 0 0 0
+}
+}
+)"));
+    EXPECT_TRUE(checkMapText(text).sound());
+}
+
+// A shape that comes out concave is cut into convex brushes that cover it
+// all, the cuts hidden, rather than dropped with its floor.
+TEST_F(MapFormatTest, ConcaveShapesAreCutNotDropped) {
+    runState().settings.verbosity = 1;
+    restartCapture();
+    MapData map;
+    const int32_t tile = poolAdd(map.textureNames, "5");
+    setAreas(map,
+             {floorArea(7, {shapeOf({vertex(0, 0), vertex(512, 0, textured(tile)), vertex(512, 256),
+                                     vertex(256, 256), vertex(256, 512), vertex(0, 512)})})});
+    const std::string text = write(map, "tex", false);
+    EXPECT_TRUE(hasLine(consoleCaptured(),
+                        "  writeQuakeMap:: Sector[7], Shape[0] is not convex, cut into 4"))
+        << consoleCaptured();
+    EXPECT_EQ(runState().warningCount, 0);
+    const MapCheck check = checkMapText(text);
+    EXPECT_TRUE(check.sound()) << check.report();
+    EXPECT_NEAR(check.footprintArea(), 32.0 * 32 - 16.0 * 16, 1e-6);
+    // The textured side is written once, whole.
+    size_t textured = 0;
+    for (size_t at = text.find("tex/5"); at != std::string::npos; at = text.find("tex/5", at + 1))
+        ++textured;
+    EXPECT_EQ(textured, 1u);
 }
 
 // --- Where the file goes ---

@@ -18,6 +18,7 @@
 #include "support/brush_checker.h"
 #include "support/floor_coverage.h"
 #include "support/sample_levels.h"
+#include "support/seal_check.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -81,6 +82,8 @@ TEST(SampleLevels, ConvertToSoundBrushesCoveringEveryFloor) {
         const MapCheck all = checkMapFile(dir.path("full.map"));
         EXPECT_TRUE(all.sound()) << all.report();
         EXPECT_GT(all.brushes.size(), 0u);
+        const SealCheck seal = checkSeal(all, 4.0);
+        EXPECT_TRUE(seal.sealed()) << seal.report();
 
         // A texture option is what names the texture path; the export itself
         // finds no palette, the map is still written, and the run says so.
@@ -94,6 +97,8 @@ TEST(SampleLevels, ConvertToSoundBrushesCoveringEveryFloor) {
         ASSERT_EQ(q1.entities.size(), 1u);
         EXPECT_EQ(q1.entities[0].keys.at("wad"), "tex.wad");
         EXPECT_EQ(q1.brushes.size(), all.brushes.size());
+        const SealCheck q1Seal = checkSeal(q1, 4.0);
+        EXPECT_TRUE(q1Seal.sealed()) << q1Seal.report();
 
         const RunResult floorsOnly = convert(level, "floors", {"-SkipWall", "-SkipCeiling"});
         ASSERT_EQ(floorsOnly.status, 0) << floorsOnly.console;
