@@ -4,16 +4,17 @@
 // Forces level, each read as a loose file; 1 a Doom and 2 a Hexen map, whose
 // LINEDEFS, SIDEDEFS, VERTEXES and SECTORS lumps come as splitInput parts and
 // go into a WAD under a map marker (Hexen with a BEHAVIOR lump). Bit 2 writes
-// the Quake dialect, otherwise Quake II. Bits 3 to 5, when not 0, choose the
-// texture kind plus one; the rest of the input then holds a further part for
-// the pictures: the art file (Build), the BM image of every texture (Dark
-// Forces), or PNAMES, TEXTURE1, the patch of every PNAMES entry and the flat
-// of every flat (Doom). The palette is a fixed one under the name the map asks for.
+// the Quake dialect, otherwise Quake II; bit 3 aligns the textures. Bits 4 to 6, when not 0, choose
+// the texture kind plus one; the rest of the input then holds a further part for the pictures: the
+// art file (Build), the BM image of every texture (Dark Forces), or PNAMES, TEXTURE1, the patch of
+// every PNAMES entry and the flat of every flat (Doom). The palette is a fixed one under the name
+// the map asks for.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "area/convert.h"
+#include "base/run_state.h"
 #include "bridge/load_map.h"
 #include "driver/families.h"
 #include "fuzz_common.h"
@@ -35,7 +36,7 @@ constexpr uint32_t kPnamesEntry = 8;
 
 // The texture kind the first byte asks for, or -1 for none.
 int32_t textureKindOf(uint8_t first) {
-    const int32_t bits = (first >> 3) & 7;
+    const int32_t bits = (first >> 4) & 7;
     return bits >= 1 && bits <= 5 ? bits - 1 : -1;
 }
 
@@ -137,6 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::vector<uint8_t>> pictures;
     const std::string source = prepareSource(data, size, set, mode, pictures);
     MapData map;
+    if (data[0] & 8)
+        runState().settings.runFlags |= FLAG_ALIGN_TEXTURES;
     const LevelFamily& family = *familyOf(static_cast<WorkingMode>(mode));
     if (loadMap(set, source, family.loadSource, map) == 0) {
         checkRebuiltMap(map);

@@ -287,10 +287,10 @@ std::vector<Seed> seeds() {
     add("fuzz_convert", "hexen", prefixed(6, doomParts(lumpsOf(oneRoomDoom(), true))));
     add("fuzz_convert", "jedi", prefixed(3, jediLevel()));
     add("fuzz_convert", "jedirooms", prefixed(3, jediSampleLevel()));
-    // With the texture export: bits 3 to 5 hold the kind plus one, and the
+    // With the texture export: bits 4 to 6 hold the kind plus one, and the
     // pictures come as one more part (four for Doom).
     const auto withKind = [](uint8_t source, int kind) {
-        return static_cast<uint8_t>(source | (kind + 1) << 3);
+        return static_cast<uint8_t>(source | (kind + 1) << 4);
     };
     const Bytes room = sampleFile(buildRoomsSample());
     add("fuzz_convert", "buildtga", prefixed(withKind(0, 0), joinParts({room, artFile()})));

@@ -48,6 +48,41 @@ void claimWalls(MapData& map) {
     }
 }
 
+// How Build lays a wall's texture: xrepeat times eight columns across the
+// whole wall from its first point, moved by xpanning (mirrored with x-flip);
+// yrepeat / 2048 rows to a height unit, row 0 at the anchor height. (ypanning
+// moves by a share of the image's height, which is not known here, and is
+// left out.)
+TextureMapping buildWallMapping(const BuildWall& wall, const BuildWall& next, int32_t anchor) {
+    TextureMapping mapping;
+    const double dx = next.x - wall.x, dy = next.y - wall.y;
+    const double length = std::hypot(dx, dy);
+    if (length > 0) {
+        const double perUnit = 8.0 * wall.repeatX / length;
+        const double flip = (wall.stat & buildLayout::wallFlipX) ? -1.0 : 1.0;
+        mapping.u[0] = flip * perUnit * dx / length;
+        mapping.u[1] = flip * perUnit * dy / length;
+        mapping.u[3] = flip * (wall.panX - perUnit * (wall.x * dx + wall.y * dy) / length) -
+                       (flip < 0 ? 1 : 0);
+    }
+    mapping.v[2] = wall.repeatY / 2048.0;
+    mapping.v[3] = -mapping.v[2] * anchor;
+    return mapping;
+}
+
+// The sector owning each wall, -1 for a wall no sector lists.
+std::vector<int32_t> wallSectors(const BuildMap& build) {
+    std::vector<int32_t> owner(static_cast<size_t>(build.numWalls), -1);
+    for (int32_t s = 0; s < build.numSectors; ++s) {
+        const BuildSector& sector = build.sectors[static_cast<size_t>(s)];
+        for (int32_t w = sector.wallPtr; w < sector.wallPtr + sector.wallNum; ++w) {
+            if (w >= 0 && w < build.numWalls)
+                owner[static_cast<size_t>(w)] = s;
+        }
+    }
+    return owner;
+}
+
 }  // namespace
 
 SurfaceTexture buildSurface(int32_t texture) {
@@ -102,6 +137,8 @@ MapData bridgeBuild(const BuildMap& build) {
         to.traits = buildSectorTraits(from);
     }
 
+    const std::vector<int32_t> owner = wallSectors(build);
+    auto inside = [](int32_t index, int32_t count) { return index >= 0 && index < count; };
     for (int32_t i = 0; i < map.numWalls; ++i) {
         const BuildWall& from = build.walls[i];
         Wall& to = map.walls[i];
@@ -121,6 +158,26 @@ MapData bridgeBuild(const BuildMap& build) {
             lowerTile = build.walls[from.nextWall].tile;
         }
         to.lower = buildSurface(tileTexture(map, lowerTile));
+
+        const int32_t own = owner[static_cast<size_t>(i)];
+        // A repeat of 0 shows one column or row over the whole wall: no mapping.
+        if (own >= 0 && inside(from.pt2, map.numWalls) && from.repeatX > 0 && from.repeatY > 0) {
+            const BuildSector& sector = build.sectors[static_cast<size_t>(own)];
+            const BuildWall& next = build.walls[static_cast<size_t>(from.pt2)];
+            const bool bottom = (from.stat & buildLayout::wallAlignBottom) != 0;
+            int32_t upperAnchor = bottom ? sector.floorZ : sector.ceilingZ;
+            int32_t lowerAnchor = sector.ceilingZ;
+            if (inside(from.nextSector, build.numSectors)) {
+                // Above an opening from the neighbour's ceiling, below it from
+                // the neighbour's floor; aligned to the bottom, both from this
+                // sector's ceiling.
+                const BuildSector& other = build.sectors[static_cast<size_t>(from.nextSector)];
+                upperAnchor = bottom ? sector.ceilingZ : other.ceilingZ;
+                lowerAnchor = bottom ? sector.ceilingZ : other.floorZ;
+            }
+            to.upper.mapping = keepTextureMapping(map, buildWallMapping(from, next, upperAnchor));
+            to.lower.mapping = keepTextureMapping(map, buildWallMapping(from, next, lowerAnchor));
+        }
     }
 
     claimWalls(map);

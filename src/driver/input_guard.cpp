@@ -8,11 +8,11 @@
 #include "base/errors.h"
 #include "base/run_state.h"
 #include "base/string_pool.h"
+#include "base/texture_names.h"
 #include "map/build_map.h"
 #include "map/map_data.h"
 #include "platform/filesystem.h"
 #include "resources/res_load.h"
-#include "textures/texture_file.h"
 
 namespace {
 
@@ -81,13 +81,12 @@ std::string textureFileOver(const RunSettings& settings, const StringPool* textu
     const std::string extension = textureFileExtension(settings.runFlags);
     if (extension.empty() || !textureNames)
         return {};
-    for (uint32_t i = 0; i < textureNames->count; ++i) {
-        if (const char* name = poolGet(*textureNames, i)) {
-            const std::string file =
-                settings.texturePath + "/" + fileSafeName(textureName(name)) + extension;
-            if (sameFile(file, input))
-                return file;
-        }
+    // Texture files are named as the map's faces name their textures.
+    const TextureNames exported = exportTextureNames(*textureNames);
+    for (const auto& [offset, name] : exported.byOffset) {
+        const std::string file = settings.texturePath + "/" + name + extension;
+        if (!name.empty() && sameFile(file, input))
+            return file;
     }
     return {};
 }

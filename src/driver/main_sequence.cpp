@@ -8,6 +8,7 @@
 #include "area/convert.h"
 #include "base/errors.h"
 #include "base/run_state.h"
+#include "base/texture_names.h"
 #include "bridge/load_map.h"
 #include "driver/banner.h"
 #include "driver/families.h"
@@ -63,6 +64,15 @@ int runSequence(OptionTable& table, int argc, char** argv) {
     }
     if (!outputsSpareInputs(settings, mode))
         return kExitFailure;
+
+    // Checked before anything is written: the path names the texture folder or
+    // package and appears in the map, in face names or in the wad value.
+    const std::string pathProblem =
+        texturePathProblem(settings.texturePath, settings.runFlags & FLAG_QUAKE1);
+    if (!pathProblem.empty()) {
+        consoleWrite("main:: " + pathProblem + "\n");
+        return kExitFailure;
+    }
 
     const LevelFamily& family = *familyOf(mode);
     ResourceSet set;

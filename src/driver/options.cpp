@@ -185,7 +185,8 @@ void buildOptionTable(OptionTable& table) {
     registerOption(table, "-Replace", flags, "16", "Always replace existing files");
     registerOption(table, "-DebugVerbose", setVerbosity, "level", "Print out more details");
     registerOption(table, "-DebugLog", flags, "2048", "Write DEBUG.LOG");
-    registerOption(table, "-AlignTextures", flags, "4096", "Align textures as in the level");
+    registerOption(table, "-AlignTextures", flags, "4096",
+                   "Align textures as the level shows them");
     registerOption(table, "-Playable", flags, "8192", "Level ready to compile and play");
 }
 

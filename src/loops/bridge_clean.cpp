@@ -260,6 +260,7 @@ void bridgeClean(MapData& map) {
     releaseLoopSet(set);
 
     poolCopy(rebuilt.textureNames, map.textureNames);
+    rebuilt.textureMappings = map.textureMappings;
     rebuilt.hasVersion = map.hasVersion && !map.version.empty();
     if (rebuilt.hasVersion)
         rebuilt.version = map.version;

@@ -18,6 +18,7 @@ constexpr size_t right = 5;
 constexpr size_t middle = 7;  // texture position, offset x, offset y, fourth value
 constexpr size_t top = 12;
 constexpr size_t bottom = 17;
+constexpr size_t adjoin = 26;
 }  // namespace levWall
 
 // The shortest lines that can list one vertex ("X: 0 Z 0") and one wall (36
@@ -257,6 +258,7 @@ int32_t lineWall(LevParser& p, const Fields& fields) {
     wall->middle = surfaceAt(fields, levWall::middle);
     wall->top = surfaceAt(fields, levWall::top);
     wall->bottom = surfaceAt(fields, levWall::bottom);
+    wall->adjoin = intValue(field(fields, levWall::adjoin));
     return 0;
 }
 

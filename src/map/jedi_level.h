@@ -27,6 +27,7 @@ struct JediWall {
     JediSurface bottom;
     int32_t left = 0;  // vertex positions within the sector
     int32_t right = 0;
+    int32_t adjoin = -1;  // the sector seen through the wall, -1 for a solid wall
 };
 
 struct JediSector {

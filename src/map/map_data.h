@@ -22,12 +22,23 @@ struct Point3 {
     double x = 0, y = 0, z = 0;
 };
 
+// Where the source level lays a surface's texture, whatever face shows it: the
+// texel column at a point p = (x, y, z) is u[0] x + u[1] y + u[2] z + u[3] and
+// its row (counted down from the top of the image) v[0] x + ... + v[3]. In
+// map and height units while the map is loaded, in output units once the
+// writer has scaled the map.
+struct TextureMapping {
+    double u[4] = {0, 0, 0, 0};
+    double v[4] = {0, 0, 0, 0};
+};
+
 struct SurfaceTexture {
     double scale[2] = {0, 0};
     double offset[2] = {0, 0};
     double rotation = 0;
     int32_t texture = 0;
     int32_t flags = 0;  // Quake II surface flags of the face; Quake I has none
+    int32_t mapping = -1;  // index in the map's textureMappings, -1 when the level gives none
 };
 
 struct Plane {
@@ -35,6 +46,7 @@ struct Plane {
     double offset[2] = {0, 0};
     double rotation = 0;
     int32_t texture = 0;
+    int32_t mapping = -1;
     int32_t z = 0;
     int16_t slope = 0;
 };
@@ -151,6 +163,7 @@ struct MapData {
     bool hasPalette = false;
     std::string palette;
     StringPool textureNames;
+    std::vector<TextureMapping> textureMappings;
     double startX = 0, startY = 0;
     double boundsMin[2] = {0, 0};
     double boundsMax[2] = {0, 0};
@@ -162,3 +175,5 @@ struct MapData {
 };
 
 void releaseMap(MapData& map);
+// Keeps a texture mapping in the map's table; its index there.
+int32_t keepTextureMapping(MapData& map, const TextureMapping& mapping);

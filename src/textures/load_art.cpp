@@ -8,6 +8,7 @@
 #include "base/errors.h"
 #include "base/print.h"
 #include "base/run_settings.h"
+#include "base/texture_names.h"
 #include "textures/art.h"
 #include "textures/bm.h"
 #include "textures/canvas.h"
@@ -141,6 +142,27 @@ int32_t gatherDoomTextures(const ResourceSet& set, const MapData& map, TextureLi
     return 0;
 }
 
+// Gives every canvas the name that the map's faces use for its texture, so
+// that files and package entries carry exactly that name. A canvas is named
+// as the map spells the texture, or (Dark Forces) as the image lump, whose
+// name is the texture's followed by its extension.
+static void nameCanvasesForExport(TextureList& list, const StringPool& mapNames) {
+    const TextureNames exported = exportTextureNames(mapNames);
+    StringPool names;
+    for (Canvas& canvas : list.items) {
+        const std::string own = canvasName(list, canvas);
+        int32_t offset = poolFind(mapNames, own);
+        if (offset < 0)
+            offset = poolFind(mapNames, textureName(own));
+        const std::string* name = offset < 0 ? nullptr : exportName(exported, offset);
+        if (!name || name->empty())
+            resetCanvas(canvas, 0, 0);  // no face asks for it: nothing to write
+        canvas.name = poolAdd(names, name ? *name : std::string());
+    }
+    poolRelease(list.names);
+    list.names = std::move(names);
+}
+
 // The number of canvases whose file could not be written.
 static int32_t writeTextureFiles(TextureList& list, const std::string& texturePath,
                                  TextureKind kind, Palette& destination) {
@@ -149,7 +171,7 @@ static int32_t writeTextureFiles(TextureList& list, const std::string& texturePa
     int32_t failed = 0;
     for (auto& canvas : list.items) {
         std::string name = textureName(canvasName(list, canvas));
-        std::string fileName = texturePath + "/" + fileSafeName(name) + extension;
+        std::string fileName = texturePath + "/" + name + extension;
         bool written = kind == TEXTURE_TGA ? writeTga(fileName, canvas)
                                            : writeMipTex(fileName, canvas, destination,
                                                          texturePath + "/" + name + extension);
@@ -185,11 +207,15 @@ int32_t loadArt(const ResourceSet& set, const std::string& texturePath,
     addTextureCopies(map, list);
     // Images of no size are no textures: a list of nothing else writes
     // nothing, so that it cannot put an empty package over an earlier one.
-    const int32_t images = static_cast<int32_t>(
-        std::count_if(list.items.begin(), list.items.end(),
-                      [](const Canvas& canvas) { return !canvas.pixels.empty(); }));
-    int32_t failed = 0;
-    if (code == 0 && images > 0) {
+    const auto countImages = [&list] {
+        return static_cast<int32_t>(
+            std::count_if(list.items.begin(), list.items.end(),
+                          [](const Canvas& canvas) { return !canvas.pixels.empty(); }));
+    };
+    int32_t images = 0, failed = 0;
+    if (code == 0 && countImages() > 0) {
+        nameCanvasesForExport(list, map.textureNames);
+        images = countImages();
         if (kind == TEXTURE_WAD2) {
             failed = writeWad(texturePath + ".wad", list, destination, 2) ? 0 : images;
         } else if (kind == TEXTURE_WAD3) {

@@ -230,4 +230,47 @@ TEST(BuildPlayable, SectorLightSkyAndDoors) {
     }
 }
 
+// Where a wall's texture lies: xrepeat times eight columns across the whole
+// wall from its first point, after xpanning (mirrored with x-flip), yrepeat /
+// 2048 rows to a height unit from the ceiling (the floor when aligned to the
+// bottom).
+TEST_F(BridgeBuild, WallMappingsFollowRepeatPanningFlipAndAlignment) {
+    struct Case {
+        int16_t stat;
+        double columnAtStart, columnAtEnd;  // first and second point of wall 0
+        int32_t anchor;                     // height of row 0
+    };
+    const Case cases[] = {
+        {0, 4, 4 + 64, -16384},
+        {8, -4 - 1, -4 - 1 - 64, -16384},  // x-flip
+        {4, 4, 4 + 64, 0},                 // aligned to the bottom: on the floor
+    };
+    for (const Case& c : cases) {
+        BuildMapBuilder builder(7);
+        builder.sector({squareLoop(0, 0, 1024)}, 0, -16384);
+        BuildWall& wall = builder.wallAt(0);
+        wall.repeatX = 8;
+        wall.repeatY = 16;
+        wall.panX = 4;
+        wall.stat = c.stat;
+        BuildMap build;
+        ASSERT_EQ(load(builder.bytes(), build), 0);
+        const MapData map = bridgeBuild(build);
+        ASSERT_GE(map.walls[0].upper.mapping, 0) << c.stat;
+        const TextureMapping& m =
+            map.textureMappings[static_cast<size_t>(map.walls[0].upper.mapping)];
+        const BuildWall& first = build.walls[0];
+        const BuildWall& second = build.walls[static_cast<size_t>(first.pt2)];
+        auto at = [](const double(&k)[4], double x, double y, double z) {
+            return k[0] * x + k[1] * y + k[2] * z + k[3];
+        };
+        EXPECT_DOUBLE_EQ(at(m.u, first.x, first.y, 0), c.columnAtStart) << c.stat;
+        EXPECT_DOUBLE_EQ(at(m.u, second.x, second.y, 0), c.columnAtEnd) << c.stat;
+        EXPECT_DOUBLE_EQ(at(m.v, 0, 0, c.anchor), 0) << c.stat;
+        EXPECT_DOUBLE_EQ(at(m.v, 0, 0, c.anchor + 2048), 16) << c.stat << ": rows grow downward";
+        // Walls without repeats (the other three here) get no mapping.
+        EXPECT_EQ(map.walls[1].upper.mapping, -1);
+    }
+}
+
 }  // namespace

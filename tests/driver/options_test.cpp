@@ -39,7 +39,7 @@ const char* const kSyntaxScreen = R"(Syntax: CONV.EXE [Commands]
    -Replace                       Always replace existing files
    -DebugVerbose <level>          Print out more details
    -DebugLog                      Write DEBUG.LOG
-   -AlignTextures                 Align textures as in the level
+   -AlignTextures                 Align textures as the level shows them
    -Playable                      Level ready to compile and play
 )";
 
@@ -200,15 +200,15 @@ TEST_F(Parser, NamesAndShortFormsIgnoreCase) {
 
 TEST_F(Parser, SettingsFromEveryOption) {
     EXPECT_EQ(parse({"-ResFile", " a.grp, A.GRP, ,b.rff ,", "-Level", "e1m1", "out", "-SkipWall",
-                     "-sf", "-SkipCeiling", "-Q1", "-r", "-DebugLog", "-DV", "2.5", "-textureWAL",
-                     "tex", "PALETTE.DAT"}),
+                     "-sf", "-SkipCeiling", "-Q1", "-r", "-DebugLog", "-DV", "2.5", "-at",
+                     "-textureWAL", "tex", "PALETTE.DAT"}),
               0);
     EXPECT_EQ(settings.resourceList.count, 2u);
     EXPECT_STREQ(poolGet(settings.resourceList, 0), "a.grp");
     EXPECT_STREQ(poolGet(settings.resourceList, 1), "b.rff");
     EXPECT_EQ(settings.sourceName, "e1m1");
     EXPECT_EQ(settings.targetName, "out.map");
-    EXPECT_EQ(settings.runFlags, 2u + 4 + 8 + 1 + 16 + 2048 + 32 + 128);
+    EXPECT_EQ(settings.runFlags, 2u + 4 + 8 + 1 + 16 + 2048 + 4096 + 32 + 128);
     EXPECT_EQ(settings.verbosity, 2);
     EXPECT_EQ(settings.texturePath, "tex");
     EXPECT_EQ(settings.paletteName, "PALETTE.DAT");

@@ -100,6 +100,13 @@ TEST_F(Program, RefusedRunsEndWith255WithoutWaiting) {
          "parseCommandLine:: only one texture option can be given per run, and -textureTGA came "
          "first\n"},
         {{"-Level", "missing.map", "out", "-Replace"}, nullptr},
+        // Texture paths that faces or the wad value could not hold, refused
+        // before anything is read or written.
+        {{"-TGA", "my tex", "-Level", "e1m1.map", "out"},
+         "main:: the texture path \"my tex\" cannot begin face texture names: use letters, "
+         "digits, \"/\" and _-+[]~!$&@^=.\n"},
+        {{"-Quake1", "-WAD3", "pak\"s", "-Level", "e1m1.map", "out"},
+         "main:: the texture path \"pak\"s\" cannot be written in the worldspawn's wad value\n"},
     };
     for (const auto& c : kRuns) {
         Outcome outcome = run(c.args);
@@ -253,7 +260,7 @@ TerminalRun runOnTerminal(const std::string& directory, const std::vector<std::s
 
 // On a terminal: colours, the terminal's width, and a key ends the syntax screen.
 TEST_F(Program, TerminalGetsColoursAndWaitsForAKey) {
-    TerminalRun run = runOnTerminal(dir.root(), {}, "Write DEBUG.LOG");
+    TerminalRun run = runOnTerminal(dir.root(), {}, "Align textures as the level shows them");
     EXPECT_TRUE(run.keySent);
     ASSERT_TRUE(run.exited) << run.output;
     EXPECT_EQ(run.status, 255);

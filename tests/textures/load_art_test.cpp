@@ -260,11 +260,11 @@ TEST_F(DoomArtTest, WallTexturesAndFlatsInEveryKind) {
         EXPECT_EQ(files("out"), c.files) << c.kind;
         EXPECT_FALSE(printed("nosuch")) << "an undefined wall texture is skipped silently";
     }
-    // The file name lost its "/", the name field kept it.
+    // The name field holds the file's own name: the "/" became "_" in both.
     EXPECT_EQ(readFieldAt(dir.readBytes("out/sw1_x.tga"), 0, 1), "");
     std::filesystem::remove_all(dir.path("out"));
     loadArt(set, "out", "playpal", gatherDoomTextures, map, TEXTURE_WAL);
-    EXPECT_EQ(readFieldAt(dir.readBytes("out/sw1_x.wal"), 0, 32), "out/sw1/x.wal");
+    EXPECT_EQ(readFieldAt(dir.readBytes("out/sw1_x.wal"), 0, 32), "out/sw1_x.wal");
 }
 
 TEST_F(DoomArtTest, ComposedPixelsReachTheFile) {
@@ -297,8 +297,8 @@ TEST_F(DoomArtTest, PackagesHoldEveryTexture) {
         auto bytes = dir.readBytes("textures.wad");
         EXPECT_EQ(bytes.size(), c.size) << c.kind;
         EXPECT_EQ(readU32At(bytes, 4), 3u) << c.kind;
-        EXPECT_EQ(readFieldAt(bytes, readU32At(bytes, 8) + 3 * 32 - 16, 16), "sw1/x")
-            << "the package keeps the name as the map spells it";
+        EXPECT_EQ(readFieldAt(bytes, readU32At(bytes, 8) + 3 * 32 - 16, 16), "sw1_x")
+            << "the entry has the name the faces use";
         runState().settings.runFlags |= FLAG_REPLACE;
     }
 }
@@ -331,7 +331,7 @@ TEST_F(LoadArtTest, DarkForcesImagesByName) {
     EXPECT_TRUE(printed("converting secbase.pal to ACT\n"));
     EXPECT_TRUE(printed("loadLump:: missing.bm no found\n"));
     EXPECT_TRUE(printed("empty.bm is not a BM file\n")) << "a lump that is found is read";
-    // Named as the resource set stores the lump, without its extension.
+    // Named as the faces name the texture.
     EXPECT_EQ(files("out"), Names{"zaswall1.tga"});
     EXPECT_EQ(readU32At(dir.readBytes("out/zaswall1.tga"), 18), 0xFFFC0000u) << "(252, 0, 0)";
 

@@ -471,3 +471,42 @@ TEST_F(MapFormatTest, AnswerNoKeepsTheOldFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// One side of a square floor made of two halves that show different textures.
+TEST_F(MapFormatTest, AlignedSidesThatChangeTextureMidwayBecomeTwoBrushes) {
+    auto build = [](MapData& map) {
+        const int32_t left = poolAdd(map.textureNames, "left");
+        const int32_t right = poolAdd(map.textureNames, "right");
+        setAreas(
+            map,
+            {floorArea(0, {shapeOf({vertex(0, 0, textured(left)), vertex(512, 0, textured(right)),
+                                    vertex(1024, 0), vertex(1024, 1024), vertex(0, 1024)})})});
+    };
+    struct Case {
+        bool align;
+        size_t brushes;
+        std::vector<std::string> sides;  // the textured side lines' names, in order
+    };
+    const Case cases[] = {{false, 1, {"tex/left"}}, {true, 2, {"tex/left", "tex/right"}}};
+    for (const Case& c : cases) {
+        runState().settings.runFlags = FLAG_REPLACE | (c.align ? FLAG_ALIGN_TEXTURES : 0);
+        MapData map;
+        build(map);
+        const std::string text = write(map, "tex", false);
+        const MapCheck check = checkMapText(text);
+        EXPECT_TRUE(check.sound()) << check.report();
+        EXPECT_EQ(check.brushes.size(), c.brushes) << text;
+        std::vector<std::string> sides;
+        for (const std::string& line : lines(text)) {
+            for (const char* name : {"tex/left", "tex/right"}) {
+                if (line.find(name) != std::string::npos)
+                    sides.push_back(name);
+            }
+        }
+        EXPECT_EQ(sides, c.sides) << text;
+    }
+}
+
+}  // namespace
