@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/print.h"
+
 namespace {
 
 int32_t tileTexture(MapData& map, int16_t tile) {
@@ -22,6 +24,29 @@ Plane buildPlane(int32_t z, int16_t stat, int16_t slope, int32_t texture) {
 }
 
 const char kHexDigits[] = "0123456789ABCDEF";
+
+// A wall belongs to the loops of one sector. A damaged map may have every
+// sector claim the same thousands of walls, and each would convert them all
+// again: a sector that claims walls an earlier sector owns is left without
+// walls, and said so.
+void claimWalls(MapData& map) {
+    std::vector<int32_t> owner(static_cast<size_t>(map.numWalls), -1);
+    for (int32_t i = 0; i < map.numSectors; ++i) {
+        Sector& s = map.sectors[i];
+        const int64_t end = int64_t(s.wallPtr) + s.wallNum;
+        if (s.wallNum <= 0 || s.wallPtr < 0 || end > map.numWalls)
+            continue;
+        const auto first = owner.begin() + s.wallPtr, last = owner.begin() + end;
+        const auto taken = std::find_if(first, last, [](int32_t o) { return o >= 0; });
+        if (taken != last) {
+            printMessage(0, "bridgeBuild:: Sector[%i] claims walls of Sector[%i], skipped", i,
+                         *taken);
+            s.wallNum = 0;
+            continue;
+        }
+        std::fill(first, last, i);
+    }
+}
 
 // How Build lays a wall's texture: xrepeat times eight columns across the
 // whole wall from its first point, moved by xpanning (mirrored with x-flip);
@@ -155,6 +180,7 @@ MapData bridgeBuild(const BuildMap& build) {
         }
     }
 
+    claimWalls(map);
     map.startX = build.startX;
     map.startY = build.startY;
     map.play.startsRead = true;

@@ -18,9 +18,16 @@ namespace {
 // raw form, turn that into the map, and release the raw form.
 template <typename Raw, typename Decode, typename Bridge, typename Release>
 void loadOneLump(const ResourceSet& set, const std::string& sourceName, MapData& map, Decode decode,
-                 Bridge bridge, Release release) {
+                 Bridge bridge, Release release, bool (*isLevel)(const ByteReader&) = nullptr) {
     ByteReader reader;
     if (loadLump(set, sourceName, reader) != 0) {
+        return;
+    }
+    // A loose file that is no level of the family (the converted map an
+    // earlier run wrote under the level's own name) does not hide the level
+    // a container holds under that name.
+    if (isLevel && !isLevel(reader) && lumpIsLoose(set, sourceName) &&
+        lumpBehindLoose(set, sourceName) && loadLumpBehindLoose(set, sourceName, reader) != 0) {
         return;
     }
     Raw raw;
@@ -47,7 +54,8 @@ void printCountChange(const char* label, int32_t count, int32_t before) {
 void loadBuildSource(const ResourceSet& set, const std::string& sourceName, MapData& map) {
     loadOneLump<BuildMap>(
         set, sourceName, map, loadBuild,
-        [](const BuildMap& build, MapData& to) { to = bridgeBuild(build); }, releaseBuildMap);
+        [](const BuildMap& build, MapData& to) { to = bridgeBuild(build); }, releaseBuildMap,
+        looksLikeBuildMap);
 }
 
 void loadJediSource(const ResourceSet& set, const std::string& sourceName, MapData& map) {

@@ -200,13 +200,15 @@ int32_t parseCommandLine(OptionTable& table, int argc, char** argv, RunSettings&
     };
     std::string_view program = argument(0);
 
+    // An empty argument is an unknown parameter like any other, not the end
+    // of the command line.
     int i = 1;
-    while (!argument(i).empty()) {
+    while (i < argc && argv[i]) {
         std::string_view current = argument(i);
         CommandOption* option = findUnused(table, current);
         if (!option) {
-            const char* label =
-                current.front() == '-' ? "Parameter unknown: " : "Lonely argument: ";
+            const char* label = current.empty() || current.front() == '-' ? "Parameter unknown: "
+                                                                          : "Lonely argument: ";
             printErrorLine(std::string(label) + "\"" + std::string(current) + "\"");
             adviseUnknownArgument(table, current);
             showSyntax(table, program);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/errors.h"
 #include "base/print.h"
 #include "base/run_settings.h"
 #include "base/texture_names.h"
@@ -96,6 +97,8 @@ int32_t gatherJediImages(const ResourceSet& set, const MapData& map, TextureList
     return 0;
 }
 
+constexpr int64_t kFlatSide = 64;  // every flat is 64 x 64
+
 static bool isFlatName(std::string_view name) {
     return name.size() >= 2 && (name[0] == 'f' || name[0] == 'F') && name[1] == '_';
 }
@@ -115,12 +118,17 @@ int32_t gatherDoomTextures(const ResourceSet& set, const MapData& map, TextureLi
     ByteReader reader;
     for (const char* name : poolNames(map)) {
         if (isFlatName(name)) {
-            if (loadLump(set, name, reader) == 0)
+            if (loadLump(set, name, reader) == 0 &&
+                takeImage(list, "loadDoomArt", name, kFlatSide, kFlatSide))
                 loadDoomArt(reader, appendCanvas(list, name), palette);
             continue;
         }
         const TextureDef* definition = findTextureDef(directory, name);
         if (!definition)
+            continue;
+        const char* defined = poolGetAt(directory.names, definition->name);
+        if (!takeImage(list, "composeTexture", defined ? defined : name, definition->width,
+                       definition->height))
             continue;
         Canvas canvas;
         if (composeTexture(set, directory, *definition, canvas, palette, &patches)) {
@@ -155,19 +163,22 @@ static void nameCanvasesForExport(TextureList& list, const StringPool& mapNames)
     list.names = std::move(names);
 }
 
-static void writeTextureFiles(TextureList& list, const std::string& texturePath, TextureKind kind,
-                              Palette& destination) {
+// The number of canvases whose file could not be written.
+static int32_t writeTextureFiles(TextureList& list, const std::string& texturePath,
+                                 TextureKind kind, Palette& destination) {
     makePath(texturePath);
     const char* extension = kind == TEXTURE_MIP ? ".mip" : kind == TEXTURE_WAL ? ".wal" : ".tga";
+    int32_t failed = 0;
     for (auto& canvas : list.items) {
         std::string name = textureName(canvasName(list, canvas));
         std::string fileName = texturePath + "/" + name + extension;
-        if (kind == TEXTURE_TGA) {
-            writeTga(fileName, canvas);
-        } else {
-            writeMipTex(fileName, canvas, destination, texturePath + "/" + name + extension);
-        }
+        bool written = kind == TEXTURE_TGA ? writeTga(fileName, canvas)
+                                           : writeMipTex(fileName, canvas, destination,
+                                                         texturePath + "/" + name + extension);
+        if (!written)
+            ++failed;
     }
+    return failed;
 }
 
 int32_t loadArt(const ResourceSet& set, const std::string& texturePath,
@@ -178,14 +189,14 @@ int32_t loadArt(const ResourceSet& set, const std::string& texturePath,
     Palette source, destination;
     if (readPalette(set, map.palette, source) != 0) {
         printMessage(0, "//");
-        return -1;
+        return reportError("loadArt", ERROR_TEXTURES_NOT_WRITTEN);
     }
     if (!paletteName.empty()) {
         printMessage(0, "dstPalette: %s", paletteName);
         if (readPalette(set, paletteName, destination) != 0) {
             releasePalette(source);
             printMessage(0, "//");
-            return -1;
+            return reportError("loadArt", ERROR_TEXTURES_NOT_WRITTEN);
         }
     }
     TextureList list;
@@ -196,23 +207,34 @@ int32_t loadArt(const ResourceSet& set, const std::string& texturePath,
     addTextureCopies(map, list);
     // Images of no size are no textures: a list of nothing else writes
     // nothing, so that it cannot put an empty package over an earlier one.
-    const bool anyImage = std::any_of(list.items.begin(), list.items.end(),
-                                      [](const Canvas& canvas) { return !canvas.pixels.empty(); });
-    if (code == 0 && anyImage) {
+    const auto countImages = [&list] {
+        return static_cast<int32_t>(
+            std::count_if(list.items.begin(), list.items.end(),
+                          [](const Canvas& canvas) { return !canvas.pixels.empty(); }));
+    };
+    int32_t images = 0, failed = 0;
+    if (code == 0 && countImages() > 0) {
         nameCanvasesForExport(list, map.textureNames);
+        images = countImages();
         if (kind == TEXTURE_WAD2) {
-            writeWad(texturePath + ".wad", list, destination, 2);
+            failed = writeWad(texturePath + ".wad", list, destination, 2) ? 0 : images;
         } else if (kind == TEXTURE_WAD3) {
-            writeWad(texturePath + ".wad", list, source, 3);
+            failed = writeWad(texturePath + ".wad", list, source, 3) ? 0 : images;
         } else {
             if (kind != TEXTURE_MIP && kind != TEXTURE_WAL)
                 kind = TEXTURE_TGA;
-            writeTextureFiles(list, texturePath, kind, destination);
+            failed = writeTextureFiles(list, texturePath, kind, destination);
         }
     }
     releasePalette(source);
     releasePalette(destination);
     releaseTextureList(list);
     printMessage(0, "//");
-    return code;
+    // The map is still written; the run then ends with 255.
+    if (code != 0) {
+        reportError("loadArt", ERROR_TEXTURES_NOT_WRITTEN);
+        return code;
+    }
+    return reportError("loadArt", failed > 0 ? ERROR_SOME_TEXTURES_NOT_WRITTEN : ERROR_NONE, failed,
+                       images);
 }

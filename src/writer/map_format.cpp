@@ -560,10 +560,11 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
     // A playable level is moved to the origin first; otherwise the origin is 0.
     mapScale(map, map.play.origin, 1.0, 1.0);
     if (map.numAreas == 0 || map.areas.empty()) {
+        // Nothing written is a failed run, whatever file an earlier run left.
         printMessage(0, "writeQuakeMap:: no area to write");
         output.map = MapOutcome::NothingToWrite;
         printMessage(0, "//");
-        return 0;
+        return -1;
     }
 
     // The file is written as the text is made; any failure is told at the end,

@@ -147,6 +147,7 @@ TEST_F(Parser, MessagesOfEveryRefusal) {
          true},
         {{"-Unknown"}, 4, "Parameter unknown: \"-Unknown\"\n", true},
         {{"e1m1.map"}, 4, "Lonely argument: \"e1m1.map\"\n", true},
+        {{"-Level", "a", "b", "", "-Quake1"}, 4, "Parameter unknown: \"\"\n", true},
         {{"-Level"}, 1, "Missing parameters: \"-Level <source> <target>\"\n", false},
         {{"-l", "e1m1"}, 1, "Missing parameters: \"-Level <source> <target>\"\n", false},
         {{"-Level", "a", ""}, 1, "Missing parameters: \"-Level <source> <target>\"\n", false},
@@ -229,9 +230,10 @@ TEST_F(Parser, PlayableImpliesAlignedTextures) {
     }
 }
 
-// Parameters are taken blindly, and an empty argument ends the parse.
+// Parameters are taken blindly; an empty argument in the place of an option
+// is an unknown parameter (see MessagesOfEveryRefusal).
 TEST_F(Parser, ParametersAreTakenAsTheyCome) {
-    EXPECT_EQ(parse({"-Level", "-Quake1", "OUT.MAP", "", "-Bogus"}), 0);
+    EXPECT_EQ(parse({"-Level", "-Quake1", "OUT.MAP"}), 0);
     EXPECT_EQ(settings.sourceName, "-Quake1");
     EXPECT_EQ(settings.targetName, "OUT.MAP");
     EXPECT_EQ(settings.runFlags, 0u);

@@ -130,16 +130,19 @@ TEST_F(Program, NoArgumentShowsTheSyntaxScreen) {
     EXPECT_EQ(outcome.output.find('\x1b'), std::string::npos);
 }
 
-// Converting a loose level over itself would destroy the source.
+// Converting a loose level over itself would destroy the source, however
+// the name that finds it is spelt.
 TEST_F(Program, TargetThatIsTheSourceIsRefused) {
-    dir.write("e1.map", std::string("source bytes"));
-    for (const char* source : {"e1.map", "E1.MAP"}) {
+    const std::string source(std::string("\x07\0\0\0source bytes", 16));  // a Build v7 map, so far
+    dir.write("e1.map", source);
+    for (const char* source : {"e1.map", "E1.MAP", " e1.map"}) {
         Outcome outcome = run({"-Level", source, "e1", "-Replace"});
         EXPECT_EQ(outcome.status, 255);
         EXPECT_EQ(outcome.output.substr(banner80().size()),
-                  "main:: target e1.map would replace the source level\n");
+                  "main:: target e1.map would replace the source level\n")
+            << source;
     }
-    EXPECT_EQ(dir.readText("e1.map"), "source bytes");
+    EXPECT_EQ(dir.readText("e1.map"), source);
 }
 
 TEST_F(Program, ConvertsAndKeepsAnExistingTargetWithoutConsent) {

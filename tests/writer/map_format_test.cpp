@@ -265,9 +265,9 @@ TEST_F(MapFormatTest, ConsoleLinesOfAWrite) {
     EXPECT_EQ(runState().warningCount, 0);
 }
 
-TEST_F(MapFormatTest, NoAreaWritesNoFile) {
+TEST_F(MapFormatTest, NoAreaWritesNoFileAndFails) {
     MapData map;
-    EXPECT_EQ(mapFormat(dir.path("out.map"), "tex", map, false), 0);
+    EXPECT_EQ(mapFormat(dir.path("out.map"), "tex", map, false), -1);
     EXPECT_FALSE(dir.exists("out.map"));
     EXPECT_TRUE(hasLine(consoleCaptured(), "  writeQuakeMap:: no area to write"));
 }
