@@ -225,13 +225,14 @@ int32_t placeStarts(MapData& map) {
     return added + 1;
 }
 
-int32_t lightValue(int32_t level, double spacing) {
+int32_t lightValue(int32_t level, double spacing, double height) {
     // Quake's lights fade linearly to nothing at a distance equal to their
     // value and add up. On a grid of spacing s, a value v lights the floor
-    // about pi v^3 / (3 s^2); that is made the source level, and a little
-    // more reach makes up for the height of the light above the floor.
+    // about pi v^3 / (3 s^2); that is made the source level, and the light's
+    // height above the floor is added, so that a tall room's floor is as
+    // bright as a low one's of the same level.
     const double reach = std::cbrt(3.0 * std::clamp(level, 0, 255) * spacing * spacing / kPi);
-    return static_cast<int32_t>(std::lround(reach + 48));
+    return static_cast<int32_t>(std::lround(reach + std::max(height, 0.0)));
 }
 
 int32_t placeLights(MapData& map) {
@@ -278,16 +279,18 @@ int32_t placeLights(MapData& map) {
             // from around them.
             if (points.empty() && largest && shapeArea(*largest) >= step * step / 4)
                 points.push_back(shapeCentroid(*largest));
-            const std::string value = std::to_string(lightValue(s.traits.light, spacing));
             for (const Point2& p : points) {
                 const double floorZ = faceHeightAt(area.top, p.x, p.y);
                 const double ceilingZ = ceilingHeightAt(map, index, sector, p.x, p.y);
                 const double room = floorZ - ceilingZ;  // heights grow downward
                 if (room <= 0)
                     continue;
-                const double z = ceilingZ + std::min(kLightDrop, room / 4);
+                const double drop = std::min(kLightDrop, room / 4);
+                const double z = ceilingZ + drop;
+                const double height = (room - drop) / kHeightUnit;
                 MapEntity light = pointEntity("light", p.x, p.y, z);
-                light.keys.push_back({"light", value});
+                light.keys.push_back(
+                    {"light", std::to_string(lightValue(s.traits.light, spacing, height))});
                 lights.push_back(std::move(light));
             }
         }

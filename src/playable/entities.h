@@ -20,6 +20,7 @@ int32_t placeStarts(MapData& map);
 // Light entities spread over each lit sector below its ceiling, as bright as
 // the sector's light. Returns the number added.
 int32_t placeLights(MapData& map);
-// The light value of one light of a grid this many written units apart that
-// lights a floor like a source light level of 0 to 255.
-int32_t lightValue(int32_t level, double spacing);
+// The light value of one light of a grid this many written units apart,
+// hanging height written units above the floor, that lights the floor like a
+// source light level of 0 to 255.
+int32_t lightValue(int32_t level, double spacing, double height);

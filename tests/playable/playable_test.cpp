@@ -335,10 +335,14 @@ TEST(PlayableRules, DoomSkyByLevel) {
 }
 
 TEST(PlayableRules, BrighterLevelsReachFarther) {
-    EXPECT_GT(lightValue(255, 128), lightValue(160, 128));
-    EXPECT_GT(lightValue(160, 128), lightValue(96, 128));
+    EXPECT_GT(lightValue(255, 128, 48), lightValue(160, 128, 48));
+    EXPECT_GT(lightValue(160, 128, 48), lightValue(96, 128, 48));
     // A wider grid needs each light to reach farther for the same level.
-    EXPECT_GT(lightValue(160, 256), lightValue(160, 128));
+    EXPECT_GT(lightValue(160, 256, 48), lightValue(160, 128, 48));
+    // A light high above the floor reaches down by its height: the floor of
+    // a tall room of level 255 stays brighter than a low one of level 96.
+    EXPECT_EQ(lightValue(255, 128, 400) - lightValue(255, 128, 48), 352);
+    EXPECT_GT(lightValue(255, 128, 400) - 400, lightValue(96, 128, 48) - 48);
 }
 
 TEST(PlayableRules, OnlyClosedDoorsOpen) {
