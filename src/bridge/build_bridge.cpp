@@ -55,7 +55,9 @@ void claimWalls(MapData& map) {
 // left out.)
 TextureMapping buildWallMapping(const BuildWall& wall, const BuildWall& next, int32_t anchor) {
     TextureMapping mapping;
-    const double dx = next.x - wall.x, dy = next.y - wall.y;
+    // In doubles: the difference of two 32-bit coordinates can overflow.
+    const double dx = static_cast<double>(next.x) - wall.x;
+    const double dy = static_cast<double>(next.y) - wall.y;
     const double length = std::hypot(dx, dy);
     if (length > 0) {
         const double perUnit = 8.0 * wall.repeatX / length;

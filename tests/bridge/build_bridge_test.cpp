@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -271,6 +272,28 @@ TEST_F(BridgeBuild, WallMappingsFollowRepeatPanningFlipAndAlignment) {
         // Walls without repeats (the other three here) get no mapping.
         EXPECT_EQ(map.walls[1].upper.mapping, -1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Found by fuzzing: corners at the far ends of the coordinate range made the
+// wall's direction overflow before it became a double.
+TEST_F(BridgeBuild, WallMappingOfCornersFarApartIsFinite) {
+    BuildMapBuilder builder(7);
+    builder.sector({squareLoop(0, 0, 1024)}, 0, -16384);
+    builder.wallAt(0).x = -2147483644;
+    builder.wallAt(1).x = 327680;
+    builder.wallAt(0).repeatX = 8;
+    builder.wallAt(0).repeatY = 8;
+    BuildMap build;
+    ASSERT_EQ(load(builder.bytes(), build), 0);
+    const MapData map = bridgeBuild(build);
+    ASSERT_GE(map.walls[0].upper.mapping, 0);
+    const TextureMapping& m = map.textureMappings[static_cast<size_t>(map.walls[0].upper.mapping)];
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(std::isfinite(m.u[i])) << i;
 }
 
 }  // namespace
