@@ -55,6 +55,20 @@ Bytes twoRoomBuildMap(int32_t version, bool extensions) {
     return map.bytes();
 }
 
+// Three rooms whose walls, floors and ceilings use tiles 0 to 17.
+Bytes sixteenTileMap() {
+    BuildMapBuilder map(7);
+    int16_t tile = 0;
+    for (int32_t room = 0; room < 3; ++room) {
+        map.sector({squareLoop(room * 1024, 0, 512)}, 0, -16384);
+        map.lastSector().floorTile = tile++;
+        map.lastSector().ceilingTile = tile++;
+        for (size_t w = map.walls().size() - 4; w < map.walls().size(); ++w)
+            map.wallAt(w).tile = tile++;
+    }
+    return map.bytes();
+}
+
 // A sloped room, for the plane and height code of the conversion.
 Bytes slopedBuildMap() {
     BuildMapBuilder map(7);
@@ -253,11 +267,11 @@ std::vector<Seed> seeds() {
     add("fuzz_jedi_art", "image", BmBuilder(4, 4).pixels(countingPixels(16)).bytes());
     add("fuzz_jedi_art", "wide", BmBuilder(16, 2).pixels(countingPixels(32)).bytes());
 
-    // Texture export: a format byte, then images (width, height, indices).
+    // Texture export: a format byte, then images (16-bit width and height, indices).
     for (uint8_t kind = 0; kind < 5; ++kind) {
-        Bytes images{kind, 16, 16};
+        Bytes images{kind, 16, 0, 16, 0};
         appendBytes(images, countingPixels(256));
-        appendBytes(images, {3, 5});
+        appendBytes(images, {3, 0, 5, 0});
         Bytes odd = countingPixels(15);
         odd[4] = 255;
         appendBytes(images, odd);
@@ -273,6 +287,46 @@ std::vector<Seed> seeds() {
     add("fuzz_convert", "hexen", prefixed(6, doomParts(lumpsOf(oneRoomDoom(), true))));
     add("fuzz_convert", "jedi", prefixed(3, jediLevel()));
     add("fuzz_convert", "jedirooms", prefixed(3, jediSampleLevel()));
+    // With the texture export: bits 4 to 6 hold the kind plus one, and the
+    // pictures come as one more part (four for Doom).
+    const auto withKind = [](uint8_t source, int kind) {
+        return static_cast<uint8_t>(source | (kind + 1) << 4);
+    };
+    const Bytes room = sampleFile(buildRoomsSample());
+    add("fuzz_convert", "buildtga", prefixed(withKind(0, 0), joinParts({room, artFile()})));
+    add("fuzz_convert", "buildwad3", prefixed(withKind(0, 4), joinParts({room, artFile()})));
+    add("fuzz_convert", "jediwal",
+        prefixed(withKind(3, 2),
+                 joinParts({jediLevel(), BmBuilder(4, 4).pixels(countingPixels(16)).bytes()})));
+    {
+        const DoomLumps lumps = lumpsOf(twoRoomDoom(), false);
+        const Bytes texture1 = TextureLumpBuilder()
+                                   .texture("STARTAN3", 16, 8, {{0, 0, 0}, {6, 2, 1}})
+                                   .texture("SUPPORT2", 8, 8, {{-2, -2, 1}})
+                                   .bytes();
+        add("fuzz_convert", "doomtex",
+            prefixed(withKind(1, 3),
+                     joinParts({lumps.lineDefs, lumps.sideDefs, lumps.vertexes, lumps.sectors,
+                                pnamesBytes({"WALL00", "WALL01"}), texture1,
+                                PatchBuilder(4, 6).post(0, 1, {1, 2, 3}).post(2, 0, {4}).bytes(),
+                                flatBytes(flatIndex)})));
+        // The bombs: tiles and a patch of 4096 x 4096 that no data backs,
+        // the patch named 3000 times by one texture.
+        ArtBuilder tiles(0);
+        for (int t = 0; t < 16; ++t)
+            tiles.tile(4096, 4096, {});
+        add("fuzz_convert", "artbomb",
+            prefixed(withKind(0, 4), joinParts({sixteenTileMap(), tiles.bytes()})));
+        const Bytes patchBomb =
+            TextureLumpBuilder()
+                .texture("STARTAN3", 4096, 64, std::vector<PatchPlacement>(3000, {0, 0, 0}))
+                .bytes();
+        add("fuzz_convert", "patchbomb",
+            prefixed(withKind(1, 0),
+                     joinParts({lumps.lineDefs, lumps.sideDefs, lumps.vertexes, lumps.sectors,
+                                pnamesBytes({"WALL00"}), patchBomb,
+                                PatchBuilder(4096, 4096).bytes(), flatBytes(flatIndex)})));
+    }
     return list;
 }
 

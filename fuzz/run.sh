@@ -14,6 +14,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 artifacts="$build/fuzz-artifacts"
+# One export holds at most 256 MiB of pixels; with the sanitizers' shadow and
+# quarantine a sound input stays well below a gigabyte, while a size that no
+# data backs would ask for several.
+rss_mb=1024
+malloc_mb=512
 mkdir -p "$artifacts"
 
 cmake --build "$build" --target make_corpus >/dev/null
@@ -26,7 +31,8 @@ run_target() {
   local target=$1 name
   name=$(basename "$target")
   mkdir -p "$work/corpus/$name" "$work/seeds/$name"
-  local options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536
+  local options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb="$rss_mb"
+                 -malloc_limit_mb="$malloc_mb" -max_len=65536
                  -print_final_stats=1 -artifact_prefix="$artifacts/$name-")
   if [ -f "$here/$name.dict" ]; then options+=(-dict="$here/$name.dict"); fi
   if (cd "$work" && "$target" "${options[@]}" "$work/corpus/$name" "$work/seeds/$name" \

@@ -1,5 +1,6 @@
 #include "area/clip.h"
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 #include <vector>
@@ -13,15 +14,21 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
+// clipShape; clean tells that the shape is already as cleanArea leaves it, as
+// the piece a split keeps is (splitShape cleaned it for its winding test).
+// Cleaning again would find nothing to remove and no other vertex to start at,
+// yet cost a corner test per vertex on every split of a large shape.
+int32_t clipShapeOf(Shape& shape, Shape& newShape, bool clean);
+
 }  // namespace
 
 bool areaClip(Area& area) {
     printMessage(4, "[[areaClip]]");
     for (int32_t i = 0; i < area.numShapes && i < static_cast<int32_t>(area.shapes.size()); ++i) {
         printMessage(4, "Clipping shape %i", i);
-        for (;;) {
+        for (bool clean = false;; clean = true) {
             Shape newShape;
-            const int32_t result = clipShape(area.shapes[i], newShape);
+            const int32_t result = clipShapeOf(area.shapes[i], newShape, clean);
             if (result == CLIP_SPLIT) {
                 printMessage(4, "areaClip:: Sector[%i], Shape[%i] successfully clipped",
                              area.sector, i);
@@ -45,9 +52,16 @@ bool areaClip(Area& area) {
 }
 
 int32_t clipShape(Shape& shape, Shape& newShape) {
+    return clipShapeOf(shape, newShape, false);
+}
+
+namespace {
+
+int32_t clipShapeOf(Shape& shape, Shape& newShape, bool clean) {
     if (shape.numVertices < 3)
         return CLIP_NOTHING;
-    cleanArea(shape);
+    if (!clean)
+        cleanArea(shape);
     const Bounds b = shapeBounds(shape.vertices.data(), shape.numVertices);
     if (b.minX == b.maxX || b.minY == b.maxY) {
         emptyShape(shape);
@@ -88,21 +102,30 @@ int32_t clipShape(Shape& shape, Shape& newShape) {
     return CLIP_FAILED;
 }
 
+}  // namespace
+
 bool splitShape(const Shape& shape, int32_t a, int32_t b, Shape& piece0, Shape& piece1) {
     emptyShape(piece0);
     emptyShape(piece1);
     const int32_t n = shape.numVertices;
     if (a < 0 || b < 0 || a >= n || b >= n || a == b)
         return false;
-    Shape* current = b > a ? &piece1 : &piece0;
-    for (int32_t h = 0; h < n; ++h) {
-        const int32_t w = (a + h) % n;
-        current->vertices.push_back(shape.vertices[w]);
-        if (w == a || w == b) {
-            current = current == &piece0 ? &piece1 : &piece0;
-            current->vertices.push_back(shape.vertices[w]);
-        }
-    }
+    // One piece runs from a round to b, the other is a followed by b round
+    // to a - 1; the one that holds the start of the list is piece0.
+    auto appendRun = [&shape, n](std::vector<ShapeVertex>& out, int32_t from, int32_t count) {
+        const auto begin = shape.vertices.begin();
+        const int32_t first = std::min(count, n - from);
+        out.insert(out.end(), begin + from, begin + from + first);
+        out.insert(out.end(), begin, begin + (count - first));
+    };
+    const int32_t chain = (b - a + n) % n + 1;
+    Shape& forward = b > a ? piece0 : piece1;
+    Shape& back = b > a ? piece1 : piece0;
+    forward.vertices.reserve(static_cast<size_t>(chain));
+    appendRun(forward.vertices, a, chain);
+    back.vertices.reserve(static_cast<size_t>(n - chain + 2));
+    back.vertices.push_back(shape.vertices[a]);
+    appendRun(back.vertices, b, n - chain + 1);
     piece0.numVertices = static_cast<int32_t>(piece0.vertices.size());
     piece1.numVertices = static_cast<int32_t>(piece1.vertices.size());
 

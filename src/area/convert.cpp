@@ -24,6 +24,7 @@ void convertSlabs(MapData& map, int32_t sectorCount, int32_t kind) {
         if (convertSlab(map, i, area, kind) == 1) {
             printMessage(0, "Something went wrong with sector[%i]", i);
         }
+        area.kind = kind;
     }
     map.numAreas += sectorCount;
 }
@@ -44,6 +45,7 @@ void convertMap(MapData& map, bool skipWalls, bool skipFloors, bool skipCeilings
         for (int32_t i = 0; i < sectorCount; ++i) {
             Area area;
             if (wallBrushes(map, predecessors, i, area)) {
+                area.kind = AREA_WALL;
                 map.areas.push_back(std::move(area));
                 ++map.numAreas;
             }

@@ -26,6 +26,7 @@ SurfaceTexture planeSurface(const Plane& plane) {
     s.offset[1] = plane.offset[1];
     s.rotation = plane.rotation;
     s.texture = plane.texture;
+    s.mapping = plane.mapping;
     return s;
 }
 
@@ -456,6 +457,31 @@ bool addsNothing(const ShapeVertex& prev, const ShapeVertex& cur, const ShapeVer
                         cornerDepth(prev, cur, next) < kDeepest);
 }
 
+// With textures aligned, a corner in the middle of a straight side stays when
+// the two halves show different textures or lay theirs differently: merged,
+// the whole side would show the first half's. A hidden half may take the
+// other's texture, nothing of it being seen, as long as the merge keeps the
+// visible one (removing the last corner passes its side on to no one).
+bool keepsStraightCorner(const ShapeVertex& prev, const ShapeVertex& cur, const ShapeVertex& next,
+                         bool last) {
+    if (!(runState().settings.runFlags & FLAG_ALIGN_TEXTURES))
+        return false;
+    const double length = std::hypot(next.x - cur.x, next.y - cur.y);
+    const bool straightOn =
+        (cur.x - prev.x) * (next.x - cur.x) + (cur.y - prev.y) * (next.y - cur.y) > 0;
+    const SurfaceTexture& before = prev.edge;
+    const SurfaceTexture& after = cur.edge;
+    if (length < AREA_MIN_EDGE || !straightOn || after.texture < 0 ||
+        (before.texture < 0 && !last)) {
+        return false;
+    }
+    return before.texture != after.texture || before.mapping != after.mapping;
+}
+
+bool needless(const ShapeVertex& prev, const ShapeVertex& cur, const ShapeVertex& next, bool last) {
+    return addsNothing(prev, cur, next) && !keepsStraightCorner(prev, cur, next, last);
+}
+
 // Removes, one at a time, the first vertex of the list that adds nothing,
 // until none is left. A removal changes the corners of its two neighbours
 // only, so instead of starting over the search goes on from the vertex before
@@ -473,7 +499,7 @@ void removeNeedlessVertices(std::vector<ShapeVertex>& v, size_t firstNeedless) {
     uint32_t head = 0, tail = n - 1, count = n;
     uint32_t cur = static_cast<uint32_t>(firstNeedless);
     while (count >= 3 && cur != kEnd) {
-        if (!addsNothing(v[prev[cur]], v[cur], v[next[cur]])) {
+        if (!needless(v[prev[cur]], v[cur], v[next[cur]], cur == tail)) {
             cur = cur == tail ? kEnd : next[cur];
             continue;
         }
@@ -516,7 +542,7 @@ bool cleanArea(Shape& shape) {
     v.resize(static_cast<size_t>(shape.numVertices));
     const size_t n = v.size();
     for (size_t i = 0; i < n; ++i) {
-        if (addsNothing(v[(i + n - 1) % n], v[i], v[(i + 1) % n])) {
+        if (needless(v[(i + n - 1) % n], v[i], v[(i + 1) % n], i + 1 == n)) {
             removeNeedlessVertices(v, i);
             break;
         }

@@ -11,6 +11,7 @@
 
 constexpr int32_t AREA_FLOOR = 0;
 constexpr int32_t AREA_CEILING = 1;
+constexpr int32_t AREA_WALL = 2;  // the wall brushes of a sector
 // A shorter edge adds nothing to a shape.
 constexpr double AREA_MIN_EDGE = 0.0001;
 // How far a slab reaches beyond the extreme height around it, in height units.

@@ -10,12 +10,13 @@ uint32_t clampToEnd(const ByteReader& reader, uint32_t n) {
     return n > left ? left : n;
 }
 
-// Length of the line starting at the position, its CR LF included.
+// Length of the line starting at the position, its line end included. A line
+// ends at LF, whether a CR comes before it (DOS editors) or not (Unix ones).
 uint32_t lineLength(const ByteReader& reader) {
     uint32_t end = reader.length;
-    for (uint32_t i = reader.position; i + 1 < end; ++i) {
-        if (reader.data[i] == '\r' && reader.data[i + 1] == '\n')
-            return i + 2 - reader.position;
+    for (uint32_t i = reader.position; i < end; ++i) {
+        if (reader.data[i] == '\n')
+            return i + 1 - reader.position;
     }
     return end - reader.position;
 }
@@ -116,8 +117,10 @@ void readLine(ByteReader& reader, std::string& text) {
     while (end < bytes.size() && bytes[end] != 0)
         ++end;
     text.assign(reinterpret_cast<const char*>(bytes.data()), end);
-    if (text.size() >= 2 && text[text.size() - 2] == '\r' && text.back() == '\n') {
-        text.resize(text.size() - 2);
+    if (!text.empty() && text.back() == '\n') {
+        text.pop_back();
+        if (!text.empty() && text.back() == '\r')
+            text.pop_back();
     }
 }
 

@@ -32,7 +32,7 @@ void readS32(ByteReader& reader, int32_t& destination);
 void readName(ByteReader& reader, std::string& text, uint32_t n);
 // Copies up to n bytes into destination; n becomes the number copied.
 void readBlock(ByteReader& reader, void* destination, uint32_t& n);
-// The next line without its CR LF.
+// The next line without its line end (LF or CR LF).
 void readLine(ByteReader& reader, std::string& text);
 bool atEnd(const ByteReader& reader);
 void seekTo(ByteReader& reader, uint32_t& n);

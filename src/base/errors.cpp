@@ -50,7 +50,11 @@ const ErrorEntry kErrorTable[] = {
     {ERROR_MIXED_RESOURCES, "mixed resources"},
     {ERROR_MODE_UNDEFINED, "working mode undefined"},
     {ERROR_TARGET_IS_SOURCE, "target %s would replace the source level"},
+    {ERROR_OUTPUT_REPLACES_INPUT, "%s would replace %s"},
+    {ERROR_OUT_OF_MEMORY, "out of memory"},
     {ERROR_CANNOT_WRITE, "cannot write %s: %s"},
+    {ERROR_TEXTURES_NOT_WRITTEN, "textures not written"},
+    {ERROR_SOME_TEXTURES_NOT_WRITTEN, "%i of %i textures not written"},
 };
 
 const char* messageOf(int32_t code) {

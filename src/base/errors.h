@@ -11,7 +11,7 @@
 
 // Every code of the program. Each family of hundreds belongs to one stage:
 // 1xx resources, 2xx Build maps, 3xx Doom maps and textures, 4xx Dark Forces
-// levels, 5xx the main sequence, 6xx the map writer.
+// levels, 5xx the main sequence, 6xx the writers of the map and the textures.
 enum ErrorCode : int32_t {
     ERROR_NONE = 0,
     ERROR_NO_HANDLE = 100,
@@ -52,7 +52,11 @@ enum ErrorCode : int32_t {
     ERROR_MIXED_RESOURCES = 500,
     ERROR_MODE_UNDEFINED = 501,
     ERROR_TARGET_IS_SOURCE = 502,
+    ERROR_OUTPUT_REPLACES_INPUT = 503,
+    ERROR_OUT_OF_MEMORY = 504,
     ERROR_CANNOT_WRITE = 600,
+    ERROR_TEXTURES_NOT_WRITTEN = 601,
+    ERROR_SOME_TEXTURES_NOT_WRITTEN = 602,
 };
 
 // One error line: on a terminal it stands out in red from the progress lines.

@@ -2,12 +2,12 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <string>
 
 #include "base/run_state.h"
 #include "base/string_pool.h"
 #include "platform/console.h"
+#include "platform/filesystem.h"
 
 namespace {
 
@@ -160,13 +160,16 @@ void walkText(std::string_view text, std::initializer_list<MsgArg> args, Literal
 
 void writeLogLine(const std::string& line) {
     RunState& state = runState();
-    std::ios::openmode mode = std::ios::binary | std::ios::out;
-    mode |= state.logStarted ? std::ios::app : std::ios::trunc;
-    state.logStarted = true;
-    std::ofstream log(state.logPath, mode);
-    if (!log)
+    if (state.logRefused)
         return;
-    log << line << "\r\n";
+    const bool first = !state.logStarted;
+    state.logStarted = true;
+    // The log goes only into a regular file: a link named debug.log would
+    // have it empty whatever file the link points to.
+    if (appendToRegularFile(state.logPath, line + "\r\n", first) == AppendStatus::NotRegular) {
+        state.logRefused = true;
+        consoleWrite("debugLog:: " + state.logPath + " is not a regular file, not written\n");
+    }
 }
 
 bool isHeader(std::string_view text) {

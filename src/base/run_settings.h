@@ -18,6 +18,10 @@ constexpr uint32_t FLAG_MIP = 256;
 constexpr uint32_t FLAG_WAD2 = 512;
 constexpr uint32_t FLAG_WAD3 = 1024;
 constexpr uint32_t FLAG_DEBUG_LOG = 2048;
+// Faces carry the shift, rotation and scale that lay each texture as the
+// source level shows it.
+constexpr uint32_t FLAG_ALIGN_TEXTURES = 4096;
+constexpr uint32_t FLAG_PLAYABLE = 8192;  // implies FLAG_ALIGN_TEXTURES
 
 enum WorkingMode : int32_t {
     MODE_UNDEFINED = 0,

@@ -14,6 +14,11 @@ void copyPlacement(To& to, const From& from) {
     to.rotation = from.rotation;
 }
 
+// The texture's mapping, when it has one, kept in the map's table.
+int32_t keepMapping(MapData& map, const BridgeTexture& texture) {
+    return texture.hasMapping ? keepTextureMapping(map, texture.mapping) : -1;
+}
+
 void appendBridgeWalls(MapData& map, const BridgeList& list, const BridgeTextureOrder& order) {
     const int32_t wallPtr = map.numWalls;
     for (const BridgeWall& segment : list) {
@@ -85,6 +90,7 @@ SurfaceTexture bridgeSurface(MapData& map, const BridgeTexture& texture) {
     SurfaceTexture surface;
     copyPlacement(surface, texture);
     surface.texture = poolAdd(map.textureNames, texture.name);
+    surface.mapping = keepMapping(map, texture);
     return surface;
 }
 
@@ -92,6 +98,7 @@ Plane bridgePlane(MapData& map, const BridgeTexture& texture, int32_t z) {
     Plane plane;
     copyPlacement(plane, texture);
     plane.texture = poolAdd(map.textureNames, texture.name);
+    plane.mapping = keepMapping(map, texture);
     plane.z = z;
     plane.slope = 0;
     return plane;

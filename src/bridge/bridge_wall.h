@@ -8,11 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "map/map_data.h"
+
 struct BridgeTexture {
     std::string name;  // at most 15 characters
     double offset[2] = {0, 0};
     double scale[2] = {0, 0};
     double rotation = 0;
+    bool hasMapping = false;
+    TextureMapping mapping;  // where the level lays the texture, when hasMapping
 };
 
 struct BridgeWall {

@@ -9,3 +9,7 @@ SurfaceTexture buildSurface(int32_t texture);
 // A fresh MapData from a loaded BuildMap; all zero when it has no sectors or
 // no walls. Links are left at -1, texture names are tile numbers.
 MapData bridgeBuild(const BuildMap& build);
+// Light, sky and door of a sector.
+SectorTraits buildSectorTraits(const BuildSector& sector);
+// A Build angle (2048 to the turn) in the degrees of the written map.
+int32_t buildAngleDegrees(int32_t angle);

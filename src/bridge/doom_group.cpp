@@ -1,9 +1,11 @@
 #include "bridge/doom_group.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/print.h"
 #include "bridge/bridge_sector.h"
+#include "bridge/doom_traits.h"
 
 namespace {
 
@@ -106,6 +108,89 @@ Plane doomPlane(MapData& map, const std::string& flat, int16_t height) {
     return bridgePlane(map, doomTexture("f_" + flat), height * kHeightScale);
 }
 
+// Linedef flags that move where a texture starts.
+constexpr int16_t kUpperUnpegged = 8;
+constexpr int16_t kLowerUnpegged = 16;
+
+// Where Doom lays a side's texture: the column is the sidedef's x offset plus
+// the distance from where the side starts (front: the line's start vertex,
+// back: its end vertex); the row is the sidedef's y offset plus the depth
+// below the height at which the image's top row lies. Rows repeat every
+// image height, so "the bottom of the image at h" is the top at h.
+TextureMapping doomMapping(const DoomVertex& start, const DoomVertex& end, const DoomSideDef& side,
+                           int32_t topHeight) {
+    TextureMapping mapping;
+    const double dx = end.x - start.x, dy = end.y - start.y;
+    const double length = std::hypot(dx, dy);
+    if (length > 0) {
+        const double ux = dx / length, uy = dy / length;
+        // A map point (x, y) is the Doom point (x / 16, -y / 16).
+        mapping.u[0] = ux / kUnitScale;
+        mapping.u[1] = -uy / kUnitScale;
+        mapping.u[3] = side.offsetX - (start.x * ux + start.y * uy);
+    }
+    // A height z is the Doom height z / -256; rows grow downward.
+    mapping.v[2] = -1.0 / kHeightScale;
+    mapping.v[3] = side.offsetY + topHeight;
+    return mapping;
+}
+
+BridgeTexture doomWallTexture(const std::string& name, const TextureMapping& mapping) {
+    BridgeTexture texture = doomTexture(name);
+    texture.hasMapping = true;
+    texture.mapping = mapping;
+    return texture;
+}
+
+// The segment that a line gives the sector on one of its sides, textured by
+// the sidedef of that side. The front segment runs from the line's end vertex
+// to its start vertex, the back one from start to end.
+BridgeWall doomSegment(const DoomMap& doom, const DoomLineDef& line, const LineSides& sides,
+                       bool back) {
+    const DoomSideDef& side = doom.sideDefs[back ? line.leftSide : line.rightSide];
+    const DoomVertex& start = doom.vertices[back ? line.endVertex : line.startVertex];
+    const DoomVertex& end = doom.vertices[back ? line.startVertex : line.endVertex];
+    BridgeWall segment;
+    segment.x1 = end.x * kUnitScale;
+    segment.y1 = -end.y * kUnitScale;
+    segment.x2 = start.x * kUnitScale;
+    segment.y2 = -start.y * kUnitScale;
+    // Where each part's image starts, seen from this side's own sector.
+    const DoomSector& own = doom.sectors[static_cast<size_t>(back ? sides.back : sides.front)];
+    const bool upperUnpegged = (line.flags & kUpperUnpegged) != 0;
+    const bool lowerUnpegged = (line.flags & kLowerUnpegged) != 0;
+    int32_t upperTop = own.ceilingHeight, middleTop = own.ceilingHeight,
+            lowerTop = own.ceilingHeight;
+    if (sides.back < 0) {
+        // A solid wall: from the ceiling down, or with lower unpegged up from the floor.
+        if (lowerUnpegged)
+            middleTop = own.floorHeight;
+    } else {
+        const DoomSector& other =
+            doom.sectors[static_cast<size_t>(back ? sides.front : sides.back)];
+        // Above the opening: up from the lower ceiling, or down from this
+        // sector's own with upper unpegged.
+        if (!upperUnpegged)
+            upperTop = other.ceilingHeight;
+        // Below it: down from the higher floor, or as if it started at this
+        // sector's ceiling with lower unpegged.
+        if (!lowerUnpegged)
+            lowerTop = other.floorHeight;
+        // A see-through middle hangs from the lower ceiling or stands on the higher floor.
+        middleTop = lowerUnpegged ? std::max(own.floorHeight, other.floorHeight)
+                                  : std::min(own.ceilingHeight, other.ceilingHeight);
+    }
+    segment.textureA = doomWallTexture(side.upperTexture, doomMapping(start, end, side, upperTop));
+    segment.textureB =
+        doomWallTexture(side.middleTexture, doomMapping(start, end, side, middleTop));
+    segment.textureC = doomWallTexture(side.lowerTexture, doomMapping(start, end, side, lowerTop));
+    segment.next = -1;
+    // A one-sided line's wall is its middle texture.
+    if (sides.back < 0)
+        std::swap(segment.textureA, segment.textureB);
+    return segment;
+}
+
 // The segments of sector s from the given linedefs (in linedef order); lines
 // that do not bound s are passed over.
 void groupWalls(const DoomMap& doom, int32_t s, const std::vector<int32_t>& lines,
@@ -123,29 +208,13 @@ void groupWalls(const DoomMap& doom, int32_t s, const std::vector<int32_t>& line
         if (s != sides.front && s != sides.back)
             continue;
 
-        const DoomSideDef& front = doom.sideDefs[line.rightSide];
-        const DoomVertex& start = doom.vertices[line.startVertex];
-        const DoomVertex& end = doom.vertices[line.endVertex];
-        BridgeWall segment;
-        segment.x1 = end.x * kUnitScale;
-        segment.y1 = -end.y * kUnitScale;
-        segment.x2 = start.x * kUnitScale;
-        segment.y2 = -start.y * kUnitScale;
-        segment.textureA = doomTexture(front.upperTexture);
-        segment.textureB = doomTexture(front.middleTexture);
-        segment.textureC = doomTexture(front.lowerTexture);
-        segment.next = -1;
-        BridgeWall reverse = segment;
-        if (sides.back < 0)
-            std::swap(segment.textureA, segment.textureB);
-        if (sides.back == s) {
-            std::swap(segment.x1, segment.x2);
-            std::swap(segment.y1, segment.y2);
-        }
-        list.push_back(std::move(segment));
+        // The segment of the back sector runs the other way and shows the
+        // back sidedef: each side of a line is drawn with its own textures.
+        const bool backSegment = sides.back == s;
+        list.push_back(doomSegment(doom, line, sides, backSegment));
         // A line with the sector on both sides bounds it in both directions.
         if (sides.front == sides.back)
-            list.push_back(std::move(reverse));
+            list.push_back(doomSegment(doom, line, sides, false));
     }
     printMessage(2, "sector[%i].numWalls = %i", s, static_cast<int32_t>(list.size()));
     for (size_t k = 0; k < list.size(); ++k) {
@@ -204,14 +273,18 @@ void bridgeStuff(DoomMap& doom, MapData& map) {
     source.group = [&](int32_t s, BridgeList& list) {
         groupWalls(doom, s, bySector[static_cast<size_t>(s)], list);
     };
+    const std::vector<bool> doors = doomDoorSectors(doom);
     source.planes = [&](int32_t s, MapData& target, Sector& sector) {
         const DoomSector& from = doom.sectors[static_cast<size_t>(s)];
         sector.ceiling = doomPlane(target, from.ceilingFlat, from.ceilingHeight);
         sector.floor = doomPlane(target, from.floorFlat, from.floorHeight);
+        sector.traits = doomSectorTraits(doom, doors, s);
     };
     source.order = {&BridgeWall::textureA, &BridgeWall::textureB, &BridgeWall::textureC};
     bridgeSectors(map, source);
 
+    if (!doom.things.empty())
+        doomStarts(doom, map.play);
     map.startX = 0;
     map.startY = 0;
     if (doom.kind == 1 || doom.kind == 2) {

@@ -7,3 +7,5 @@
 
 // Fills map (released first) with every sector that closes.
 void bridgeStuff(JediLevel& level, MapData& map);
+// Light, sky (the exterior flag) and door of a sector.
+SectorTraits jediSectorTraits(const JediSector& sector);

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/print.h"
+#include "base/run_state.h"
 #include "bridge/build_bridge.h"
 #include "bridge/doom_group.h"
 #include "bridge/jedi_bridge.h"
@@ -17,9 +18,16 @@ namespace {
 // raw form, turn that into the map, and release the raw form.
 template <typename Raw, typename Decode, typename Bridge, typename Release>
 void loadOneLump(const ResourceSet& set, const std::string& sourceName, MapData& map, Decode decode,
-                 Bridge bridge, Release release) {
+                 Bridge bridge, Release release, bool (*isLevel)(const ByteReader&) = nullptr) {
     ByteReader reader;
     if (loadLump(set, sourceName, reader) != 0) {
+        return;
+    }
+    // A loose file that is no level of the family (the converted map an
+    // earlier run wrote under the level's own name) does not hide the level
+    // a container holds under that name.
+    if (isLevel && !isLevel(reader) && lumpIsLoose(set, sourceName) &&
+        lumpBehindLoose(set, sourceName) && loadLumpBehindLoose(set, sourceName, reader) != 0) {
         return;
     }
     Raw raw;
@@ -46,7 +54,8 @@ void printCountChange(const char* label, int32_t count, int32_t before) {
 void loadBuildSource(const ResourceSet& set, const std::string& sourceName, MapData& map) {
     loadOneLump<BuildMap>(
         set, sourceName, map, loadBuild,
-        [](const BuildMap& build, MapData& to) { to = bridgeBuild(build); }, releaseBuildMap);
+        [](const BuildMap& build, MapData& to) { to = bridgeBuild(build); }, releaseBuildMap,
+        looksLikeBuildMap);
 }
 
 void loadJediSource(const ResourceSet& set, const std::string& sourceName, MapData& map) {
@@ -71,6 +80,13 @@ void loadDoomSource(const ResourceSet& set, const std::string& sourceName, MapDa
     loadDoom(readers[0], readers[1], readers[2], readers[3], doom);
     for (ByteReader& reader : readers) {
         releaseReader(reader);
+    }
+    // Things matter only to a playable level: its player starts.
+    if ((runState().settings.runFlags & FLAG_PLAYABLE) && doom.numLineDefs > 0) {
+        ByteReader things;
+        if (loadLump(set, sourceName + "/things", things) == 0)
+            loadDoomThings(things, doom);
+        releaseReader(things);
     }
     bridgeStuff(doom, map);
     releaseDoomMap(doom);

@@ -1,22 +1,26 @@
 #include "driver/main_sequence.h"
 
-#include <filesystem>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "area/convert.h"
 #include "base/errors.h"
 #include "base/run_state.h"
+#include "base/texture_names.h"
 #include "bridge/load_map.h"
 #include "driver/banner.h"
 #include "driver/families.h"
 #include "driver/hints.h"
+#include "driver/input_guard.h"
 #include "driver/options.h"
 #include "driver/run_summary.h"
 #include "driver/working_mode.h"
 #include "map/map_data.h"
 #include "platform/console.h"
 #include "platform/filesystem.h"
+#include "playable/playable.h"
 #include "resources/res_load.h"
 #include "resources/resource_set.h"
 #include "textures/load_art.h"
@@ -25,21 +29,6 @@
 namespace {
 
 constexpr int kExitFailure = 255;
-
-// A loose source level must not be written over by its own conversion: the
-// writer would replace the very file it was read from.
-bool targetReplacesSource(const RunSettings& settings) {
-    if (settings.sourceName.empty() || settings.targetName.empty())
-        return false;
-    std::optional<std::string> source = resolvePath(settings.sourceName);
-    std::optional<std::string> target = resolvePath(settings.targetName);
-    if (!source || !target)
-        return false;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(*source, error))
-        return false;
-    return std::filesystem::equivalent(*source, *target, error) && !error;
-}
 
 std::optional<TextureKind> textureKindOf(uint32_t flags) {
     if (flags & FLAG_TGA)
@@ -73,8 +62,15 @@ int runSequence(OptionTable& table, int argc, char** argv) {
         hintMixedResources(settings);
         return kExitFailure;
     }
-    if (targetReplacesSource(settings)) {
-        reportError("main", ERROR_TARGET_IS_SOURCE, settings.targetName);
+    if (!outputsSpareInputs(settings, mode))
+        return kExitFailure;
+
+    // Checked before anything is written: the path names the texture folder or
+    // package and appears in the map, in face names or in the wad value.
+    const std::string pathProblem =
+        texturePathProblem(settings.texturePath, settings.runFlags & FLAG_QUAKE1);
+    if (!pathProblem.empty()) {
+        consoleWrite("main:: " + pathProblem + "\n");
         return kExitFailure;
     }
 
@@ -88,21 +84,36 @@ int runSequence(OptionTable& table, int argc, char** argv) {
         releaseResources(set);
         return kExitFailure;
     }
+    if (!outputsSparePalettes(settings, map)) {
+        releaseMap(map);
+        releaseResources(set);
+        return kExitFailure;
+    }
+    // A failed texture export still lets the map be written; the run then
+    // ends with 255.
+    bool texturesFailed = false;
+    const bool playable = (settings.runFlags & FLAG_PLAYABLE) != 0;
+    const bool quake1 = (settings.runFlags & FLAG_QUAKE1) != 0;
+    if (playable)
+        preparePlayable(map, settings.sourceName, quake1);
     if (settings.runFlags & FLAG_TEXTURES) {
         if (std::optional<TextureKind> kind = textureKindOf(settings.runFlags)) {
-            loadArt(set, settings.texturePath, settings.paletteName, family.gatherTextures, map,
-                    *kind);
+            texturesFailed = loadArt(set, settings.texturePath, settings.paletteName,
+                                     family.gatherTextures, map, *kind) != 0;
         }
     }
     convertMap(map, settings.runFlags & FLAG_SKIP_WALL, settings.runFlags & FLAG_SKIP_FLOOR,
                settings.runFlags & FLAG_SKIP_CEILING);
-    int32_t written =
-        mapFormat(settings.targetName, settings.texturePath, map, settings.runFlags & FLAG_QUAKE1);
+    if (playable)
+        finishPlayable(map, quake1);
+    int32_t written = mapFormat(settings.targetName, settings.texturePath, map, quake1);
+    if (playable && written == 0)
+        reportPlayable(map);
     printRunSummary();
     releaseMap(map);
     consoleWaitKey();
     releaseResources(set);
-    return written != 0 ? kExitFailure : 0;
+    return written != 0 || texturesFailed ? kExitFailure : 0;
 }
 
 }  // namespace
@@ -114,7 +125,16 @@ int runMain(int argc, char** argv) {
     runState().logPath = logPath;
 
     OptionTable table;
-    int status = runSequence(table, argc, argv);
+    int status = kExitFailure;
+    try {
+        status = runSequence(table, argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Whatever step asked for more memory than there is, the run ends
+        // with a message instead of an abort; what it held is freed on the way.
+        reportError("main", ERROR_OUT_OF_MEMORY);
+    } catch (const std::length_error&) {
+        reportError("main", ERROR_OUT_OF_MEMORY);
+    }
     releaseOptionTable(table);
     releaseRunSettings(runState().settings);
     consoleResetColor();

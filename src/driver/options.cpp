@@ -185,6 +185,9 @@ void buildOptionTable(OptionTable& table) {
     registerOption(table, "-Replace", flags, "16", "Always replace existing files");
     registerOption(table, "-DebugVerbose", setVerbosity, "level", "Print out more details");
     registerOption(table, "-DebugLog", flags, "2048", "Write DEBUG.LOG");
+    registerOption(table, "-AlignTextures", flags, "4096",
+                   "Align textures as the level shows them");
+    registerOption(table, "-Playable", flags, "8192", "Level ready to compile and play");
 }
 
 void releaseOptionTable(OptionTable& table) {
@@ -197,13 +200,15 @@ int32_t parseCommandLine(OptionTable& table, int argc, char** argv, RunSettings&
     };
     std::string_view program = argument(0);
 
+    // An empty argument is an unknown parameter like any other, not the end
+    // of the command line.
     int i = 1;
-    while (!argument(i).empty()) {
+    while (i < argc && argv[i]) {
         std::string_view current = argument(i);
         CommandOption* option = findUnused(table, current);
         if (!option) {
-            const char* label =
-                current.front() == '-' ? "Parameter unknown: " : "Lonely argument: ";
+            const char* label = current.empty() || current.front() == '-' ? "Parameter unknown: "
+                                                                          : "Lonely argument: ";
             printErrorLine(std::string(label) + "\"" + std::string(current) + "\"");
             adviseUnknownArgument(table, current);
             showSyntax(table, program);
@@ -239,6 +244,9 @@ int32_t parseCommandLine(OptionTable& table, int argc, char** argv, RunSettings&
         showSyntax(table, program);
         return 4;
     }
+    // A playable level is one whose textures line up as the source shows them.
+    if (settings.runFlags & FLAG_PLAYABLE)
+        settings.runFlags |= FLAG_ALIGN_TEXTURES;
     return 0;
 }
 

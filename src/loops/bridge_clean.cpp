@@ -236,6 +236,7 @@ void bridgeClean(MapData& map) {
                 Sector s;
                 s.ceiling = map.sectors[i].ceiling;
                 s.floor = map.sectors[i].floor;
+                s.traits = map.sectors[i].traits;
                 s.wallPtr = rebuilt.numWalls;
                 std::copy(std::begin(set.pivot), std::end(set.pivot), s.pivot);
                 printMessage(2, "Pivot (%i, %i) to (%i, %i)", s.pivot[0], s.pivot[1], s.pivot[2],
@@ -259,6 +260,7 @@ void bridgeClean(MapData& map) {
     releaseLoopSet(set);
 
     poolCopy(rebuilt.textureNames, map.textureNames);
+    rebuilt.textureMappings = map.textureMappings;
     rebuilt.hasVersion = map.hasVersion && !map.version.empty();
     if (rebuilt.hasVersion)
         rebuilt.version = map.version;
@@ -267,6 +269,7 @@ void bridgeClean(MapData& map) {
         rebuilt.palette = map.palette;
     rebuilt.startX = map.startX;
     rebuilt.startY = map.startY;
+    rebuilt.play = std::move(map.play);
     std::copy(std::begin(map.boundsMin), std::end(map.boundsMin), rebuilt.boundsMin);
     std::copy(std::begin(map.boundsMax), std::end(map.boundsMax), rebuilt.boundsMax);
     std::copy(std::begin(map.boundsSize), std::end(map.boundsSize), rebuilt.boundsSize);

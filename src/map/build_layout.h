@@ -112,7 +112,13 @@ constexpr uint32_t extra = 42;
 constexpr int16_t planeSloped = 2;
 constexpr int16_t planeHalfScale = 8;
 constexpr int16_t wallLowerFromNext = 2;
+constexpr int16_t wallAlignBottom = 4;  // solid: image on the floor; parts: from the own ceiling
+constexpr int16_t wallFlipX = 8;
 constexpr int16_t wallMasked = 16;
+constexpr int16_t planeParallax = 1;  // a ceiling that shows the sky
+// Duke's sector tags of the doors whose ceiling comes down to the floor.
+constexpr int16_t lotagCeilingDoor = 20;
+constexpr int16_t lotagSplitDoor = 22;
 }  // namespace buildLayout
 
 namespace bloodLayout {

@@ -375,6 +375,22 @@ void releaseBuildMap(BuildMap& build) {
     build = BuildMap{};
 }
 
+namespace {
+
+bool isPlainBuildVersion(uint32_t first) {
+    return first >= static_cast<uint32_t>(buildLayout::minVersion) &&
+           first <= static_cast<uint32_t>(buildLayout::maxVersion);
+}
+
+}  // namespace
+
+bool looksLikeBuildMap(const ByteReader& reader) {
+    if (reader.data.size() < 4)
+        return false;
+    const uint32_t first = getU32(reader.data.data());
+    return first == bloodLayout::signature || isPlainBuildVersion(first);
+}
+
 int32_t loadBuild(ByteReader& reader, BuildMap& build) {
     releaseBuildMap(build);
     uint32_t first = 0;
@@ -385,8 +401,7 @@ int32_t loadBuild(ByteReader& reader, BuildMap& build) {
     int32_t code = ERROR_NOT_BUILD_MAP;
     if (first == bloodLayout::signature) {
         code = loadBloodMap(reader, build);
-    } else if (first >= static_cast<uint32_t>(buildLayout::minVersion) &&
-               first <= static_cast<uint32_t>(buildLayout::maxVersion)) {
+    } else if (isPlainBuildVersion(first)) {
         code = loadPlainBuild(reader, build);
     }
     if (code != 0) {

@@ -99,5 +99,8 @@ struct BuildMap {
 
 // Decodes the map held by the reader; codes 200 to 204, reported under
 // "loadBuild" with the reader's name. After a failure the map is empty.
+// True when the bytes start as a Build or Blood map does (its version word or
+// signature); the text of a converted Quake map does not.
+bool looksLikeBuildMap(const ByteReader& reader);
 int32_t loadBuild(ByteReader& reader, BuildMap& build);
 void releaseBuildMap(BuildMap& build);

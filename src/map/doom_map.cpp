@@ -43,8 +43,10 @@ bool readLineDefs(ByteReader& reader, DoomMap& doom) {
         readU16(reader, line.endVertex);
         readS16(reader, line.flags);
         if (hexen) {
-            // The action and its arguments mean nothing to the converter.
-            skipBytes(reader, doomLayout::hexenActionSize);
+            // Only doors are looked at: the action and the sector tag it moves.
+            readU8(reader, line.hexenAction);
+            readU8(reader, line.hexenTag);
+            skipBytes(reader, doomLayout::hexenActionSize - 2);
         } else {
             readS16(reader, line.special);
             readS16(reader, line.tag);
@@ -108,7 +110,29 @@ int32_t loadDoom(ByteReader& linedefs, ByteReader& sidedefs, ByteReader& vertexe
     return code;
 }
 
+bool loadDoomThings(ByteReader& things, DoomMap& doom) {
+    std::vector<DoomThing>().swap(doom.things);
+    const bool hexen = doom.kind == 2;
+    const uint32_t size = hexen ? doomLayout::hexenThingSize : doomLayout::thingSize;
+    int32_t count = 0;
+    return readRecords(things, size, doom.things, count, [&](DoomThing& thing) {
+        int16_t flags = 0;
+        if (hexen)
+            skipBytes(things, doomLayout::hexenThingIdSize);
+        readS16(things, thing.x);
+        readS16(things, thing.y);
+        if (hexen)
+            skipBytes(things, doomLayout::hexenThingHeightSize);
+        readS16(things, thing.angle);
+        readS16(things, thing.type);
+        readS16(things, flags);
+        if (hexen)
+            skipBytes(things, doomLayout::hexenActionSize);
+    });
+}
+
 void releaseDoomMap(DoomMap& doom) {
+    std::vector<DoomThing>().swap(doom.things);
     std::vector<DoomSector>().swap(doom.sectors);
     std::vector<DoomSideDef>().swap(doom.sideDefs);
     std::vector<DoomLineDef>().swap(doom.lineDefs);

@@ -16,6 +16,10 @@ constexpr uint32_t sideDefSize = 30;       // 2 x int16, 3 names, int16
 constexpr uint32_t vertexSize = 4;         // 2 x int16
 constexpr uint32_t sectorSize = 26;        // 2 x int16, 2 names, 3 x int16
 constexpr uint32_t nameSize = 8;
+constexpr uint32_t thingSize = 10;       // x, y, angle, type, flags (int16 each)
+constexpr uint32_t hexenThingSize = 20;  // id, x, y, height, angle, type, flags, 6 action bytes
+constexpr uint32_t hexenThingIdSize = 2;
+constexpr uint32_t hexenThingHeightSize = 2;
 }  // namespace doomLayout
 
 // Vertex and sidedef numbers of a linedef are unsigned 16-bit; this one means none.
@@ -25,8 +29,10 @@ struct DoomLineDef {
     uint16_t startVertex = 0;
     uint16_t endVertex = 0;
     int16_t flags = 0;
-    int16_t special = 0;             // 0 for Hexen maps
-    int16_t tag = 0;                 // 0 for Hexen maps
+    int16_t special = 0;      // 0 for Hexen maps
+    int16_t tag = 0;          // 0 for Hexen maps
+    uint8_t hexenAction = 0;  // Hexen maps: the line's action and its first argument
+    uint8_t hexenTag = 0;
     uint16_t rightSide = DOOM_NONE;  // front sidedef
     uint16_t leftSide = DOOM_NONE;   // back sidedef
 };
@@ -55,7 +61,15 @@ struct DoomSector {
     int16_t tag = 0;
 };
 
+struct DoomThing {
+    int16_t x = 0;
+    int16_t y = 0;
+    int16_t angle = 0;  // degrees, counter-clockwise from east
+    int16_t type = 0;
+};
+
 struct DoomMap {
+    std::vector<DoomThing> things;  // read only for a playable conversion
     std::vector<DoomSector> sectors;
     std::vector<DoomSideDef> sideDefs;
     std::vector<DoomLineDef> lineDefs;
@@ -73,3 +87,7 @@ struct DoomMap {
 int32_t loadDoom(ByteReader& linedefs, ByteReader& sidedefs, ByteReader& vertexes,
                  ByteReader& sectors, DoomMap& doom);
 void releaseDoomMap(DoomMap& doom);
+// The things of the map, in the Doom or the Hexen layout (the map's kind,
+// known once the linedefs are read). False, with none kept, for a lump that
+// is empty or ends in a partial record.
+bool loadDoomThings(ByteReader& things, DoomMap& doom);

@@ -18,6 +18,7 @@ constexpr size_t right = 5;
 constexpr size_t middle = 7;  // texture position, offset x, offset y, fourth value
 constexpr size_t top = 12;
 constexpr size_t bottom = 17;
+constexpr size_t adjoin = 26;
 }  // namespace levWall
 
 // The shortest lines that can list one vertex ("X: 0 Z 0") and one wall (36
@@ -257,10 +258,24 @@ int32_t lineWall(LevParser& p, const Fields& fields) {
     wall->middle = surfaceAt(fields, levWall::middle);
     wall->top = surfaceAt(fields, levWall::top);
     wall->bottom = surfaceAt(fields, levWall::bottom);
+    wall->adjoin = intValue(field(fields, levWall::adjoin));
     return 0;
 }
 
 int32_t lineIgnored(LevParser&, const Fields&) {
+    return 0;
+}
+
+// A sector's light and flags; the same words elsewhere are ignored.
+int32_t lineAmbient(LevParser& p, const Fields& fields) {
+    if (JediSector* sector = p.sector(); sector && fields.size() >= 2)
+        sector->ambient = intValue(field(fields, 2));
+    return 0;
+}
+
+int32_t lineFlags(LevParser& p, const Fields& fields) {
+    if (JediSector* sector = p.sector(); sector && fields.size() >= 2)
+        sector->flags = intValue(field(fields, 2));
     return 0;
 }
 
@@ -277,9 +292,9 @@ const LineKind kLineKinds[] = {
     {"MUSIC", 0, 0, lineIgnored},
     {"PARALLAX", 0, 0, lineIgnored},
     {"NAME", 0, 0, lineIgnored},
-    {"AMBIENT", 0, 0, lineIgnored},
+    {"AMBIENT", 0, 0, lineAmbient},
     {"SECOND", 0, 0, lineIgnored},
-    {"FLAGS", 0, 0, lineIgnored},
+    {"FLAGS", 0, 0, lineFlags},
     {"LAYER", 0, 0, lineIgnored},
     {"PALETTE", 2, 0, linePalette},
     {"TEXTURES", 2, 0, lineTextures},

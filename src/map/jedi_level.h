@@ -27,6 +27,7 @@ struct JediWall {
     JediSurface bottom;
     int32_t left = 0;  // vertex positions within the sector
     int32_t right = 0;
+    int32_t adjoin = -1;  // the sector seen through the wall, -1 for a solid wall
 };
 
 struct JediSector {
@@ -38,6 +39,8 @@ struct JediSector {
     JediSurface floorTexture;
     int32_t numWalls = 0;
     int32_t numVertices = 0;
+    int32_t ambient = 0;  // light, 0 (dark) to 31 (full bright)
+    int32_t flags = 0;    // the first number of the FLAGS line: 1 exterior, 2 door
 };
 
 struct JediLevel {

@@ -2,12 +2,18 @@
 
 #include "base/dyn_array.h"
 
+int32_t keepTextureMapping(MapData& map, const TextureMapping& mapping) {
+    map.textureMappings.push_back(mapping);
+    return static_cast<int32_t>(map.textureMappings.size()) - 1;
+}
+
 void releaseMap(MapData& map) {
     releaseArray(map.sectors);
     releaseArray(map.walls);
     map.hasVersion = false;
     std::string().swap(map.version);
     poolRelease(map.textureNames);
+    releaseArray(map.textureMappings);
     map.hasPalette = false;
     std::string().swap(map.palette);
     releaseArray(map.areas);
@@ -18,4 +24,5 @@ void releaseMap(MapData& map) {
     map.numSectors = 0;
     map.numWalls = 0;
     map.numAreas = 0;
+    map.play = PlayableData();
 }

@@ -22,11 +22,23 @@ struct Point3 {
     double x = 0, y = 0, z = 0;
 };
 
+// Where the source level lays a surface's texture, whatever face shows it: the
+// texel column at a point p = (x, y, z) is u[0] x + u[1] y + u[2] z + u[3] and
+// its row (counted down from the top of the image) v[0] x + ... + v[3]. In
+// map and height units while the map is loaded, in output units once the
+// writer has scaled the map.
+struct TextureMapping {
+    double u[4] = {0, 0, 0, 0};
+    double v[4] = {0, 0, 0, 0};
+};
+
 struct SurfaceTexture {
     double scale[2] = {0, 0};
     double offset[2] = {0, 0};
     double rotation = 0;
     int32_t texture = 0;
+    int32_t flags = 0;  // Quake II surface flags of the face; Quake I has none
+    int32_t mapping = -1;  // index in the map's textureMappings, -1 when the level gives none
 };
 
 struct Plane {
@@ -34,8 +46,18 @@ struct Plane {
     double offset[2] = {0, 0};
     double rotation = 0;
     int32_t texture = 0;
+    int32_t mapping = -1;
     int32_t z = 0;
     int16_t slope = 0;
+};
+
+// What the source tells about a sector beyond its shape: how it is lit and
+// what its ceiling shows. Every family fills it; only a playable conversion
+// reads it.
+struct SectorTraits {
+    int32_t light = 255;  // 0 (dark) to 255 (full bright)
+    bool sky = false;     // the ceiling shows the sky
+    bool door = false;    // a door, to be written open when it is closed
 };
 
 struct Sector {
@@ -44,6 +66,7 @@ struct Sector {
     int32_t wallPtr = 0;
     int32_t wallNum = 0;
     int32_t pivot[4] = {0, 0, 0, 0};  // x1, y1, x2, y2
+    SectorTraits traits;
 };
 
 struct Wall {
@@ -79,6 +102,56 @@ struct Area {
     BrushFace top;
     BrushFace bottom;
     int32_t sector = 0;
+    int32_t kind = 0;  // AREA_FLOOR, AREA_CEILING or AREA_WALL
+};
+
+// --- What a playable conversion adds to the brushes ---
+
+enum StartKind : int32_t { START_SINGLE = 0, START_COOP = 1, START_DEATHMATCH = 2 };
+
+// A player start as the source places it: map units, and the facing in the
+// degrees of the written map (counter-clockwise from +x, y up).
+struct MapStart {
+    double x = 0, y = 0;
+    int32_t angle = 0;
+    int32_t kind = START_SINGLE;
+};
+
+struct EntityKey {
+    std::string key, value;
+};
+
+// A point entity; its origin is in map units (x, y) and height units (z),
+// moved and scaled with the brushes when the map is written.
+struct MapEntity {
+    std::string classname;
+    Point3 origin;
+    std::vector<EntityKey> keys;
+};
+
+// A texture the export adds under a name of its own: a copy of the level's
+// texture `from`, or a plain stand-in when `from` is empty.
+struct TextureCopy {
+    std::string name, from;
+};
+
+struct PlayableData {
+    bool startsRead = false;  // the source was asked for its starts
+    std::vector<MapStart> starts;
+    int32_t thingsLeftOut = 0;         // source things that are not player starts
+    std::vector<int32_t> openedDoors;  // sectors whose door was opened
+    std::vector<EntityKey> worldKeys;
+    std::vector<MapEntity> entities;
+    std::vector<TextureCopy> textureCopies;
+    Point3 origin;  // subtracted from every coordinate before scaling
+    // The name (pool offset) and Quake II flags written for faces without a
+    // texture; -1 for the writer's own hidden texture.
+    int32_t hiddenTexture = -1;
+    int32_t hiddenFlags = 0;
+    double size[3] = {0, 0, 0};  // the level's extent in written units
+    double reach = 0;            // the farthest written coordinate from the origin
+    int32_t brushesWritten = 0;
+    int32_t sidesWritten = 0;
 };
 
 struct MapData {
@@ -90,6 +163,7 @@ struct MapData {
     bool hasPalette = false;
     std::string palette;
     StringPool textureNames;
+    std::vector<TextureMapping> textureMappings;
     double startX = 0, startY = 0;
     double boundsMin[2] = {0, 0};
     double boundsMax[2] = {0, 0};
@@ -97,6 +171,9 @@ struct MapData {
     int32_t numSectors = 0;
     int32_t numWalls = 0;
     int32_t numAreas = 0;
+    PlayableData play;
 };
 
 void releaseMap(MapData& map);
+// Keeps a texture mapping in the map's table; its index there.
+int32_t keepTextureMapping(MapData& map, const TextureMapping& mapping);

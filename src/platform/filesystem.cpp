@@ -1,6 +1,8 @@
 #include "platform/filesystem.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -271,6 +273,116 @@ std::optional<uint64_t> fileLength(const std::string& name) {
     return static_cast<uint64_t>(info.st_size);
 }
 
+AppendStatus appendToRegularFile(const std::string& path, const std::string& bytes, bool truncate) {
+    // No following of links, and no waiting on a pipe that nobody reads.
+    int fd = ::open(path.c_str(),
+                    O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno == ELOOP || errno == EISDIR || errno == ENXIO ? AppendStatus::NotRegular
+                                                                   : AppendStatus::Failed;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return AppendStatus::NotRegular;
+    }
+    bool ok = !truncate || ::ftruncate(fd, 0) == 0;
+    for (size_t done = 0; ok && done < bytes.size();) {
+        ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        ok = wrote > 0;
+        if (ok)
+            done += static_cast<size_t>(wrote);
+    }
+    return ::close(fd) == 0 && ok ? AppendStatus::Ok : AppendStatus::Failed;
+}
+
+namespace {
+
+// The temporary file of the write in progress, for the handler of the signals
+// that end a run from outside: an interrupted run leaves no half-written file
+// beside its target. Only async-signal-safe calls may touch it there.
+char pendingTemp[PATH_MAX];
+volatile sig_atomic_t pendingTempSet = 0;
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr size_t kEndingSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
+
+void removeTempAndDie(int signalNumber) {
+    if (pendingTempSet)
+        ::unlink(pendingTemp);
+    ::signal(signalNumber, SIG_DFL);
+    ::raise(signalNumber);
+}
+
+// The hidden temporary name beside a target: "." + name + ".tmp-XXXXXX",
+// with the name cut so that the whole stays within the file system's limit
+// on the length of one name.
+std::string tempNameFor(const std::string& directory, const std::string& base) {
+    static constexpr char kSuffix[] = ".tmp-XXXXXX";
+    long limit = ::pathconf(directory.empty() ? "." : directory.c_str(), _PC_NAME_MAX);
+    if (limit <= 0)
+        limit = NAME_MAX;
+    const size_t room = static_cast<size_t>(limit) - (sizeof kSuffix - 1) - 1;
+    return directory + "." + base.substr(0, room) + kSuffix;
+}
+
+}  // namespace
+
+// Installs the handler for as long as it lives; set() and clear() name the
+// temporary file with the signals held back, so that the handler never sees
+// half a name.
+class PendingTemp {
+  public:
+    PendingTemp() {
+        struct sigaction action {};
+        action.sa_handler = removeTempAndDie;
+        sigemptyset(&action.sa_mask);
+        for (size_t i = 0; i < kEndingSignalCount; ++i)
+            ::sigaction(kEndingSignals[i], &action, &previous_[i]);
+    }
+    ~PendingTemp() {
+        clear();
+        for (size_t i = 0; i < kEndingSignalCount; ++i)
+            ::sigaction(kEndingSignals[i], &previous_[i], nullptr);
+    }
+    PendingTemp(const PendingTemp&) = delete;
+    PendingTemp& operator=(const PendingTemp&) = delete;
+
+    // Creates the temporary file from the template; its descriptor, or -1.
+    int create(std::string& name) {
+        sigset_t held = endingSignals(), before;
+        ::sigprocmask(SIG_BLOCK, &held, &before);
+        int fd = name.size() < sizeof pendingTemp ? ::mkstemp(name.data()) : -1;
+        if (fd < 0 && name.size() >= sizeof pendingTemp)
+            errno = ENAMETOOLONG;
+        int code = errno;
+        if (fd >= 0) {
+            std::memcpy(pendingTemp, name.c_str(), name.size() + 1);
+            pendingTempSet = 1;
+        }
+        ::sigprocmask(SIG_SETMASK, &before, nullptr);
+        errno = code;
+        return fd;
+    }
+    // The temporary file is gone (renamed or removed).
+    void clear() {
+        sigset_t held = endingSignals(), before;
+        ::sigprocmask(SIG_BLOCK, &held, &before);
+        pendingTempSet = 0;
+        ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    }
+
+  private:
+    static sigset_t endingSignals() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int signalNumber : kEndingSignals)
+            sigaddset(&set, signalNumber);
+        return set;
+    }
+    struct sigaction previous_[kEndingSignalCount];
+};
+
 AtomicFileWriter::AtomicFileWriter(const std::string& path) {
     if (path.empty()) {
         failure_ = ENOENT;
@@ -280,8 +392,9 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path) {
     size_t slash = target_.find_last_of('/');
     std::string directory = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-    temp_ = directory + "." + base + ".tmp-XXXXXX";
-    fd_ = ::mkstemp(temp_.data());
+    temp_ = tempNameFor(directory, base);
+    pending_ = std::make_unique<PendingTemp>();
+    fd_ = pending_->create(temp_);
     if (fd_ < 0) {
         failure_ = errno;
         temp_.clear();
@@ -320,6 +433,7 @@ void AtomicFileWriter::fail(int code) {
     if (!temp_.empty()) {
         ::unlink(temp_.c_str());
         temp_.clear();
+        pending_->clear();
     }
 }
 
@@ -349,6 +463,7 @@ bool AtomicFileWriter::commit(std::string& error) {
             fail(errno);
         } else {
             temp_.clear();
+            pending_->clear();
         }
     }
     if (failure_ != 0) {

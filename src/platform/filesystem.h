@@ -4,6 +4,7 @@
 // existing entry whose name equals each component ignoring case.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,15 @@ std::optional<uint64_t> fileLength(const std::string& name);
 // false with a reason in error, and any existing file is left as it was.
 bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
 
+// Appends the bytes to a regular file, creating it when there is none; with
+// truncate, an existing file is emptied first. A symbolic link, a directory,
+// a device or a pipe of that name is never written through: NotRegular.
+enum class AppendStatus { Ok, NotRegular, Failed };
+AppendStatus appendToRegularFile(const std::string& path, const std::string& bytes, bool truncate);
+
+// The temporary file of a write in progress, removed when a signal ends the run.
+class PendingTemp;
+
 // The same for a file written in pieces: the pieces go to the temporary file
 // as they come, and commit renames it over path. The first failure is kept
 // (later writes do nothing) and commit reports it; a writer destroyed without
@@ -46,6 +56,7 @@ class AtomicFileWriter {
     int fd_ = -1;
     int failure_ = 0;  // errno of the first failure
     std::string target_, temp_;
+    std::unique_ptr<PendingTemp> pending_;
 };
 
 // A file opened for reading bytes at offsets (the name matched ignoring case);

@@ -85,5 +85,17 @@ int32_t appendLooseFiles(ResourceSet& set, const std::string& directoryPrefix) {
         uint64_t length = fileLength(name).value_or(0);
         addLump(set, name, name, static_cast<uint32_t>(length & 0xFFFFFFFFu), 0, 0);
     }
+    set.numLoose = set.numLumps;
     return 0;
+}
+
+std::optional<std::string> looseFileOf(const std::string& lumpName) {
+    const std::string wanted = trimmedLower(lumpName);
+    if (wanted.empty())
+        return std::nullopt;
+    for (const std::string& file : listOrdinaryFiles("")) {
+        if (equalsIgnoreCase(file, wanted))
+            return file;
+    }
+    return std::nullopt;
 }

@@ -4,6 +4,7 @@
 // read by the reader its extension names.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "base/string_pool.h"
@@ -12,3 +13,6 @@
 int32_t resLoad(ResourceSet& set, const StringPool& resourceList);
 int32_t appendContainer(ResourceSet& set, const std::string& fileName);
 int32_t appendLooseFiles(ResourceSet& set, const std::string& directoryPrefix);
+// The loose file of the current directory that a lump name finds (its name
+// trimmed and matched ignoring case, as the set matches it), without a set.
+std::optional<std::string> looseFileOf(const std::string& lumpName);

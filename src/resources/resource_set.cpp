@@ -21,8 +21,22 @@ int64_t firstLumpOf(const ResourceSet& set, int32_t nameOffset) {
 
 void addLump(ResourceSet& set, std::string_view containerName, std::string_view lumpName,
              uint32_t size, uint32_t offset, uint32_t flags) {
-    if (set.numLumps > 0 && firstLumpOf(set, poolFind(set.names, lumpName)) >= 0) {
-        return;
+    if (set.numLumps > 0) {
+        const int32_t nameOffset = poolFind(set.names, lumpName);
+        const int64_t taken = firstLumpOf(set, nameOffset);
+        if (taken >= 0) {
+            // The first container lump that a loose file hides stays at hand.
+            if (taken < set.numLoose && !set.behindLoose.count(nameOffset)) {
+                Lump hidden;
+                hidden.name = nameOffset;
+                hidden.container = poolAdd(set.names, containerName);
+                hidden.offset = offset;
+                hidden.size = size;
+                hidden.flags = static_cast<uint8_t>(flags & 0xFF);
+                set.behindLoose.emplace(nameOffset, hidden);
+            }
+            return;
+        }
     }
     Lump lump;
     lump.container = poolAdd(set.names, containerName);
@@ -35,23 +49,12 @@ void addLump(ResourceSet& set, std::string_view containerName, std::string_view 
     ++set.numLumps;
 }
 
-int32_t loadLump(const ResourceSet& set, const std::string& lumpName, ByteReader& reader) {
-    std::string requested = trimmedLower(lumpName);
-    releaseReader(reader);
+namespace {
 
-    int32_t code = 0;
-    const Lump* lump = nullptr;
-    if (set.numLumps == 0) {
-        code = ERROR_NOT_READY;
-    } else {
-        int32_t nameOffset = poolFind(set.names, requested);
-        if (nameOffset < 0) {
-            code = ERROR_LUMP_NOT_FOUND;
-        } else if (int64_t index = firstLumpOf(set, nameOffset); index >= 0) {
-            lump = &set.lumps[static_cast<size_t>(index)];
-        }
-    }
-
+// Reads one lump of the set into the reader (see loadLump); lump is null when
+// the name is known only as a container. The code is reported and returned.
+int32_t readLump(const ResourceSet& set, const std::string& requested, const Lump* lump,
+                 int32_t code, ByteReader& reader) {
     // A name known only as a container, or an empty lump: success, and nothing
     // to read. The reader still carries the name, so that the loader that
     // finds nothing in it can say which lump it was.
@@ -59,7 +62,7 @@ int32_t loadLump(const ResourceSet& set, const std::string& lumpName, ByteReader
         const char* stored = lump != nullptr ? poolGetAt(set.names, lump->name) : nullptr;
         reader.name = stored != nullptr ? stored : requested;
     }
-    if (lump != nullptr && lump->size > 0) {
+    if (code == 0 && lump != nullptr && lump->size > 0) {
         const char* container = poolGetAt(set.names, lump->container);
         InputFile file;
         std::vector<uint8_t> bytes;
@@ -88,6 +91,46 @@ int32_t loadLump(const ResourceSet& set, const std::string& lumpName, ByteReader
     return code;
 }
 
+}  // namespace
+
+int32_t loadLump(const ResourceSet& set, const std::string& lumpName, ByteReader& reader) {
+    std::string requested = trimmedLower(lumpName);
+    releaseReader(reader);
+
+    int32_t code = 0;
+    const Lump* lump = nullptr;
+    if (set.numLumps == 0) {
+        code = ERROR_NOT_READY;
+    } else {
+        int32_t nameOffset = poolFind(set.names, requested);
+        if (nameOffset < 0) {
+            code = ERROR_LUMP_NOT_FOUND;
+        } else if (int64_t index = firstLumpOf(set, nameOffset); index >= 0) {
+            lump = &set.lumps[static_cast<size_t>(index)];
+        }
+    }
+    return readLump(set, requested, lump, code, reader);
+}
+
+bool lumpIsLoose(const ResourceSet& set, const std::string& lumpName) {
+    const int64_t index = firstLumpOf(set, poolFind(set.names, trimmedLower(lumpName)));
+    return index >= 0 && index < set.numLoose;
+}
+
+bool lumpBehindLoose(const ResourceSet& set, const std::string& lumpName) {
+    return set.behindLoose.count(poolFind(set.names, trimmedLower(lumpName))) != 0;
+}
+
+int32_t loadLumpBehindLoose(const ResourceSet& set, const std::string& lumpName,
+                            ByteReader& reader) {
+    std::string requested = trimmedLower(lumpName);
+    releaseReader(reader);
+    auto found = set.behindLoose.find(poolFind(set.names, requested));
+    if (found == set.behindLoose.end())
+        return readLump(set, requested, nullptr, ERROR_LUMP_NOT_FOUND, reader);
+    return readLump(set, requested, &found->second, 0, reader);
+}
+
 bool lumpExists(const ResourceSet& set, const std::string& lumpName) {
     return firstLumpOf(set, poolFind(set.names, lumpName)) >= 0;
 }
@@ -97,4 +140,6 @@ void releaseResources(ResourceSet& set) {
     set.numLumps = 0;
     poolRelease(set.names);
     std::unordered_map<int32_t, uint32_t>().swap(set.lumpByName);
+    set.numLoose = 0;
+    std::unordered_map<int32_t, Lump>().swap(set.behindLoose);
 }

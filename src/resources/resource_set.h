@@ -35,10 +35,21 @@ struct ResourceSet {
     StringPool names;
     // name offset -> index of the first lump with that name
     std::unordered_map<int32_t, uint32_t> lumpByName;
+    // The loose files of the current directory come first: lumps [0, numLoose).
+    uint32_t numLoose = 0;
+    // name offset -> the container lump that a loose file of that name overrides
+    std::unordered_map<int32_t, Lump> behindLoose;
 };
 
 void addLump(ResourceSet& set, std::string_view containerName, std::string_view lumpName,
              uint32_t size, uint32_t offset, uint32_t flags);
 int32_t loadLump(const ResourceSet& set, const std::string& lumpName, ByteReader& reader);
 bool lumpExists(const ResourceSet& set, const std::string& lumpName);
+// True when loadLump reads the name from a loose file of the current directory.
+bool lumpIsLoose(const ResourceSet& set, const std::string& lumpName);
+// True when a container holds a lump of that name that a loose file overrides;
+// loadLumpBehindLoose reads it as loadLump reads any lump.
+bool lumpBehindLoose(const ResourceSet& set, const std::string& lumpName);
+int32_t loadLumpBehindLoose(const ResourceSet& set, const std::string& lumpName,
+                            ByteReader& reader);
 void releaseResources(ResourceSet& set);

@@ -67,7 +67,9 @@ int32_t loadBuildArt(ByteReader& reader, const std::vector<int32_t>& requested, 
             continue;
         }
         std::string name = std::to_string(t);
-        if (tileBytes != 0 && imageSizeAllowed("loadBuildArt", name, widths[d], heights[d])) {
+        if (tileBytes != 0 && imageSizeAllowed("loadBuildArt", name, widths[d], heights[d]) &&
+            pixelsPresent(reader, "loadBuildArt", name, widths[d], heights[d]) &&
+            takeImage(list, "loadBuildArt", name, widths[d], heights[d])) {
             // Tiles are stored column by column, each column from the top.
             readColumns(reader, appendCanvas(list, name), widths[d], heights[d], palette, false);
         } else {

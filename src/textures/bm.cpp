@@ -35,7 +35,9 @@ void loadJediArt(ByteReader& reader, TextureList& list, const Palette& palette) 
     printMessage(4, "imgCompr: %i", compression);
     if (compression != 0) {
         printMessage(0, "%s compression flag is %i (unsupported yet)", reader.name, compression);
-    } else if (imageSizeAllowed("loadJediArt", reader.name, width, height)) {
+    } else if (imageSizeAllowed("loadJediArt", reader.name, width, height) &&
+               pixelsPresent(reader, "loadJediArt", reader.name, width, height) &&
+               takeImage(list, "loadJediArt", reader.name, width, height)) {
         // A negative size describes no pixels; the writers skip the empty
         // canvas. Each column is stored from the bottom row up.
         readColumns(reader, appendCanvas(list, reader.name), width > 0 ? width : 0,

@@ -11,6 +11,35 @@ bool imageSizeAllowed(std::string_view context, std::string_view name, int64_t w
     return false;
 }
 
+bool takeImage(TextureList& list, std::string_view context, std::string_view name, int64_t width,
+               int64_t height) {
+    if (width <= 0 || height <= 0)
+        return true;
+    if (!imageSizeAllowed(context, name, width, height))
+        return false;
+    if (list.pixels + width * height > MAX_EXPORT_PIXELS) {
+        printMessage(0, "%s:: %s is %ix%i, beyond the texture budget of 256 MiB, skipped", context,
+                     name, width, height);
+        return false;
+    }
+    list.pixels += width * height;
+    return true;
+}
+
+bool pixelsPresent(const ByteReader& reader, std::string_view context, std::string_view name,
+                   int64_t width, int64_t height) {
+    if (width <= 0 || height <= 0)
+        return true;
+    const int64_t wanted = width * height;
+    const int64_t present =
+        reader.position < reader.length ? int64_t(reader.length) - reader.position : 0;
+    if (present >= wanted)
+        return true;
+    printMessage(0, "%s:: %s is %ix%i, %i of %i pixel bytes present, skipped", context, name, width,
+                 height, present, wanted);
+    return false;
+}
+
 void resetCanvas(Canvas& canvas, uint32_t width, uint32_t height) {
     if (width == 0 || height == 0)
         width = height = 0;

@@ -22,16 +22,31 @@ struct TextureList {
     std::vector<Canvas> items;  // in the order the readers appended them
     StringPool names;
     int32_t count = 0;
+    int64_t pixels = 0;  // pixels taken from the export's budget by takeImage
 };
 
 // The largest image any reader accepts: level files declare sizes up to
 // 65,535 x 65,535, which would ask for gigabytes.
 constexpr int64_t MAX_IMAGE_PIXELS = 4096 * 4096;
 
+// The pixels one export may hold, 256 MiB of 32-bit colour: a level's
+// textures take a few megabytes; a damaged file could declare gigabytes.
+constexpr int64_t MAX_EXPORT_PIXELS = 64 * 1024 * 1024;
+
 // True when an image of that size may be made; otherwise prints the level-0
 // line "context:: name is WxH, larger than 4096x4096, skipped".
 bool imageSizeAllowed(std::string_view context, std::string_view name, int64_t width,
                       int64_t height);
+// True when the image may be made (imageSizeAllowed) and fits what is left
+// of the export's budget, which it then takes; otherwise prints the level-0
+// line "context:: name is WxH, beyond the texture budget of 256 MiB, skipped".
+bool takeImage(TextureList& list, std::string_view context, std::string_view name, int64_t width,
+               int64_t height);
+// True when the bytes left in the reader hold the width x height palette
+// indices the image declares; otherwise prints the level-0 line
+// "context:: name is WxH, N of M pixel bytes present, skipped".
+bool pixelsPresent(const ByteReader& reader, std::string_view context, std::string_view name,
+                   int64_t width, int64_t height);
 // Gives the canvas that size with every pixel 0; a size of 0 leaves it without pixels.
 void resetCanvas(Canvas& canvas, uint32_t width, uint32_t height);
 inline uint32_t& canvasPixel(Canvas& canvas, uint32_t x, uint32_t y) {

@@ -1,7 +1,10 @@
 #include "textures/doom_textures.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <string>
+#include <tuple>
 
 #include "base/errors.h"
 #include "base/print.h"
@@ -173,16 +176,45 @@ const TextureDef* findTextureDef(const TextureDirectory& directory, std::string_
     return nullptr;
 }
 
-static void decodeFlat(const ByteReader& reader, Canvas& canvas, const Palette& palette) {
-    resetCanvas(canvas, flatLayout::side, flatLayout::side);
+namespace {
+
+// Adds the drawn pixels of rows [low, high) of one decoded column as runs and
+// clears those rows for the next column.
+void takeColumnRuns(PatchPixels& image, uint32_t x, std::vector<uint32_t>& column, uint32_t low,
+                    uint32_t high) {
+    for (uint32_t row = low; row < high;) {
+        if (column[row] == 0) {
+            ++row;
+            continue;
+        }
+        PatchRun run{x, row, 0, image.colours.size()};
+        for (; row < high && column[row] != 0; ++row, ++run.count) {
+            image.colours.push_back(column[row]);
+        }
+        image.runs.push_back(run);
+    }
+    std::fill(column.begin() + low, column.begin() + high, 0);
+}
+
+void decodeFlat(const ByteReader& reader, PatchPixels& image, const Palette& palette) {
+    image.width = image.height = flatLayout::side;
+    std::vector<uint32_t> column(flatLayout::side, 0);
     size_t available = std::min<size_t>(reader.data.size(), flatLayout::size);
-    for (size_t i = 0; i < flatLayout::size; ++i) {
-        canvas.pixels[i] = paletteColor(palette, i < available ? reader.data[i] : 0);
+    for (uint32_t x = 0; x < flatLayout::side; ++x) {
+        for (uint32_t y = 0; y < flatLayout::side; ++y) {
+            size_t i = static_cast<size_t>(y) * flatLayout::side + x;
+            column[y] = paletteColor(palette, i < available ? reader.data[i] : 0);
+        }
+        takeColumnRuns(image, x, column, 0, flatLayout::side);
     }
 }
 
-static void decodeColumn(ByteReader& reader, Canvas& canvas, uint32_t x, const Palette& palette) {
+// One column of posts into column (the patch's height), widening [low, high)
+// to the rows it draws.
+void decodeColumn(ByteReader& reader, std::vector<uint32_t>& column, uint32_t& low, uint32_t& high,
+                  const Palette& palette) {
     std::vector<uint8_t> bytes;
+    const uint32_t height = static_cast<uint32_t>(column.size());
     for (int32_t post = 0; post < patchLayout::maxPostsPerColumn && !atEnd(reader); ++post) {
         uint8_t top = 0, length = 0;
         readU8(reader, top);
@@ -194,35 +226,59 @@ static void decodeColumn(ByteReader& reader, Canvas& canvas, uint32_t x, const P
         uint32_t n = length;
         readBlock(reader, bytes.data(), n);
         skipBytes(reader, 1);
-        for (uint32_t j = 0; j < length && top + j < canvas.height; ++j) {
-            canvasPixel(canvas, x, top + j) = paletteColor(palette, bytes[j]);
+        const uint32_t end = std::min<uint32_t>(top + length, height);
+        for (uint32_t row = top; row < end; ++row)
+            column[row] = paletteColor(palette, bytes[row - top]);
+        if (top < end) {
+            low = std::min<uint32_t>(low, top);
+            high = std::max(high, end);
         }
     }
 }
 
-static void decodePatch(ByteReader& reader, Canvas& canvas, const Palette& palette) {
+void decodePatch(ByteReader& reader, PatchPixels& image, const Palette& palette) {
     uint32_t start = 0;
     seekTo(reader, start);
     int16_t width = 0, height = 0;
     readS16(reader, width);
     readS16(reader, height);
     skipBytes(reader, patchLayout::headerSize - 4);
-    if (width <= 0 || height <= 0 || !imageSizeAllowed("loadDoomArt", reader.name, width, height)) {
-        resetCanvas(canvas, 0, 0);
+    if (width <= 0 || height <= 0 || !imageSizeAllowed("loadDoomArt", reader.name, width, height))
         return;
-    }
-    resetCanvas(canvas, width, height);
-    std::vector<uint32_t> columns(width);
+    image.width = static_cast<uint32_t>(width);
+    image.height = static_cast<uint32_t>(height);
+    std::vector<uint32_t> columns(image.width);
     for (auto& offset : columns)
         readU32(reader, offset);
-    for (uint32_t x = 0; x < canvas.width; ++x) {
+    std::vector<uint32_t> column(image.height, 0);
+    for (uint32_t x = 0; x < image.width; ++x) {
         uint32_t offset = columns[x];
         seekTo(reader, offset);
-        decodeColumn(reader, canvas, x, palette);
+        uint32_t low = image.height, high = 0;
+        decodeColumn(reader, column, low, high, palette);
+        takeColumnRuns(image, x, column, low, std::max(low, high));
     }
 }
 
-int32_t loadDoomArt(ByteReader& reader, Canvas& canvas, const Palette& palette) {
+// Paints the drawn pixels of image onto canvas with its top-left corner at
+// (x, y), clipped to the canvas on every side. The game draws a patch that
+// starts left of or above the texture with its visible part: real textures
+// rely on that.
+void paintImage(Canvas& canvas, int64_t x, int64_t y, const PatchPixels& image) {
+    const int64_t width = canvas.width, height = canvas.height;
+    for (const PatchRun& run : image.runs) {
+        const int64_t column = x + run.column;
+        if (column < 0 || column >= width)
+            continue;
+        const int64_t top = y + run.row;
+        const int64_t first = std::max<int64_t>(0, -top);
+        const int64_t end = std::min<int64_t>(run.count, height - top);
+        for (int64_t k = first; k < end; ++k)
+            canvas.pixels[(top + k) * width + column] = image.colours[run.first + k];
+    }
+}
+
+int32_t loadDoomPixels(ByteReader& reader, PatchPixels& image, const Palette& palette) {
     bool isFlat = (reader.flags & LUMP_FLAT) != 0;
     printMessage(4, "[[loadDoomArt]]");
     printMessage(4, "  lumpName: %s", reader.name);
@@ -232,14 +288,27 @@ int32_t loadDoomArt(ByteReader& reader, Canvas& canvas, const Palette& palette) 
     if (isFlat) {
         if (reader.length != flatLayout::size)
             code = ERROR_NOT_FLAT;
-        decodeFlat(reader, canvas, palette);
+        decodeFlat(reader, image, palette);
     } else if (reader.flags & LUMP_PATCH) {
-        decodePatch(reader, canvas, palette);
+        decodePatch(reader, image, palette);
     } else {
         code = ERROR_DOOM_TEXTURE;
     }
     printMessage(4, "//");
     reportError("loadDoomArt", code, reader.name);
+    return code;
+}
+
+}  // namespace
+
+int32_t loadDoomArt(ByteReader& reader, Canvas& canvas, const Palette& palette) {
+    PatchPixels image;
+    int32_t code = loadDoomPixels(reader, image, palette);
+    // A lump that is neither leaves the canvas as it was.
+    if (reader.flags & (LUMP_FLAT | LUMP_PATCH)) {
+        resetCanvas(canvas, image.width, image.height);
+        paintImage(canvas, 0, 0, image);
+    }
     return code;
 }
 
@@ -259,7 +328,20 @@ bool composeTexture(const ResourceSet& set, const TextureDirectory& directory,
     }
     resetCanvas(canvas, std::max<int16_t>(definition.width, 0),
                 std::max<int16_t>(definition.height, 0));
-    for (int16_t i = 0; i < definition.patchCount; ++i) {
+    // A reference that a later one repeats (the same patch at the same place)
+    // paints nothing that stays.
+    const int16_t count = definition.patchCount;
+    std::vector<bool> repeated(count, false);
+    std::set<std::tuple<int32_t, int16_t, int16_t>> later;
+    for (int16_t i = count; i-- > 0;) {
+        repeated[i] =
+            !later.emplace(definition.patchIndex[i], definition.originX[i], definition.originY[i])
+                 .second;
+    }
+    // Each patch is decoded once for this texture, however often it names
+    // it; one that decodes without a word is kept for the next textures too.
+    std::map<int32_t, PatchPixels> decoded;
+    for (int16_t i = 0; i < count; ++i) {
         const char* patch = patchName(directory, definition.patchIndex[i]);
         if (!patch) {
             printMessage(0, "composeTexture:: %s uses patch %i, PNAMES holds %i", name ? name : "",
@@ -267,50 +349,34 @@ bool composeTexture(const ResourceSet& set, const TextureDirectory& directory,
             continue;
         }
         const int32_t index = definition.patchIndex[i];
-        const Canvas* image = nullptr;
+        const PatchPixels* image = nullptr;
         if (cache) {
             const auto kept = cache->decoded.find(index);
             if (kept != cache->decoded.end())
                 image = &kept->second;
         }
-        Canvas fresh;
         if (!image) {
-            ByteReader reader;
-            const int32_t lumpCode = loadLump(set, patch, reader);
-            if (reader.name.empty())
-                reader.name = patch;  // a missing patch is named in the message
-            const int32_t artCode = loadDoomArt(reader, fresh, palette);
-            image = &fresh;
-            if (cache && lumpCode == 0 && artCode == 0 && !fresh.pixels.empty() &&
-                runState().settings.verbosity < 4 && cache->usesLeft[index] > 1) {
-                image = &(cache->decoded[index] = std::move(fresh));
+            auto [entry, fresh] = decoded.try_emplace(index);
+            image = &entry->second;
+            if (fresh) {
+                ByteReader reader;
+                const int32_t lumpCode = loadLump(set, patch, reader);
+                if (reader.name.empty())
+                    reader.name = patch;  // a missing patch is named in the message
+                const int32_t artCode = loadDoomPixels(reader, entry->second, palette);
+                if (cache && lumpCode == 0 && artCode == 0 && entry->second.width > 0 &&
+                    runState().settings.verbosity < 4 && cache->usesLeft[index] > 1) {
+                    image = &(cache->decoded[index] = std::move(entry->second));
+                    decoded.erase(entry);
+                }
             }
         }
-        drawImage(canvas, definition.originX[i], definition.originY[i], *image);
+        if (!repeated[i])
+            paintImage(canvas, definition.originX[i], definition.originY[i], *image);
         if (cache && --cache->usesLeft[index] <= 0)
             cache->decoded.erase(index);
     }
     return true;
-}
-
-void drawImage(Canvas& canvas, int32_t x, int32_t y, const Canvas& image) {
-    if (image.pixels.empty() || canvas.pixels.empty())
-        return;
-    if (x >= static_cast<int64_t>(canvas.width) || y >= static_cast<int64_t>(canvas.height))
-        return;
-    // The game draws a patch that starts left of or above the texture with
-    // its visible part: real textures rely on that.
-    int64_t firstColumn = std::max<int64_t>(0, -static_cast<int64_t>(x));
-    int64_t firstRow = std::max<int64_t>(0, -static_cast<int64_t>(y));
-    int64_t endColumn = std::min<int64_t>(image.width, static_cast<int64_t>(canvas.width) - x);
-    int64_t endRow = std::min<int64_t>(image.height, static_cast<int64_t>(canvas.height) - y);
-    for (int64_t row = firstRow; row < endRow; ++row) {
-        for (int64_t column = firstColumn; column < endColumn; ++column) {
-            uint32_t pixel = image.pixels[row * image.width + column];
-            if (pixel != 0)
-                canvas.pixels[(row + y) * canvas.width + column + x] = pixel;
-        }
-    }
 }
 
 void releaseTextureDirectory(TextureDirectory& directory) {

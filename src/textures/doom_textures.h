@@ -46,18 +46,32 @@ int32_t loadDoomArt(ByteReader& reader, Canvas& canvas, const Palette& palette);
 // until the last texture counted as using it is made; only patches that load
 // and decode without a word are kept, and none at verbosity 4 and more,
 // where every decoding is told.
+// A decoded flat or patch as runs of drawn pixels down its columns: painting
+// one costs the pixels it draws, not its declared size, whatever number of
+// references a texture makes to it.
+struct PatchRun {
+    uint32_t column = 0;
+    uint32_t row = 0;
+    uint32_t count = 0;
+    size_t first = 0;  // index of the run's first colour
+};
+
+struct PatchPixels {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<PatchRun> runs;
+    std::vector<uint32_t> colours;
+};
+
 struct PatchCache {
     std::unordered_map<int32_t, int32_t> usesLeft;  // by PNAMES index
-    std::unordered_map<int32_t, Canvas> decoded;
+    std::unordered_map<int32_t, PatchPixels> decoded;
 };
 // Counts the patches of the definition as used once more.
 void countPatchUses(const TextureDef& definition, PatchCache& cache);
-// Builds a wall texture from its patches. False, with a message, when the
-// definition is too large to be made.
+// Builds a wall texture from its patches, each decoded once. False, with a
+// message, when the definition is too large to be made.
 bool composeTexture(const ResourceSet& set, const TextureDirectory& directory,
                     const TextureDef& definition, Canvas& canvas, const Palette& palette,
                     PatchCache* cache = nullptr);
-// Draws the drawn pixels of image onto canvas with its top-left corner at
-// (x, y), clipped to the canvas on every side.
-void drawImage(Canvas& canvas, int32_t x, int32_t y, const Canvas& image);
 void releaseTextureDirectory(TextureDirectory& directory);

@@ -25,8 +25,9 @@ int32_t gatherDoomTextures(const ResourceSet& set, const MapData& map, TextureLi
                            const Palette& palette);
 
 // Exports every texture the map uses, gathered by the family's gatherer, in
-// the chosen TextureKind. 0, -1 when a palette failed to load, or the
-// gatherer's code.
+// the chosen TextureKind. 0, -1 when a palette failed to load or a texture
+// could not be written, or the gatherer's code; on failure the line
+// "loadArt:: ... not written" says so.
 int32_t loadArt(const ResourceSet& set, const std::string& texturePath,
                 const std::string& paletteName, TextureGatherer gatherTextures, MapData& map,
                 TextureKind kind);

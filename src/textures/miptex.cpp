@@ -16,17 +16,17 @@ constexpr uint32_t animationNameSize = 32;
 constexpr uint32_t trailingWords = 3;  // flags, contents, value
 }  // namespace walLayout
 
-void writeMipTex(const std::string& fileName, Canvas& canvas, Palette& palette) {
-    writeMipTex(fileName, canvas, palette, fileName);
+bool writeMipTex(const std::string& fileName, Canvas& canvas, Palette& palette) {
+    return writeMipTex(fileName, canvas, palette, fileName);
 }
 
-void writeMipTex(const std::string& fileName, Canvas& canvas, Palette& palette,
+bool writeMipTex(const std::string& fileName, Canvas& canvas, Palette& palette,
                  const std::string& nameField) {
     if (!mayWriteTexture(fileName))
-        return;
+        return true;
     MipSet mipSet;
     if (genMipMap(canvas, palette, mipSet) != 0)
-        return;
+        return true;
     bool wal = fileName.size() >= 4 && fileName.compare(fileName.size() - 4, 4, ".wal") == 0;
     uint32_t headerSize = wal ? walLayout::headerSize : mipLayout::headerSize;
     printMessage(1, "Writing %s...", fileName);
@@ -44,5 +44,5 @@ void writeMipTex(const std::string& fileName, Canvas& canvas, Palette& palette,
     }
     out.append(mipSet.data.begin(), mipSet.data.end());
     releaseMipSet(mipSet);
-    saveTextureFile("writeMipTex", fileName, out);
+    return saveTextureFile("writeMipTex", fileName, out);
 }

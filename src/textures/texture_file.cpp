@@ -19,15 +19,6 @@ std::string textureName(std::string_view canvasName) {
     return std::string(dot == std::string_view::npos ? canvasName : canvasName.substr(0, dot));
 }
 
-std::string fileSafeName(std::string_view name) {
-    std::string safe(name);
-    for (char& c : safe) {
-        if (c == '/' || c == '\\')
-            c = '_';
-    }
-    return safe;
-}
-
 std::string normalizePath(std::string_view path) {
     path = stripSpaces(path);
     if (path.empty())

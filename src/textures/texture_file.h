@@ -14,9 +14,6 @@ void putField(std::string& out, std::string_view text, size_t width);
 // The name a canvas name gives its texture: cut before its last "." (zaswall1.bm
 // gives zaswall1).
 std::string textureName(std::string_view canvasName);
-// A texture name as part of a file name: "/" and "\" become "_", so that a
-// name read from a level file cannot place a file outside the texture directory.
-std::string fileSafeName(std::string_view name);
 
 // "a\b/../c" gives "a/c/": both separators, "." and empty components dropped,
 // ".." removing the component before it. A leading separator is kept.

@@ -10,11 +10,11 @@ constexpr uint8_t bitsPerPixel = 32;
 constexpr uint32_t headerSize = 18;
 }  // namespace tgaLayout
 
-void writeTga(const std::string& fileName, const Canvas& canvas) {
+bool writeTga(const std::string& fileName, const Canvas& canvas) {
     if (canvas.pixels.empty() || canvas.width == 0 || canvas.height == 0)
-        return;
+        return true;
     if (!mayWriteTexture(fileName))
-        return;
+        return true;
     printMessage(1, "Writing %s...", fileName);
     std::string out;
     out.reserve(tgaLayout::headerSize + canvas.pixels.size() * 4);
@@ -39,5 +39,5 @@ void writeTga(const std::string& fileName, const Canvas& canvas) {
             appendU8(out, pixel >> 24);
         }
     }
-    saveTextureFile("writeTga", fileName, out);
+    return saveTextureFile("writeTga", fileName, out);
 }

@@ -6,5 +6,6 @@
 #include "textures/canvas.h"
 
 // Writes the canvas, bottom row first, as blue, green, red, alpha. A canvas
-// without pixels writes nothing.
-void writeTga(const std::string& fileName, const Canvas& canvas);
+// without pixels writes nothing. False only when the write failed (and was
+// reported); a file the user chose to keep is no failure.
+bool writeTga(const std::string& fileName, const Canvas& canvas);

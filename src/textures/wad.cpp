@@ -26,12 +26,12 @@ struct WadEntry {
 };
 }  // namespace
 
-void writeWad(const std::string& fileName, TextureList& list, Palette& palette, int32_t version) {
+bool writeWad(const std::string& fileName, TextureList& list, Palette& palette, int32_t version) {
     using namespace wadLayout;
     if (list.items.empty())
-        return;
+        return true;
     if (!mayWriteTexture(fileName))
-        return;
+        return true;
     printMessage(1, "Writing %s...", fileName);
     bool wad3 = version == 3;
     std::string out = wad3 ? "WAD3" : "WAD2";
@@ -79,5 +79,5 @@ void writeWad(const std::string& fileName, TextureList& list, Palette& palette, 
     appendU32(counts, static_cast<uint32_t>(entries.size()));
     appendU32(counts, directoryOffset);
     out.replace(countOffset, counts.size(), counts);
-    saveTextureFile("writeWad", fileName, out, static_cast<int32_t>(entries.size()));
+    return saveTextureFile("writeWad", fileName, out, static_cast<int32_t>(entries.size()));
 }

@@ -9,5 +9,5 @@
 #include "textures/palette.h"
 
 // Writes every canvas that genMipMap accepts as one package of version 2 or 3.
-// An empty list writes nothing.
-void writeWad(const std::string& fileName, TextureList& list, Palette& palette, int32_t version);
+// An empty list writes nothing. False only when the write failed (and was reported).
+bool writeWad(const std::string& fileName, TextureList& list, Palette& palette, int32_t version);

@@ -13,8 +13,11 @@
 #include "base/run_settings.h"
 #include "base/run_state.h"
 #include "base/string_pool.h"
+#include "base/texture_names.h"
 #include "platform/console.h"
 #include "platform/filesystem.h"
+#include "writer/entities.h"
+#include "writer/texture_fields.h"
 
 namespace {
 
@@ -25,25 +28,28 @@ constexpr const char* kHiddenTexture = "caulk";
 // Quake II face lines end in the contents, flags and value of the face.
 constexpr const char* kQuake2Suffix = " 0 0 0";
 
-// Texture names come from level files and may hold any bytes. A face line
-// has one word for its texture, so an empty name is written as the hidden
-// texture and blanks or control characters inside a name become "_";
-// otherwise a map compiler would read the rest of the file wrongly.
-void appendTextureName(std::string& out, const MapData& map, const SurfaceTexture& surface,
-                       const std::string& prefix) {
-    const char* name = surface.texture < 0 ? nullptr : poolGetAt(map.textureNames, surface.texture);
-    if (!name || !*name) {
+// How a face line is written: the texture names, their prefix, the game,
+// and whether faces are aligned as the level shows them.
+struct FaceStyle {
+    const MapData& map;
+    TextureNames names;
+    std::string prefix;
+    bool quake1 = false;
+    bool align = false;
+};
+
+// A face's texture word: the texture's export name (the name its file and
+// package entry carry too) after the prefix; an empty name is written as the
+// hidden texture. A playable level names its hidden faces as its game does.
+void appendTextureName(std::string& out, const FaceStyle& style, const SurfaceTexture& surface) {
+    const int32_t texture = surface.texture < 0 ? style.map.play.hiddenTexture : surface.texture;
+    const std::string* name = texture < 0 ? nullptr : exportName(style.names, texture);
+    if (!name || name->empty()) {
         out += kHiddenTexture;
         return;
     }
-    const size_t start = out.size();
-    out += prefix;
-    out += name;
-    for (size_t k = start; k < out.size(); ++k) {
-        const unsigned char u = static_cast<unsigned char>(out[k]);
-        if (u <= 0x20 || u == 0x7F)
-            out[k] = '_';
-    }
+    out += style.prefix;
+    out += *name;
 }
 
 // Values within this of a whole number are written as that number (output
@@ -55,18 +61,33 @@ double writtenValue(double v) {
     return std::fabs(v - whole) <= kWholeTolerance ? whole : v;
 }
 
+// Quake II face lines end in the face's contents, flags and value; only
+// the flags are ever set.
+void appendSuffix(std::string& out, const MapData& map, const SurfaceTexture& surface,
+                  bool quake1) {
+    if (quake1)
+        return;
+    const int32_t flags = surface.texture < 0 ? map.play.hiddenFlags : surface.flags;
+    if (flags == 0) {
+        out += kQuake2Suffix;
+        return;
+    }
+    appendMessage(out, " 0 %i 0", flags);
+}
+
 // The texture and its mapping that end every face line, and the line's end:
-// " %v %f %v" and the suffix.
-void appendSurface(std::string& out, const MapData& map, const SurfaceTexture& s,
-                   const std::string& prefix, const std::string& suffix) {
-    appendTextureName(out, map, s, prefix);
+// " %v %f %v" and the suffix. points are the face's three points as written.
+void appendSurface(std::string& out, const FaceStyle& style, const SurfaceTexture& s,
+                   const Point3 (&points)[3]) {
+    const TextureFields t = faceTextureFields(style.map, points, s, style.align);
+    appendTextureName(out, style, s);
     out += ' ';
-    appendSpecifier(out, 'v', Reals(s.offset[0], s.offset[1]));
+    appendSpecifier(out, 'v', Reals(t.shift[0], t.shift[1]));
     out += ' ';
-    appendSpecifier(out, 'f', s.rotation);
+    appendSpecifier(out, 'f', t.rotation);
     out += ' ';
-    appendSpecifier(out, 'v', Reals(s.scale[0], s.scale[1]));
-    out += suffix;
+    appendSpecifier(out, 'v', Reals(t.scale[0], t.scale[1]));
+    appendSuffix(out, style.map, s, style.quake1);
     out += "\r\n";
 }
 
@@ -78,11 +99,15 @@ void appendPoint(std::string& out, char letter, const Reals& point, std::string_
     out += " ) ";
 }
 
-void appendFaceLine(std::string& out, const MapData& map, const BrushFace& face,
-                    const std::string& prefix, const std::string& suffix) {
-    for (const Point3& p : face.points)
-        appendPoint(out, 'w', Reals(writtenValue(p.x), writtenValue(p.y), writtenValue(p.z)), "");
-    appendSurface(out, map, face.surface, prefix, suffix);
+// The top or bottom line of a brush.
+void appendFaceLine(std::string& out, const FaceStyle& style, const BrushFace& face) {
+    const Point3* f = face.points;
+    const Point3 p[3] = {{writtenValue(f[0].x), writtenValue(f[0].y), writtenValue(f[0].z)},
+                         {writtenValue(f[1].x), writtenValue(f[1].y), writtenValue(f[1].z)},
+                         {writtenValue(f[2].x), writtenValue(f[2].y), writtenValue(f[2].z)}};
+    for (const Point3& q : p)
+        appendPoint(out, 'w', Reals(q.x, q.y, q.z), "");
+    appendSurface(out, style, face.surface, p);
 }
 
 // --- What a brush looks like once written ---
@@ -140,9 +165,41 @@ bool cornersConvex(const std::vector<Corner>& corners) {
     return verticesConvexClockwise(screen, kMinSide);
 }
 
+// Three corners in a row: the middle one lies on the straight side from
+// the first to the last (within rounding of the cut points).
+bool straightCorner(const Corner& prev, const Corner& cur, const Corner& next) {
+    const double lengths =
+        std::hypot(cur.x - prev.x, cur.y - prev.y) * std::hypot(next.x - cur.x, next.y - cur.y);
+    return std::fabs(cross(prev, cur, next)) <= CLIP_STRAIGHT_TOLERANCE * lengths &&
+           dot(prev, cur, next) > 0;
+}
+
+// Same texture laid the same way, or one of them hidden: two such sides may
+// become one face.
+bool sameLook(const MapData& map, const SurfaceTexture& a, const SurfaceTexture& b) {
+    if (a.texture < 0 || b.texture < 0)
+        return true;
+    if (a.texture != b.texture)
+        return false;
+    const int32_t count = static_cast<int32_t>(map.textureMappings.size());
+    if (a.mapping >= 0 && b.mapping >= 0 && a.mapping < count && b.mapping < count) {
+        const TextureMapping& m = map.textureMappings[static_cast<size_t>(a.mapping)];
+        const TextureMapping& n = map.textureMappings[static_cast<size_t>(b.mapping)];
+        for (int i = 0; i < 4; ++i) {
+            if (std::fabs(m.u[i] - n.u[i]) > 1e-9 || std::fabs(m.v[i] - n.v[i]) > 1e-9)
+                return false;
+        }
+        return true;
+    }
+    return a.mapping == b.mapping && a.offset[0] == b.offset[0] && a.offset[1] == b.offset[1] &&
+           a.scale[0] == b.scale[0] && a.scale[1] == b.scale[1] && a.rotation == b.rotation;
+}
+
 // The written outline of a shape: sides too short merged, corners in the
-// middle of a straight side taken out. Sound when what is left is convex.
-Outline writtenOutline(const Shape& shape, std::vector<Corner>& corners) {
+// middle of a straight side taken out (when textures are aligned, only where
+// both halves look the same). Sound when what is left is convex.
+Outline writtenOutline(const Shape& shape, std::vector<Corner>& corners, const MapData& map,
+                       bool align) {
     corners.clear();
     for (int32_t j = 0; j < shape.numVertices; ++j) {
         const ShapeVertex& v = shape.vertices[j];
@@ -161,10 +218,8 @@ Outline writtenOutline(const Shape& shape, std::vector<Corner>& corners) {
                 removed = true;
                 break;
             }
-            const double lengths = std::hypot(cur.x - prev.x, cur.y - prev.y) *
-                                   std::hypot(next.x - cur.x, next.y - cur.y);
-            if (std::fabs(cross(prev, cur, next)) <= CLIP_STRAIGHT_TOLERANCE * lengths &&
-                dot(prev, cur, next) > 0) {
+            if (straightCorner(prev, cur, next) &&
+                (!align || sameLook(map, *prev.edge, *cur.edge))) {
                 removeCorner(corners, i);
                 removed = true;
                 break;
@@ -279,6 +334,64 @@ bool slabHasVolume(const Area& area, const std::vector<Corner>& corners) {
     return true;
 }
 
+// The side of a cut between two pieces of one shape: seen from nowhere.
+const SurfaceTexture kCutSide = [] {
+    SurfaceTexture s;
+    s.scale[0] = s.scale[1] = 1.0;
+    s.texture = -1;
+    return s;
+}();
+
+// A convex outline cut into pieces without corners in the middle of a straight
+// side: one brush has one face per plane, so two halves of a side that look
+// different must belong to two brushes. Each straight corner is joined to the
+// corner farthest from its side.
+void cutAtStraightCorners(const std::vector<Corner>& outline,
+                          std::vector<std::vector<Corner>>& pieces) {
+    pieces.clear();
+    std::vector<std::vector<Corner>> todo{outline};
+    while (!todo.empty()) {
+        std::vector<Corner> c = std::move(todo.back());
+        todo.pop_back();
+        const size_t n = c.size();
+        size_t straight = n;
+        for (size_t i = 0; i < n && straight == n; ++i) {
+            const Corner& prev = c[(i + n - 1) % n];
+            const Corner& next = c[(i + 1) % n];
+            if (straightCorner(prev, c[i], next))
+                straight = i;
+        }
+        size_t far = n;
+        double farthest = 0;
+        if (straight < n) {
+            const Corner& prev = c[(straight + n - 1) % n];
+            for (size_t k = 2; k + 1 < n; ++k) {
+                const size_t j = (straight + k) % n;
+                const double d = std::fabs(cross(prev, c[straight], c[j]));
+                if (d > farthest) {
+                    farthest = d;
+                    far = j;
+                }
+            }
+        }
+        if (far == n) {
+            pieces.push_back(std::move(c));
+            continue;
+        }
+        for (size_t from : {straight, far}) {
+            const size_t to = from == straight ? far : straight;
+            std::vector<Corner> piece;
+            for (size_t k = from;; k = (k + 1) % n) {
+                piece.push_back(c[k]);
+                if (k == to)
+                    break;
+            }
+            piece.back().edge = &kCutSide;
+            todo.push_back(std::move(piece));
+        }
+    }
+}
+
 void writeLine(std::string& text, std::string_view line) {
     text += line;
     text += "\r\n";
@@ -303,6 +416,8 @@ void mapScale(MapData& map, const Point3& origin, double horizontal, double vert
         p.y = (p.y - origin.y) * fy;
         p.z = (p.z - origin.z) * fz;
     };
+    const double factor[3] = {fx, fy, fz};
+    scaleTextureMappings(map, origin, factor);
     for (Area& area : map.areas) {
         for (Point3& p : area.top.points)
             scalePoint(p);
@@ -321,10 +436,9 @@ namespace {
 
 // One brush: the top and bottom faces, then a side per edge of the outline,
 // from the last edge backwards.
-void writeBrush(std::string& text, const MapData& map, const Area& area, int32_t brush,
+void writeBrush(std::string& text, const FaceStyle& style, const Area& area, int32_t brush,
                 const std::vector<Corner>& corners, const std::string& topLine,
-                const std::string& bottomLine, const std::string& prefix,
-                const std::string& suffix) {
+                const std::string& bottomLine) {
     appendMessage(text, "// sector[%i], brush[%i]\r\n", area.sector, brush);
     writeLine(text, "{");
     text += topLine;
@@ -337,33 +451,37 @@ void writeBrush(std::string& text, const MapData& map, const Area& area, int32_t
         appendPoint(text, 'v', Reals(vi.x, vi.y), " 1");
         appendPoint(text, 'v', Reals(vk.x, vk.y), " 1");
         appendPoint(text, 'v', Reals(vk.x, vk.y), " 0");
-        appendSurface(text, map, *vk.edge, prefix, suffix);
+        const Point3 p[3] = {{vi.x, vi.y, 1}, {vk.x, vk.y, 1}, {vk.x, vk.y, 0}};
+        appendSurface(text, style, *vk.edge, p);
     }
     writeLine(text, "}");
 }
 
 // The whole text of the map: the worldspawn entity with one brush per convex
-// shape that has a volume, handed to the file in blocks as it is made;
-// returns how many brushes were written.
+// shape that has a volume, and the entities of a playable level, handed to
+// the file in blocks as it is made; returns how many brushes were written,
+// and sides how many brush sides.
 int32_t writeQuakeMapText(const MapData& map, const std::string& texturePath, bool quake1,
-                          AtomicFileWriter& file) {
-    const std::string suffix = quake1 ? "" : kQuake2Suffix;
+                          AtomicFileWriter& file, int32_t& sides) {
     std::string text;
     text.reserve(kBlockSize + 4096);
     writeLine(text, "// entity 0");
     writeLine(text, "{");
     writeLine(text, "\"classname\" \"worldspawn\"");
-    std::string prefix;
+    FaceStyle style{map, exportTextureNames(map.textureNames), "", quake1,
+                    (runState().settings.runFlags & FLAG_ALIGN_TEXTURES) != 0};
     if (quake1) {
         writeLine(text, "\"wad\" \"" + texturePath + ".wad\"");
     } else {
-        prefix = texturePath + "/";
+        style.prefix = texturePath + "/";
     }
+    appendWorldKeys(text, map);
 
     const int32_t areaCount = heldCount(map.numAreas, map.areas);
     int32_t brush = 0;
     std::vector<Corner> corners;
     const SurfaceTexture hidden = hiddenSurface();
+    std::vector<std::vector<Corner>> aligned;
     std::string topLine, bottomLine;
     for (int32_t a = 0; a < areaCount; ++a) {
         const Area& area = map.areas[a];
@@ -371,14 +489,14 @@ int32_t writeQuakeMapText(const MapData& map, const std::string& texturePath, bo
             continue;
         topLine.clear();
         bottomLine.clear();
-        appendFaceLine(topLine, map, area.top, prefix, suffix);
-        appendFaceLine(bottomLine, map, area.bottom, prefix, suffix);
+        appendFaceLine(topLine, style, area.top);
+        appendFaceLine(bottomLine, style, area.bottom);
         const int32_t shapeCount = heldCount(area.numShapes, area.shapes);
         for (int32_t s = 0; s < shapeCount; ++s) {
             const Shape& shape = area.shapes[s];
             if (shape.numVertices <= 0)
                 continue;
-            const Outline outline = writtenOutline(shape, corners);
+            const Outline outline = writtenOutline(shape, corners, map, style.align);
             std::vector<std::vector<Corner>> pieces;
             if (outline == Outline::NotConvex) {
                 pieces = convexPieces(corners, &hidden);
@@ -400,9 +518,19 @@ int32_t writeQuakeMapText(const MapData& map, const std::string& texturePath, bo
                 continue;
             }
             for (const std::vector<Corner>& piece : pieces) {
-                if (slabHasVolume(area, piece))
-                    writeBrush(text, map, area, brush++, piece, topLine, bottomLine, prefix,
-                               suffix);
+                if (!slabHasVolume(area, piece))
+                    continue;
+                // With aligned textures two halves of a straight side that look
+                // different belong to two brushes.
+                if (style.align) {
+                    cutAtStraightCorners(piece, aligned);
+                } else {
+                    aligned.assign(1, piece);
+                }
+                for (const std::vector<Corner>& part : aligned) {
+                    writeBrush(text, style, area, brush++, part, topLine, bottomLine);
+                    sides += 2 + static_cast<int32_t>(part.size());
+                }
             }
             if (text.size() >= kBlockSize) {
                 file.write(text);
@@ -411,6 +539,7 @@ int32_t writeQuakeMapText(const MapData& map, const std::string& texturePath, bo
         }
     }
     writeLine(text, "}");
+    appendPointEntities(text, map);
     file.write(text);
     return brush;
 }
@@ -428,18 +557,23 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
         return 0;
     }
     printMessage(0, quake1 ? "mapFormat: Quake I" : "mapFormat: Quake II");
-    mapScale(map, Point3{0, 0, 0}, 1.0, 1.0);
+    // A playable level is moved to the origin first; otherwise the origin is 0.
+    mapScale(map, map.play.origin, 1.0, 1.0);
     if (map.numAreas == 0 || map.areas.empty()) {
+        // Nothing written is a failed run, whatever file an earlier run left.
         printMessage(0, "writeQuakeMap:: no area to write");
         output.map = MapOutcome::NothingToWrite;
         printMessage(0, "//");
-        return 0;
+        return -1;
     }
 
     // The file is written as the text is made; any failure is told at the end,
     // after the brushes' own messages, and the existing file stays as it was.
     AtomicFileWriter file(targetName);
-    const int32_t brushes = writeQuakeMapText(map, texturePath, quake1, file);
+    int32_t sides = 0;
+    const int32_t brushes = writeQuakeMapText(map, texturePath, quake1, file, sides);
+    map.play.brushesWritten = brushes;
+    map.play.sidesWritten = sides;
 
     std::string reason;
     if (!file.commit(reason)) {

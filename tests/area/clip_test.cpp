@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <sstream>
 #include <string>
@@ -174,6 +175,104 @@ TEST_F(ClipTest, WindingAnswersAsTheSumOfAnglesDoes) {
             Shape shape = shapeOf(points);
             const bool expected = bySum(shape);
             EXPECT_EQ(isCounterClockwise(shape), expected);
+        }
+    }
+}
+
+// Every diagonal of a convex ring, both ways round, against a walk that
+// switches piece at each end of the diagonal.
+TEST_F(ClipTest, SplitPiecesFollowTheRing) {
+    const Points kHeptagon = {{0, 0}, {40, -10}, {80, 0}, {90, 40}, {60, 70}, {20, 70}, {-10, 40}};
+    const Shape ring = numberedShape(kHeptagon);
+    const int32_t n = ring.numVertices;
+    for (int32_t a = 0; a < n; ++a) {
+        for (int32_t b = 0; b < n; ++b) {
+            if (a == b)
+                continue;
+            Shape walked[2];
+            int32_t current = b > a ? 1 : 0;
+            for (int32_t h = 0; h < n; ++h) {
+                const int32_t w = (a + h) % n;
+                walked[current].vertices.push_back(ring.vertices[w]);
+                if (w == a || w == b) {
+                    current = 1 - current;
+                    walked[current].vertices.push_back(ring.vertices[w]);
+                }
+            }
+            Shape piece0, piece1;
+            ASSERT_TRUE(splitShape(ring, a, b, piece0, piece1)) << a << " " << b;
+            for (Shape* w : {&walked[0], &walked[1]}) {
+                w->numVertices = static_cast<int32_t>(w->vertices.size());
+                cleanArea(*w);
+            }
+            EXPECT_EQ(texturesOf(piece0), texturesOf(walked[0])) << a << " " << b;
+            EXPECT_EQ(texturesOf(piece1), texturesOf(walked[1])) << a << " " << b;
+        }
+    }
+}
+
+// areaClip hands clipShape the piece a split kept without cleaning it again;
+// clipShape on its own cleans every time. Both must give the same pieces in the
+// same order, on rings whose corners are nearly straight (a circle on whole
+// units, jittered walls), where cleaning removes and restarts the most.
+TEST_F(ClipTest, ClippingMatchesCleaningBeforeEverySplit) {
+    auto byClipShape = [](Area& area) {
+        for (int32_t i = 0; i < area.numShapes; ++i) {
+            for (;;) {
+                Shape newShape;
+                const int32_t result = clipShape(area.shapes[i], newShape);
+                if (result == CLIP_FAILED)
+                    return false;
+                if (result == CLIP_NOTHING)
+                    break;
+                area.shapes.push_back(std::move(newShape));
+                area.numShapes++;
+            }
+        }
+        return true;
+    };
+    std::mt19937 random(1616);
+    auto below = [&random](int32_t n) { return static_cast<int32_t>(random() % n); };
+    std::vector<Points> rings;
+    for (int k = 0; k < 60; ++k) {
+        const int32_t n = 8 + below(400);
+        const double radius = 20 + below(3000);
+        Points ring;
+        for (int32_t j = 0; j < n; ++j) {
+            const double angle = 2 * 3.141592653589793 * j / n;
+            ring.push_back(
+                {std::round(radius * std::cos(angle)), std::round(radius * std::sin(angle))});
+        }
+        rings.push_back(ring);
+    }
+    for (int k = 0; k < 60; ++k) {
+        // A box whose walls are runs of short steps, each off the line by a unit or none.
+        const int32_t steps = 2 + below(40);
+        const double size = 8.0 * steps;
+        Points ring;
+        const Points corners = {{0, 0}, {size, 0}, {size, size}, {0, size}};
+        for (size_t c = 0; c < corners.size(); ++c) {
+            const auto& [x0, y0] = corners[c];
+            const auto& [x1, y1] = corners[(c + 1) % corners.size()];
+            for (int32_t j = 0; j < steps; ++j) {
+                const double off = j == 0 ? 0 : below(3) - 1;
+                ring.push_back({x0 + (x1 - x0) * j / steps + off * (y1 - y0) / size,
+                                y0 + (y1 - y0) * j / steps - off * (x1 - x0) / size});
+            }
+        }
+        rings.push_back(ring);
+    }
+    for (const Points& ring : rings) {
+        Area fast, plain;
+        fast.shapes.push_back(numberedShape(ring));
+        fast.numShapes = 1;
+        plain = fast;
+        const bool expected = byClipShape(plain);
+        ASSERT_EQ(areaClip(fast), expected) << ring.size();
+        ASSERT_EQ(fast.numShapes, plain.numShapes) << ring.size();
+        for (int32_t i = 0; i < fast.numShapes; ++i) {
+            EXPECT_EQ(pointsOf(fast.shapes[i]), pointsOf(plain.shapes[i])) << i;
+            EXPECT_EQ(texturesOf(fast.shapes[i]), texturesOf(plain.shapes[i])) << i;
         }
     }
 }

@@ -12,27 +12,33 @@ ByteReader readerOf(std::vector<uint8_t> bytes) {
     return reader;
 }
 
-TEST(ByteReader, LinesEndAtCarriageReturnLineFeed) {
-    ByteReader reader = readerOf({'X', 'Y', '\r', '\n', 'Z', 'W', '\r'});
-    std::string text;
-    readLine(reader, text);
-    EXPECT_EQ(text, "XY");
-    readLine(reader, text);
-    EXPECT_EQ(text, "ZW\r");
-    EXPECT_TRUE(atEnd(reader));
-    readLine(reader, text);
-    EXPECT_EQ(text, "");
-}
+// Every line read in turn from the bytes, then whether the reader is at its end.
+struct LineCase {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    std::vector<std::string> lines;
+};
+const LineCase kLines[] = {
+    {"CR LF", {'X', 'Y', '\r', '\n', 'Z', 'W', '\r'}, {"XY", "ZW\r"}},
+    {"LF alone", {'a', '\n', 'b', '\n', '\n', 'c'}, {"a", "b", "", "c"}},
+    {"lone CR stays", {'a', '\r', 'b', '\n'}, {"a\rb"}},
+    {"zero cuts the line", {'b', 0, 'c', '\r', '\n', 'd'}, {"b", "d"}},
+};
 
-TEST(ByteReader, LoneLineFeedStaysAndZeroCutsTheLine) {
-    ByteReader reader = readerOf({'a', '\n', 'b', 0, 'c', '\r', '\n', 'd'});
-    std::string text;
-    readLine(reader, text);
-    EXPECT_EQ(text, "a\nb");
-    EXPECT_EQ(reader.position, 7u);
-    uint32_t n = 0;
-    EXPECT_EQ(readBytes(reader, n), std::vector<uint8_t>{'d'});
-    EXPECT_EQ(n, 1u);
+TEST(ByteReader, LinesEndAtLineFeedWithOrWithoutCarriageReturn) {
+    for (const LineCase& c : kLines) {
+        ByteReader reader = readerOf(c.bytes);
+        std::vector<std::string> lines;
+        while (!atEnd(reader)) {
+            std::string text;
+            readLine(reader, text);
+            lines.push_back(text);
+        }
+        EXPECT_EQ(lines, c.lines) << c.name;
+        std::string text = "kept";
+        readLine(reader, text);
+        EXPECT_EQ(text, "") << c.name;  // at the end of the data
+    }
 }
 
 TEST(ByteReader, FixedWidthReadsPastTheEndGiveZeros) {

@@ -48,9 +48,11 @@ const ErrorCase kErrors[] = {
     {"main", 500, "main:: mixed resources\n"},
     {"main", 501, "main:: working mode undefined\n"},
     {"main", 502, "main:: target E1M1 would replace the source level\n"},
+    {"main", 504, "main:: out of memory\n"},
+    {"loadArt", 601, "loadArt:: textures not written\n"},
     {"main", 999, "main:: unhandled error code 999\n"},
     {"main", -5, "main:: unhandled error code -5\n"},
-    {"main", 503, "main:: unhandled error code 503\n"},
+    {"main", 505, "main:: unhandled error code 505\n"},
 };
 
 class ReportError : public CapturedTest {};
@@ -68,16 +70,20 @@ TEST_F(ReportError, IntegerPlaceholdersTakeArgumentsInOrder) {
     reportError("jediLoad", 403, 7);
     reportError("jediLoad", 404, 8);
     reportError("jediLoad", 405, 9, "unused");
+    reportError("loadArt", 602, 92, 101);
     EXPECT_EQ(consoleCaptured(),
               "jediLoad:: LINE[12], expected 4 arguments, found -3\n"
               "jediLoad:: LINE[7], vertex out of range\n"
               "jediLoad:: LINE[8], texture out of range\n"
-              "jediLoad:: LINE[9], sector out of range\n");
+              "jediLoad:: LINE[9], sector out of range\n"
+              "loadArt:: 92 of 101 textures not written\n");
 }
 
 TEST_F(ReportError, TextPlaceholdersTakeArgumentsInOrder) {
     EXPECT_EQ(reportError("writeQuakeMap", 600, "out.map", "File too large"), -1);
-    EXPECT_EQ(consoleCaptured(), "writeQuakeMap:: cannot write out.map: File too large\n");
+    EXPECT_EQ(reportError("main", 503, "debug.log", "the palette debug.log"), -1);
+    EXPECT_EQ(consoleCaptured(), "writeQuakeMap:: cannot write out.map: File too large\n"
+                                 "main:: debug.log would replace the palette debug.log\n");
 }
 
 TEST_F(ReportError, CodeZeroPrintsNothing) {

@@ -250,4 +250,20 @@ TEST(BadInput, DamagedGeometryConverts) {
     checkRows(geometryRows());
 }
 
+// A wall belongs to the loops of one sector: a sector claiming walls that an
+// earlier one owns would have every sector of a damaged map convert the same
+// thousands of walls again.
+TEST(BadInput, SectorsSharingWallsAreSkipped) {
+    BuildMapBuilder shared(7);
+    room(shared);
+    shared.emptySector();
+    shared.lastSector().wallPtr = 0;
+    shared.lastSector().wallNum = 4;
+    checkRows({{"two sectors claiming the same walls",
+                file("room.map", shared.bytes()),
+                kBuildArgs,
+                {"bridgeBuild:: Sector[1] claims walls of Sector[0], skipped"},
+                0}});
+}
+
 }  // namespace

@@ -192,3 +192,85 @@ TEST_F(BridgeBuild, EmptyBuildMapGivesAnEmptyMap) {
 }
 
 }  // namespace
+
+namespace {
+
+// The start's facing: Build turns clockwise with y down, the written map
+// counter-clockwise with y up.
+TEST(BuildPlayable, StartAngleInMapDegrees) {
+    const std::pair<int32_t, int32_t> kCases[] = {
+        {0, 0}, {512, 270}, {1024, 180}, {1536, 90}, {2048, 0}, {-512, 90}, {256, 315},
+    };
+    for (const auto& [build, degrees] : kCases)
+        EXPECT_EQ(buildAngleDegrees(build), degrees) << build;
+}
+
+TEST(BuildPlayable, SectorLightSkyAndDoors) {
+    struct Case {
+        int8_t shade;
+        int16_t ceilingStat;
+        int16_t lowTag;
+        int32_t light;
+        bool sky, door;
+    };
+    const Case kCases[] = {
+        {0, 0, 0, 255, false, false},  {63, 0, 0, 3, false, false},  {-8, 0, 0, 255, false, false},
+        {16, 1, 0, 191, true, false},  {0, 0, 20, 255, false, true}, {0, 0, 22, 255, false, true},
+        {0, 0, 21, 255, false, false},
+    };
+    for (const Case& c : kCases) {
+        BuildSector sector;
+        sector.ceilingShade = c.shade;
+        sector.ceilingStat = c.ceilingStat;
+        sector.lowTag = c.lowTag;
+        const SectorTraits traits = buildSectorTraits(sector);
+        EXPECT_EQ(traits.light, c.light) << int(c.shade);
+        EXPECT_EQ(traits.sky, c.sky) << c.ceilingStat;
+        EXPECT_EQ(traits.door, c.door) << c.lowTag;
+    }
+}
+
+// Where a wall's texture lies: xrepeat times eight columns across the whole
+// wall from its first point, after xpanning (mirrored with x-flip), yrepeat /
+// 2048 rows to a height unit from the ceiling (the floor when aligned to the
+// bottom).
+TEST_F(BridgeBuild, WallMappingsFollowRepeatPanningFlipAndAlignment) {
+    struct Case {
+        int16_t stat;
+        double columnAtStart, columnAtEnd;  // first and second point of wall 0
+        int32_t anchor;                     // height of row 0
+    };
+    const Case cases[] = {
+        {0, 4, 4 + 64, -16384},
+        {8, -4 - 1, -4 - 1 - 64, -16384},  // x-flip
+        {4, 4, 4 + 64, 0},                 // aligned to the bottom: on the floor
+    };
+    for (const Case& c : cases) {
+        BuildMapBuilder builder(7);
+        builder.sector({squareLoop(0, 0, 1024)}, 0, -16384);
+        BuildWall& wall = builder.wallAt(0);
+        wall.repeatX = 8;
+        wall.repeatY = 16;
+        wall.panX = 4;
+        wall.stat = c.stat;
+        BuildMap build;
+        ASSERT_EQ(load(builder.bytes(), build), 0);
+        const MapData map = bridgeBuild(build);
+        ASSERT_GE(map.walls[0].upper.mapping, 0) << c.stat;
+        const TextureMapping& m =
+            map.textureMappings[static_cast<size_t>(map.walls[0].upper.mapping)];
+        const BuildWall& first = build.walls[0];
+        const BuildWall& second = build.walls[static_cast<size_t>(first.pt2)];
+        auto at = [](const double(&k)[4], double x, double y, double z) {
+            return k[0] * x + k[1] * y + k[2] * z + k[3];
+        };
+        EXPECT_DOUBLE_EQ(at(m.u, first.x, first.y, 0), c.columnAtStart) << c.stat;
+        EXPECT_DOUBLE_EQ(at(m.u, second.x, second.y, 0), c.columnAtEnd) << c.stat;
+        EXPECT_DOUBLE_EQ(at(m.v, 0, 0, c.anchor), 0) << c.stat;
+        EXPECT_DOUBLE_EQ(at(m.v, 0, 0, c.anchor + 2048), 16) << c.stat << ": rows grow downward";
+        // Walls without repeats (the other three here) get no mapping.
+        EXPECT_EQ(map.walls[1].upper.mapping, -1);
+    }
+}
+
+}  // namespace

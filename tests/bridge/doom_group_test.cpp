@@ -83,22 +83,23 @@ TEST_F(DoomGroupTest, OneSidedRoomBecomesOneSectorInLoopOrder) {
     EXPECT_EQ(consoleCaptured(), "");
 }
 
-TEST_F(DoomGroupTest, TwoSidedLineBoundsBothSectorsWithTheFrontTextures) {
+TEST_F(DoomGroupTest, TwoSidedLineBoundsEachSectorWithItsOwnSide) {
     DoomMapBuilder builder;
     const int32_t a = builder.sector(0, 128);
-    const int32_t b = builder.sector(16, 128);
-    // Two rooms side by side sharing the line x = 64.
+    const int32_t b = builder.sector(16, 96);
+    // Two rooms side by side sharing the line x = 64, front side in a.
     const int32_t v0 = builder.vertex(0, 0), v1 = builder.vertex(0, 64),
                   v2 = builder.vertex(64, 64), v3 = builder.vertex(64, 0),
                   v4 = builder.vertex(128, 64), v5 = builder.vertex(128, 0);
     auto one = [&](int32_t from, int32_t to, int32_t sector) {
-        builder.line(static_cast<uint16_t>(from), static_cast<uint16_t>(to),
-                     static_cast<uint16_t>(builder.side(sector)));
+        builder.oneSided(from, to, sector);
     };
     one(v0, v1, a);
     one(v1, v2, a);
     one(v3, v0, a);
-    builder.twoSided(static_cast<uint16_t>(v2), static_cast<uint16_t>(v3), a, b);
+    builder.line(static_cast<uint16_t>(v2), static_cast<uint16_t>(v3),
+                 static_cast<uint16_t>(builder.side(a, "UPFRONT", "-", "-")),
+                 static_cast<uint16_t>(builder.side(b, "-", "GRATE", "LOWBACK")));
     one(v2, v4, b);
     one(v4, v5, b);
     one(v5, v3, b);
@@ -115,11 +116,12 @@ TEST_F(DoomGroupTest, TwoSidedLineBoundsBothSectorsWithTheFrontTextures) {
               (std::vector<int32_t>{1024, 0, 1024, -1024}));
     EXPECT_EQ((std::vector<int32_t>{k.x1, k.y1, k.x2, k.y2}),
               (std::vector<int32_t>{1024, -1024, 1024, 0}));
-    for (const BridgeWall* w : {&f, &k}) {
-        EXPECT_EQ(w->textureA.name, "startan3");
-        EXPECT_EQ(w->textureB.name, "-");
-        EXPECT_EQ(w->textureC.name, "step1");
-    }
+    EXPECT_EQ((std::vector<std::string>{f.textureA.name, f.textureB.name, f.textureC.name}),
+              (std::vector<std::string>{"upfront", "-", "-"}));
+    // Seen from b, the step down to a's floor is b's lower texture; a wall
+    // with a back side keeps its upper texture first.
+    EXPECT_EQ((std::vector<std::string>{k.textureA.name, k.textureB.name, k.textureC.name}),
+              (std::vector<std::string>{"-", "grate", "lowback"}));
     bridgeStuff(doom, map);
     EXPECT_EQ(map.numSectors, 2);
     EXPECT_EQ(map.numWalls, 8);
@@ -130,7 +132,9 @@ TEST_F(DoomGroupTest, LineWithTheSectorOnBothSidesGivesItBothDirections) {
     const int32_t room = builder.sector(0, 128);
     builder.room(kRoom, room);
     const int32_t p = builder.vertex(16, 16), q = builder.vertex(48, 48);
-    builder.twoSided(static_cast<uint16_t>(p), static_cast<uint16_t>(q), room, room);
+    builder.line(static_cast<uint16_t>(p), static_cast<uint16_t>(q),
+                 static_cast<uint16_t>(builder.side(room, "FRONTUP")),
+                 static_cast<uint16_t>(builder.side(room, "BACKUP")));
     load(builder);
     BridgeList list;
     bridgeGroupWalls(doom, room, list);
@@ -141,8 +145,10 @@ TEST_F(DoomGroupTest, LineWithTheSectorOnBothSidesGivesItBothDirections) {
               (std::vector<int32_t>{256, -256, 768, -768}));
     EXPECT_EQ((std::vector<int32_t>{b.x1, b.y1, b.x2, b.y2}),
               (std::vector<int32_t>{768, -768, 256, -256}));
-    EXPECT_EQ(b.textureA.name, "startan3");  // not exchanged: the line has a back side
-    EXPECT_EQ(Link(list), 0u);               // neither of the two is the other's candidate
+    // Each direction shows its own sidedef, neither exchanged: the line has a back side.
+    EXPECT_EQ(a.textureA.name, "backup");
+    EXPECT_EQ(b.textureA.name, "frontup");
+    EXPECT_EQ(Link(list), 0u);  // neither of the two is the other's candidate
 }
 
 TEST_F(DoomGroupTest, SkippedSectorsAreLeftOutOfTheNumbering) {

@@ -47,9 +47,13 @@ const std::vector<std::pair<double, double>> kSquare = {{0, 0}, {0, 8}, {8, 8}, 
 
 TEST_F(JediBridgeTest, SquareInAnyOrderBecomesOneLoop) {
     std::vector<LevWall> walls = shuffledSquare();
-    walls[0].top = {1, 0.5, 1.5, 2};
-    walls[0].middle = {2, 0, 0, 0};
+    walls[0].top = {1, 0, 0, 0};
+    walls[0].middle = {2, 0.5, 1.5, 2};
     walls[0].bottom = {3, 0, 0, 0};
+    walls[1] = walls[0];
+    walls[1].left = 0;
+    walls[1].right = 1;
+    walls[1].adjoin = 7;  // the wall from vertex 1 to 0 opens into sector 7
     LevText text;
     text.header("SECBASE.PAL")
         .textures({"DEFAULT.BM", "TOP.BM", "MID.BM", "BOT.BM"})
@@ -73,21 +77,38 @@ TEST_F(JediBridgeTest, SquareInAnyOrderBecomesOneLoop) {
                       std::abs(w.y - map.walls[static_cast<size_t>(w.pt2)].y),
                   1024);
     }
-    // The wall carrying the level's first wall's entries: top as upper,
-    // bottom as middle, middle as lower.
-    bool found = false;
+    // A solid wall shows MID; an adjoined one TOP above the opening and BOT
+    // below it; MID stays the middle surface of both.
+    std::vector<std::vector<std::string>> roles;
     for (const Wall& w : map.walls) {
-        if (texture(w.upper.texture) != "top")
+        if (texture(w.middle.texture) != "mid")
             continue;
-        found = true;
-        EXPECT_EQ(texture(w.middle.texture), "bot");
-        EXPECT_EQ(texture(w.lower.texture), "mid");
-        EXPECT_EQ(w.upper.offset[0], 0.5);
-        EXPECT_EQ(w.upper.offset[1], 1.5);
-        EXPECT_EQ(w.upper.rotation, 2.0);
-        EXPECT_EQ(w.upper.scale[0], 1.0);
+        roles.push_back({texture(w.upper.texture), texture(w.lower.texture)});
+        EXPECT_EQ(w.middle.offset[0], 0.5);
+        EXPECT_EQ(w.middle.offset[1], 1.5);
+        EXPECT_EQ(w.middle.rotation, 2.0);
+        EXPECT_EQ(w.middle.scale[0], 1.0);
     }
-    EXPECT_TRUE(found);
+    std::sort(roles.begin(), roles.end());
+    // The solid wall's texture: eight texels to a level unit from its left
+    // vertex (8, 8) towards its right one (8, 0), offsets in level units, the
+    // image standing on the floor (altitude 0).
+    const Wall* solid = nullptr;
+    for (const Wall& w : map.walls) {
+        if (texture(w.upper.texture) == "mid")
+            solid = &w;
+    }
+    ASSERT_NE(solid, nullptr);
+    ASSERT_GE(solid->upper.mapping, 0);
+    const TextureMapping& m = map.textureMappings[static_cast<size_t>(solid->upper.mapping)];
+    auto texel = [](const double(&c)[4], double x, double y, double z) {
+        return c[0] * x + c[1] * y + c[2] * z + c[3];
+    };
+    EXPECT_DOUBLE_EQ(texel(m.u, 1024, -1024, 0), 8 * 0.5);
+    EXPECT_DOUBLE_EQ(texel(m.u, 1024, 0, 0), 8 * 0.5 + 64);
+    EXPECT_DOUBLE_EQ(texel(m.v, 1024, 0, 0), -8 * 1.5);
+    EXPECT_DOUBLE_EQ(texel(m.v, 1024, 0, -2048), -8 * 1.5 - 8) << "a unit higher, a row up";
+    EXPECT_EQ(roles, (std::vector<std::vector<std::string>>{{"mid", "bot"}, {"top", "bot"}}));
     EXPECT_EQ(map.version, "Jedi v2.1");
     EXPECT_EQ(map.palette, "secbase.pal");
     EXPECT_EQ(consoleCaptured(), "");
@@ -112,7 +133,7 @@ TEST_F(JediBridgeTest, BrokenSectorsAndWalls) {
     badVertex.push_back({9, 0, {}, {}, {}});
     std::vector<LevWall> farTexture = shuffledSquare();
     for (LevWall& w : farTexture)
-        w.top.texture = 40;
+        w.middle.texture = 40;
     LevText text;
     text.line("LEV 2.1")  // and no palette
         .textures({"A.BM"})
@@ -144,6 +165,31 @@ TEST_F(JediBridgeTest, LevelWithoutSectorsGivesAnEmptyModel) {
     EXPECT_FALSE(map.hasVersion);
     EXPECT_FALSE(map.hasPalette);
     EXPECT_EQ(map.numSectors, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A sector's AMBIENT and FLAGS lines: light, the exterior (sky) and door flags.
+TEST(JediPlayable, SectorLightSkyAndDoors) {
+    struct Case {
+        int32_t ambient, flags, light;
+        bool sky, door;
+    };
+    const Case kCases[] = {
+        {31, 0, 255, false, false}, {0, 1, 0, true, false},   {15, 2, 123, false, true},
+        {40, 3, 255, true, true},   {-5, 8, 0, false, false},
+    };
+    for (const Case& c : kCases) {
+        JediSector sector;
+        sector.ambient = c.ambient;
+        sector.flags = c.flags;
+        const SectorTraits traits = jediSectorTraits(sector);
+        EXPECT_EQ(traits.light, c.light) << c.ambient;
+        EXPECT_EQ(traits.sky, c.sky) << c.flags;
+        EXPECT_EQ(traits.door, c.door) << c.flags;
+    }
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ const char* const kSyntaxScreen = R"(Syntax: CONV.EXE [Commands]
    -Replace                       Always replace existing files
    -DebugVerbose <level>          Print out more details
    -DebugLog                      Write DEBUG.LOG
+   -AlignTextures                 Align textures as the level shows them
+   -Playable                      Level ready to compile and play
 )";
 
 class Parser : public CapturedTest {
@@ -63,10 +65,10 @@ TEST_F(Parser, TableShortFormsAndKinds) {
         bool flag;
     };
     const Expected kExpected[] = {
-        {"-RF", 1, false},   {"-L", 2, false},    {"-TGA", 1, false}, {"-WAD2", 2, false},
-        {"-WAD3", 1, false}, {"-WAL", 2, false},  {"-MIP", 2, false}, {"-SW", 2, true},
-        {"-SF", 4, true},    {"-SC", 8, true},    {"-Q1", 1, true},   {"-R", 16, true},
-        {"-DV", 1, false},   {"-DL", 2048, true},
+        {"-RF", 1, false},   {"-L", 2, false},    {"-TGA", 1, false},  {"-WAD2", 2, false},
+        {"-WAD3", 1, false}, {"-WAL", 2, false},  {"-MIP", 2, false},  {"-SW", 2, true},
+        {"-SF", 4, true},    {"-SC", 8, true},    {"-Q1", 1, true},    {"-R", 16, true},
+        {"-DV", 1, false},   {"-DL", 2048, true}, {"-AT", 4096, true}, {"-P", 8192, true},
     };
     ASSERT_EQ(table.options.size(), std::size(kExpected));
     for (size_t i = 0; i < table.options.size(); ++i) {
@@ -145,6 +147,7 @@ TEST_F(Parser, MessagesOfEveryRefusal) {
          true},
         {{"-Unknown"}, 4, "Parameter unknown: \"-Unknown\"\n", true},
         {{"e1m1.map"}, 4, "Lonely argument: \"e1m1.map\"\n", true},
+        {{"-Level", "a", "b", "", "-Quake1"}, 4, "Parameter unknown: \"\"\n", true},
         {{"-Level"}, 1, "Missing parameters: \"-Level <source> <target>\"\n", false},
         {{"-l", "e1m1"}, 1, "Missing parameters: \"-Level <source> <target>\"\n", false},
         {{"-Level", "a", ""}, 1, "Missing parameters: \"-Level <source> <target>\"\n", false},
@@ -197,24 +200,40 @@ TEST_F(Parser, NamesAndShortFormsIgnoreCase) {
 
 TEST_F(Parser, SettingsFromEveryOption) {
     EXPECT_EQ(parse({"-ResFile", " a.grp, A.GRP, ,b.rff ,", "-Level", "e1m1", "out", "-SkipWall",
-                     "-sf", "-SkipCeiling", "-Q1", "-r", "-DebugLog", "-DV", "2.5", "-textureWAL",
-                     "tex", "PALETTE.DAT"}),
+                     "-sf", "-SkipCeiling", "-Q1", "-r", "-DebugLog", "-DV", "2.5", "-at",
+                     "-textureWAL", "tex", "PALETTE.DAT"}),
               0);
     EXPECT_EQ(settings.resourceList.count, 2u);
     EXPECT_STREQ(poolGet(settings.resourceList, 0), "a.grp");
     EXPECT_STREQ(poolGet(settings.resourceList, 1), "b.rff");
     EXPECT_EQ(settings.sourceName, "e1m1");
     EXPECT_EQ(settings.targetName, "out.map");
-    EXPECT_EQ(settings.runFlags, 2u + 4 + 8 + 1 + 16 + 2048 + 32 + 128);
+    EXPECT_EQ(settings.runFlags, 2u + 4 + 8 + 1 + 16 + 2048 + 4096 + 32 + 128);
     EXPECT_EQ(settings.verbosity, 2);
     EXPECT_EQ(settings.texturePath, "tex");
     EXPECT_EQ(settings.paletteName, "PALETTE.DAT");
     EXPECT_EQ(consoleCaptured(), "");
 }
 
-// Parameters are taken blindly, and an empty argument ends the parse.
+TEST_F(Parser, PlayableImpliesAlignedTextures) {
+    struct Case {
+        const char* option;
+        uint32_t flags;
+    };
+    const Case kCases[] = {{"-P", 8192 + 4096}, {"-playable", 8192 + 4096}, {"-AT", 4096}};
+    for (const Case& c : kCases) {
+        table = OptionTable();
+        buildOptionTable(table);
+        settings = RunSettings();
+        EXPECT_EQ(parse({c.option}), 0) << c.option;
+        EXPECT_EQ(settings.runFlags, c.flags) << c.option;
+    }
+}
+
+// Parameters are taken blindly; an empty argument in the place of an option
+// is an unknown parameter (see MessagesOfEveryRefusal).
 TEST_F(Parser, ParametersAreTakenAsTheyCome) {
-    EXPECT_EQ(parse({"-Level", "-Quake1", "OUT.MAP", "", "-Bogus"}), 0);
+    EXPECT_EQ(parse({"-Level", "-Quake1", "OUT.MAP"}), 0);
     EXPECT_EQ(settings.sourceName, "-Quake1");
     EXPECT_EQ(settings.targetName, "OUT.MAP");
     EXPECT_EQ(settings.runFlags, 0u);

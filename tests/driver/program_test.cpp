@@ -100,6 +100,13 @@ TEST_F(Program, RefusedRunsEndWith255WithoutWaiting) {
          "parseCommandLine:: only one texture option can be given per run, and -textureTGA came "
          "first\n"},
         {{"-Level", "missing.map", "out", "-Replace"}, nullptr},
+        // Texture paths that faces or the wad value could not hold, refused
+        // before anything is read or written.
+        {{"-TGA", "my tex", "-Level", "e1m1.map", "out"},
+         "main:: the texture path \"my tex\" cannot begin face texture names: use letters, "
+         "digits, \"/\" and _-+[]~!$&@^=.\n"},
+        {{"-Quake1", "-WAD3", "pak\"s", "-Level", "e1m1.map", "out"},
+         "main:: the texture path \"pak\"s\" cannot be written in the worldspawn's wad value\n"},
     };
     for (const auto& c : kRuns) {
         Outcome outcome = run(c.args);
@@ -123,16 +130,19 @@ TEST_F(Program, NoArgumentShowsTheSyntaxScreen) {
     EXPECT_EQ(outcome.output.find('\x1b'), std::string::npos);
 }
 
-// Converting a loose level over itself would destroy the source.
+// Converting a loose level over itself would destroy the source, however
+// the name that finds it is spelt.
 TEST_F(Program, TargetThatIsTheSourceIsRefused) {
-    dir.write("e1.map", std::string("source bytes"));
-    for (const char* source : {"e1.map", "E1.MAP"}) {
+    const std::string source(std::string("\x07\0\0\0source bytes", 16));  // a Build v7 map, so far
+    dir.write("e1.map", source);
+    for (const char* source : {"e1.map", "E1.MAP", " e1.map"}) {
         Outcome outcome = run({"-Level", source, "e1", "-Replace"});
         EXPECT_EQ(outcome.status, 255);
         EXPECT_EQ(outcome.output.substr(banner80().size()),
-                  "main:: target e1.map would replace the source level\n");
+                  "main:: target e1.map would replace the source level\n")
+            << source;
     }
-    EXPECT_EQ(dir.readText("e1.map"), "source bytes");
+    EXPECT_EQ(dir.readText("e1.map"), source);
 }
 
 TEST_F(Program, ConvertsAndKeepsAnExistingTargetWithoutConsent) {
@@ -250,7 +260,7 @@ TerminalRun runOnTerminal(const std::string& directory, const std::vector<std::s
 
 // On a terminal: colours, the terminal's width, and a key ends the syntax screen.
 TEST_F(Program, TerminalGetsColoursAndWaitsForAKey) {
-    TerminalRun run = runOnTerminal(dir.root(), {}, "Write DEBUG.LOG");
+    TerminalRun run = runOnTerminal(dir.root(), {}, "Align textures as the level shows them");
     EXPECT_TRUE(run.keySent);
     ASSERT_TRUE(run.exited) << run.output;
     EXPECT_EQ(run.status, 255);

@@ -182,6 +182,44 @@ TEST_F(LoadDoomTest, HexenLinedefSkipsItsAction) {
     }
 }
 
+// Things in either layout give the same starts; the Hexen layout has an id
+// before and a height after the position.
+TEST_F(LoadDoomTest, ThingsInBothLayouts) {
+    DoomMapBuilder builder;
+    const int32_t room = builder.sector(0, 128);
+    builder.room({{0, 0}, {0, 64}, {64, 64}, {64, 0}}, room);
+    builder.thing(-32, 48, 270, 1).thing(100, -7, 45, 3001);
+    for (bool hexen : {false, true}) {
+        ASSERT_EQ(builder.load(doom, hexen), 0);
+        ByteReader things;
+        setReaderData(things, builder.things(hexen), "things");
+        ASSERT_TRUE(loadDoomThings(things, doom)) << hexen;
+        ASSERT_EQ(doom.things.size(), 2u) << hexen;
+        EXPECT_EQ(doom.things[0].x, -32);
+        EXPECT_EQ(doom.things[0].y, 48);
+        EXPECT_EQ(doom.things[0].angle, 270);
+        EXPECT_EQ(doom.things[0].type, 1);
+        EXPECT_EQ(doom.things[1].type, 3001);
+        // A partial record keeps nothing.
+        std::vector<uint8_t> cut = builder.things(hexen);
+        cut.pop_back();
+        setReaderData(things, cut, "things");
+        EXPECT_FALSE(loadDoomThings(things, doom)) << hexen;
+        EXPECT_TRUE(doom.things.empty());
+    }
+}
+
+TEST_F(LoadDoomTest, HexenDoorActionAndTag) {
+    DoomMapBuilder builder;
+    const int32_t room = builder.sector(0, 128);
+    builder.room({{0, 0}, {0, 64}, {64, 64}, {64, 0}}, room);
+    builder.special(2, 12, 5);  // Door_Raise on tag 5
+    ASSERT_EQ(builder.load(doom, true), 0);
+    EXPECT_EQ(doom.lineDefs[2].hexenAction, 12);
+    EXPECT_EQ(doom.lineDefs[2].hexenTag, 5);
+    EXPECT_EQ(doom.lineDefs[2].special, 0);
+}
+
 TEST_F(LoadDoomTest, LoadingEmptiesTheMapFirst) {
     ASSERT_EQ(load(zeros(28), 0, zeros(30), zeros(4), zeros(26)), 0);
     ASSERT_EQ(load(zeros(14), 0, zeros(30), zeros(4), zeros(26)), 0);

@@ -31,6 +31,7 @@ std::string lines(const std::vector<std::string>& list) {
 const std::string kWall = LevText::wallLine({});
 // A comment line that makes a text long enough to list two walls, not four.
 const std::string kRoomForTwoWalls = "# " + std::string(100, 'x');
+const std::vector<std::pair<double, double>> kSquare = {{0, 0}, {8, 0}, {8, 8}, {0, 8}};
 
 struct LineKindCase {
     const char* name;
@@ -137,6 +138,7 @@ TEST_F(JediLoadTest, ReadsEveryValue) {
     wall.middle = {2, 1.5, -2.25, 7};
     wall.top = {1, 0.5, 0.25, 3};
     wall.bottom = {0, 4, 8, 1};
+    wall.adjoin = 3;
     LevText text;
     text.header("SECBASE.PAL")
         .textures({"DEFAULT.BM", "WALL01.BM", "BM"})
@@ -176,6 +178,7 @@ TEST_F(JediLoadTest, ReadsEveryValue) {
     EXPECT_FLOAT_EQ(w.top.offsetX, 0.5f);
     EXPECT_EQ(w.bottom.texture, 0);
     EXPECT_FLOAT_EQ(w.bottom.offsetY, 8.0f);
+    EXPECT_EQ(w.adjoin, 3);
     EXPECT_EQ(consoleCaptured(), "");
 }
 
@@ -240,10 +243,54 @@ TEST_F(JediLoadTest, RepeatedCountsRemakeTheirArrays) {
     EXPECT_EQ(s.vertices[1].x, 1.0f);
 }
 
-TEST_F(JediLoadTest, LinesEndAtCarriageReturnLineFeed) {
+TEST_F(JediLoadTest, LinesEndAtLineFeedWithOrWithoutCarriageReturn) {
     // A file ending without a line end still has its last line read.
     ASSERT_EQ(load("LEV 2.1\r\nPALETTE\tSECBASE.PAL  "), 0);
     EXPECT_EQ(level.palette, "SECBASE.PAL");
+
+    // The same level saved by a Unix editor, LF alone ending every line.
+    LevText text;
+    text.header("SECBASE.PAL").textures({"DEFAULT.BM"}).numSectors(1).sector(0, kSquare);
+    std::string unix;
+    for (char c : text.text()) {
+        if (c != '\r')
+            unix += c;
+    }
+    ASSERT_EQ(load(unix), 0);
+    EXPECT_EQ(level.version, "2.1");
+    EXPECT_EQ(level.palette, "SECBASE.PAL");
+    ASSERT_EQ(level.numSectors, 1);
+    EXPECT_EQ(level.sectors[0].numWalls, 4);
+    EXPECT_EQ(consoleCaptured(), "");
+}
+
+}  // namespace
+
+namespace {
+
+class JediSectorLines : public CapturedTest {
+  protected:
+    JediLevel level;
+};
+
+// AMBIENT and FLAGS belong to the sector they follow; before any sector they
+// change nothing.
+TEST_F(JediSectorLines, AmbientAndFlagsOfTheirSector) {
+    const std::string text = LevText()
+                                 .header()
+                                 .textures({"DEFAULT.BM"})
+                                 .line("AMBIENT 9")
+                                 .numSectors(2)
+                                 .sector(0, {{0, 0}, {8, 0}, {8, 8}, {0, 8}})
+                                 .line("AMBIENT 20")
+                                 .line("FLAGS 3 0 0")
+                                 .sector(1, {{8, 0}, {16, 0}, {16, 8}, {8, 8}})
+                                 .text();
+    ASSERT_EQ(loadLevText(text, level), 0);
+    EXPECT_EQ(level.sectors[0].ambient, 20);
+    EXPECT_EQ(level.sectors[0].flags, 3);
+    EXPECT_EQ(level.sectors[1].ambient, 31);  // the builder's own lines
+    EXPECT_EQ(level.sectors[1].flags, 0);
 }
 
 }  // namespace

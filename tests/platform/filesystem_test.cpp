@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 
@@ -183,6 +185,54 @@ TEST_F(FileSystemTest, FailedWriteLeavesEverythingAsItWas) {
     EXPECT_FALSE(writeFileAtomically("absent/out.map", "x", error));
     EXPECT_EQ(error, std::strerror(ENOENT));
     EXPECT_EQ(entriesOf(dir.root()), (std::vector<std::string>{"Freedoom1.WAD", "Maps"}));
+}
+
+// Names up to the file system's limit of one name (255 bytes) are written,
+// although the temporary name beside them is longer than the name itself.
+TEST_F(FileSystemTest, WriteAtomicallyTakesNamesUpToTheLimit) {
+    for (size_t length : {size_t(243), size_t(244), size_t(255)}) {
+        const std::string name = std::string(length - 4, 'n') + ".map";
+        std::string error;
+        EXPECT_TRUE(writeFileAtomically("Maps/" + name, "text", error)) << length << " " << error;
+        EXPECT_EQ(dir.readText("Maps/" + name), "text") << length;
+        EXPECT_TRUE(writeFileAtomically("Maps/" + name, "again", error)) << length << " " << error;
+        EXPECT_EQ(dir.readText("Maps/" + name), "again") << length;
+    }
+    EXPECT_EQ(entriesOf(dir.path("Maps")).size(), 5u) << "no temporary file is left";
+}
+
+// A run ended by a signal while it writes leaves no temporary file beside the
+// target, and the old target stays whole. A child writes a large file over
+// and over and is ended while a temporary file stands.
+TEST_F(FileSystemTest, SignalsDuringAWriteRemoveTheTemporaryFile) {
+    auto temporaries = [&] {
+        std::vector<std::string> names;
+        for (const std::string& name : entriesOf(dir.path("Maps"))) {
+            if (name.find(".tmp-") != std::string::npos)
+                names.push_back(name);
+        }
+        return names;
+    };
+    const std::string big(std::string::size_type(64) << 20, 'x');
+    for (int signalNumber : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signalNumber);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::string error;
+            for (;;)
+                writeFileAtomically("Maps/E1.grp", big, error);
+        }
+        while (temporaries().empty())
+            ::usleep(1000);
+        ::kill(child, signalNumber);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber);
+        EXPECT_EQ(temporaries(), std::vector<std::string>{});
+        const std::string text = dir.readText("Maps/E1.grp");
+        EXPECT_TRUE(text == "grp" || text == big) << "a whole file, " << text.size() << " bytes";
+    }
 }
 
 TEST_F(FileSystemTest, PiecesReachTheTargetOnlyAtCommit) {

@@ -42,7 +42,7 @@ bool writeAll(int fd, const void* data, size_t size) {
 
 }  // namespace
 
-Outcome runIsolated(std::vector<std::string> args, rlim_t fileSizeLimit) {
+Outcome runIsolated(std::vector<std::string> args, rlim_t fileSizeLimit, rlim_t memoryMargin) {
     args.insert(args.begin(), "brushforge");
     Outcome outcome;
     int channel[2];
@@ -64,6 +64,17 @@ Outcome runIsolated(std::vector<std::string> args, rlim_t fileSizeLimit) {
             ::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{fileSizeLimit, fileSizeLimit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (memoryMargin > 0) {
+            unsigned long pages = 0;
+            if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(statm, "%lu", &pages) != 1)
+                    pages = 0;
+                std::fclose(statm);
+            }
+            const rlim_t size = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + memoryMargin;
+            const rlimit limit{size, size};
+            ::setrlimit(RLIMIT_AS, &limit);
         }
         std::vector<char*> argv;
         for (std::string& arg : args)
@@ -173,9 +184,9 @@ void checkRow(const Row& row) {
     const Outcome outcome = runIsolated(args);
 
     ASSERT_EQ(outcome.fault, "");
-    EXPECT_EQ(outcome.status, row.status);
+    EXPECT_EQ(outcome.status, row.status) << outcome.output;
     EXPECT_EQ(missingLine(outcome.output, row.lines), "") << outcome.output;
-    if (row.status != 0) {
+    if (row.status != 0 && !row.texturesFailed) {
         EXPECT_EQ(dir.readText(kTargetFile), kEarlierMap);
     } else {
         const MapCheck check = checkMapFile(dir.path(kTargetFile));

@@ -37,8 +37,10 @@ struct Outcome {
 
 // The program with these arguments, run in the current directory by a child
 // process; its console output comes back through a pipe. A file size limit
-// above 0 makes every write beyond it fail, as a full disk would.
-Outcome runIsolated(std::vector<std::string> args, rlim_t fileSizeLimit = 0);
+// above 0 makes every write beyond it fail, as a full disk would; a memory
+// margin above 0 lets the child's address space grow only by that much.
+Outcome runIsolated(std::vector<std::string> args, rlim_t fileSizeLimit = 0,
+                    rlim_t memoryMargin = 0);
 
 // What an earlier run left in the directory: a converted map and a texture
 // package, under the names every row writes to.
@@ -48,8 +50,9 @@ inline const char* const kTextureFile = "tex.wad";
 inline const std::string kEarlierMap = "// entity 0\r\n{\r\n\"classname\" \"worldspawn\"\r\n}\r\n";
 inline const std::string kEarlierTextures = "WAD3 of an earlier run";
 
-// A run that ends with 255 must leave both files as they were. A run that
-// ends with 0 must have written a map of sound brushes (every fixture holds
+// A run that ends with 255 must leave both files as they were, unless only
+// its texture export failed. A run that ends with 0, or whose texture export
+// alone failed, must have written a map of sound brushes (every fixture holds
 // at least one sound room), and the texture package stays unless the row
 // writes one.
 struct Row {
@@ -59,6 +62,7 @@ struct Row {
     std::vector<std::string> lines;  // lines of the output, in this order
     int status;
     std::vector<std::string> absent = {};  // files the run must not have made
+    bool texturesFailed = false;           // 255 although the map was written
 };
 
 std::string withoutIndent(const std::string& line);

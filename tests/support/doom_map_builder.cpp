@@ -9,7 +9,7 @@ int32_t DoomMapBuilder::vertex(int16_t x, int16_t y) {
 
 int32_t DoomMapBuilder::sector(int16_t floorHeight, int16_t ceilingHeight,
                                const std::string& floorFlat, const std::string& ceilingFlat) {
-    sectors_.push_back({floorHeight, ceilingHeight, floorFlat, ceilingFlat});
+    sectors_.push_back({floorHeight, ceilingHeight, floorFlat, ceilingFlat, 160, 0});
     return static_cast<int32_t>(sectors_.size()) - 1;
 }
 
@@ -21,7 +21,7 @@ int32_t DoomMapBuilder::side(int32_t sector, const std::string& upper, const std
 
 DoomMapBuilder& DoomMapBuilder::line(uint16_t startVertex, uint16_t endVertex, uint16_t rightSide,
                                      uint16_t leftSide) {
-    lines_.push_back({startVertex, endVertex, rightSide, leftSide});
+    lines_.push_back({startVertex, endVertex, rightSide, leftSide, 0, 0});
     return *this;
 }
 
@@ -39,11 +39,57 @@ int32_t DoomMapBuilder::room(const std::vector<std::pair<int16_t, int16_t>>& poi
     return first;
 }
 
+DoomMapBuilder& DoomMapBuilder::oneSided(int32_t startVertex, int32_t endVertex, int32_t sector) {
+    return line(static_cast<uint16_t>(startVertex), static_cast<uint16_t>(endVertex),
+                static_cast<uint16_t>(side(sector)));
+}
+
 DoomMapBuilder& DoomMapBuilder::twoSided(uint16_t startVertex, uint16_t endVertex, int32_t front,
                                          int32_t back) {
     const int32_t right = side(front, "STARTAN3", "-", "STEP1");
     const int32_t left = side(back, "STARTAN3", "-", "STEP1");
     return line(startVertex, endVertex, static_cast<uint16_t>(right), static_cast<uint16_t>(left));
+}
+
+DoomMapBuilder& DoomMapBuilder::thing(int16_t x, int16_t y, int16_t angle, int16_t type) {
+    things_.push_back({x, y, angle, type});
+    return *this;
+}
+
+DoomMapBuilder& DoomMapBuilder::special(int32_t lineDef, int16_t special, int16_t tag) {
+    lines_.at(static_cast<size_t>(lineDef)).special = special;
+    lines_.at(static_cast<size_t>(lineDef)).tag = tag;
+    return *this;
+}
+
+DoomMapBuilder& DoomMapBuilder::sectorTag(int32_t sector, int16_t tag) {
+    sectors_.at(static_cast<size_t>(sector)).tag = tag;
+    return *this;
+}
+
+DoomMapBuilder& DoomMapBuilder::sectorLight(int32_t sector, int16_t light) {
+    sectors_.at(static_cast<size_t>(sector)).light = light;
+    return *this;
+}
+
+std::vector<uint8_t> DoomMapBuilder::things(bool hexen) const {
+    std::vector<uint8_t> bytes;
+    for (const Thing& t : things_) {
+        if (hexen)
+            appendS16(bytes, 7);  // thing id
+        appendS16(bytes, t.x);
+        appendS16(bytes, t.y);
+        if (hexen)
+            appendS16(bytes, 0);  // height above the floor
+        appendS16(bytes, t.angle);
+        appendS16(bytes, t.type);
+        appendS16(bytes, 7);  // on every skill level
+        if (hexen) {
+            for (uint8_t b : {0, 0, 0, 0, 0, 0})
+                appendU8(bytes, b);
+        }
+    }
+    return bytes;
 }
 
 std::vector<uint8_t> DoomMapBuilder::lineDefs(bool hexen) const {
@@ -53,12 +99,20 @@ std::vector<uint8_t> DoomMapBuilder::lineDefs(bool hexen) const {
         appendU16(bytes, l.end);
         appendS16(bytes, l.left == kNone ? 1 : 4);  // impassable / two-sided
         if (hexen) {
-            // An action with arguments, which the converter must not read.
-            for (uint8_t b : {80, 1, 2, 3, 4, 5})
-                appendU8(bytes, b);
+            // An action with arguments; without one of its own, one that
+            // moves nothing the converter looks at.
+            if (l.special != 0) {
+                appendU8(bytes, static_cast<uint8_t>(l.special));
+                appendU8(bytes, static_cast<uint8_t>(l.tag));
+                for (uint8_t b : {0, 0, 0, 0})
+                    appendU8(bytes, b);
+            } else {
+                for (uint8_t b : {80, 1, 2, 3, 4, 5})
+                    appendU8(bytes, b);
+            }
         } else {
-            appendS16(bytes, 0);  // special
-            appendS16(bytes, 0);  // tag
+            appendS16(bytes, l.special);
+            appendS16(bytes, l.tag);
         }
         appendU16(bytes, l.right);
         appendU16(bytes, l.left);
@@ -95,16 +149,16 @@ std::vector<uint8_t> DoomMapBuilder::sectors() const {
         appendS16(bytes, s.ceilingHeight);
         appendName(bytes, s.floorFlat, 8);
         appendName(bytes, s.ceilingFlat, 8);
-        appendS16(bytes, 160);  // light
-        appendS16(bytes, 0);    // special
-        appendS16(bytes, 0);    // tag
+        appendS16(bytes, s.light);
+        appendS16(bytes, 0);  // special
+        appendS16(bytes, s.tag);
     }
     return bytes;
 }
 
 WadBuilder& DoomMapBuilder::addTo(WadBuilder& wad, const std::string& mapName, bool hexen) const {
     wad.marker(mapName);
-    wad.lump("THINGS", {});  // the converter places no things
+    wad.lump("THINGS", things(hexen));
     wad.lump("LINEDEFS", lineDefs(hexen));
     wad.lump("SIDEDEFS", sideDefs());
     wad.lump("VERTEXES", vertexes());

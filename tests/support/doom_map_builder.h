@@ -37,9 +37,20 @@ class DoomMapBuilder {
     // point; returns the index of the first of its linedefs.
     int32_t room(const std::vector<std::pair<int16_t, int16_t>>& points, int32_t sector,
                  const std::string& middle = "STARTAN3");
+    // A one-sided line between two vertices (by index), its side facing the sector.
+    DoomMapBuilder& oneSided(int32_t startVertex, int32_t endVertex, int32_t sector);
     // A two-sided line between two vertices (existing ones, by index).
     DoomMapBuilder& twoSided(uint16_t startVertex, uint16_t endVertex, int32_t front, int32_t back);
 
+    // A thing (Doom's angle in degrees); written in the Doom or Hexen layout.
+    DoomMapBuilder& thing(int16_t x, int16_t y, int16_t angle, int16_t type);
+    // The action of a linedef and the sector tag it moves (a Hexen map keeps
+    // them as its action byte and first argument).
+    DoomMapBuilder& special(int32_t lineDef, int16_t special, int16_t tag);
+    DoomMapBuilder& sectorTag(int32_t sector, int16_t tag);
+    DoomMapBuilder& sectorLight(int32_t sector, int16_t light);
+
+    std::vector<uint8_t> things(bool hexen = false) const;
     std::vector<uint8_t> lineDefs(bool hexen = false) const;
     std::vector<uint8_t> sideDefs() const;
     std::vector<uint8_t> vertexes() const;
@@ -56,6 +67,10 @@ class DoomMapBuilder {
   private:
     struct Line {
         uint16_t start, end, right, left;
+        int16_t special = 0, tag = 0;
+    };
+    struct Thing {
+        int16_t x, y, angle, type;
     };
     struct Side {
         int32_t sector;
@@ -64,7 +79,9 @@ class DoomMapBuilder {
     struct SectorRecord {
         int16_t floorHeight, ceilingHeight;
         std::string floorFlat, ceilingFlat;
+        int16_t light = 160, tag = 0;
     };
+    std::vector<Thing> things_;
     std::vector<std::pair<int16_t, int16_t>> vertices_;
     std::vector<Side> sides_;
     std::vector<Line> lines_;

@@ -77,7 +77,8 @@ std::string LevText::wallLine(const LevWall& w) {
     return "WALL LEFT: " + std::to_string(w.left) + " RIGHT: " + std::to_string(w.right) +
            " MID: " + surfaceFields(w.middle) + " TOP: " + surfaceFields(w.top) +
            " BOT: " + surfaceFields(w.bottom) +
-           " SIGN: -1 0.00 0.00 ADJOIN: -1 MIRROR: -1 WALK: -1 FLAGS: 0 0 0 LIGHT: 0";
+           " SIGN: -1 0.00 0.00 ADJOIN: " + std::to_string(w.adjoin) +
+           " MIRROR: -1 WALK: -1 FLAGS: 0 0 0 LIGHT: 0";
 }
 
 std::string LevText::text() const {

@@ -25,6 +25,7 @@ struct LevSurface {
 struct LevWall {
     int32_t left = 0, right = 0;
     LevSurface middle, top, bottom;
+    int32_t adjoin = -1;
 };
 
 class LevText {

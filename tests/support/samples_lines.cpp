@@ -63,29 +63,38 @@ SampleLevel jediRoomsSample() {
     // Dark Forces' z points north; rings run clockwise seen from above, each
     // wall from its left vertex to its right one. The room's outline is split
     // where the alcove's opening begins; the pillar is a second ring of walls.
+    // The opening is one wall of each sector, adjoined to the other: seen from
+    // the room, ALCTOP shows above it and ALCBOT below it (the alcove's floor
+    // is higher and its ceiling lower); solid walls show their MID texture.
     std::vector<std::pair<double, double>> room = {{0, 0},  {0, 32},  {32, 32}, {32, 24}, {32, 8},
                                                    {32, 0}, {12, 12}, {20, 12}, {20, 20}, {12, 20}};
     std::vector<LevWall> roomWalls;
+    // TOP and BOT of a solid wall are never seen: the level's default texture.
+    constexpr int32_t kUnused = 0;
     auto ring = [](std::vector<LevWall>& walls, int32_t first, int32_t count, int32_t texture) {
         for (int32_t i = 0; i < count; ++i) {
             LevWall w;
             w.left = first + i;
             w.right = first + (i + 1) % count;
             w.middle.texture = texture;
-            w.top.texture = texture;
-            w.bottom.texture = texture;
+            w.top.texture = kUnused;
+            w.bottom.texture = kUnused;
             walls.push_back(w);
         }
     };
     ring(roomWalls, 0, 6, 1);
     ring(roomWalls, 6, 4, 2);  // its vertices run the other way round
+    roomWalls[3].adjoin = 1;   // (32, 24) to (32, 8)
+    roomWalls[3].top.texture = 4;
+    roomWalls[3].bottom.texture = 5;
 
     std::vector<LevWall> alcoveWalls;
     ring(alcoveWalls, 0, 4, 3);
+    alcoveWalls[3].adjoin = 0;  // (32, 8) to (32, 24)
 
     LevText text;
     text.header("SECBASE.PAL")
-        .textures({"DEFAULT.BM", "WALL01.BM", "PILLAR.BM", "ALCOVE.BM"})
+        .textures({"DEFAULT.BM", "WALL01.BM", "PILLAR.BM", "ALCOVE.BM", "ALCTOP.BM", "ALCBOT.BM"})
         .numSectors(2)
         .sector(0, room, 0.0, -16.0, roomWalls)
         .sector(1, {{32, 24}, {48, 24}, {48, 8}, {32, 8}}, -1.0, -12.0, alcoveWalls);

@@ -61,10 +61,12 @@ TEST_F(ArtTest, EmptyTilesAreFoundWithoutCanvas) {
     EXPECT_EQ(list.count, 0);
 }
 
-TEST_F(ArtTest, ShortTileIsCompletedWithIndexZero) {
-    auto art = ArtBuilder(0).tile(2, 2, {9, 9, 9}).bytes();
-    load(art, {0});
-    EXPECT_EQ(greyRows(list.items[0]), (std::vector<std::vector<int>>{{9, 9}, {9, 0}}));
+// A size is trusted only as far as the file holds its pixels: a tile cut
+// short, by one byte or by all of them, is skipped.
+TEST_F(ArtTest, ShortTileIsSkipped) {
+    load(ArtBuilder(0).tile(2, 2, {9, 9, 9}).bytes(), {0});
+    EXPECT_EQ(list.count, 0);
+    EXPECT_EQ(output(), "loadBuildArt:: 0 is 2x2, 3 of 4 pixel bytes present, skipped\n");
 }
 
 TEST_F(ArtTest, UnusableFilesStopTheScan) {

@@ -29,6 +29,7 @@ std::vector<Row> textureRows() {
     const std::vector<std::string> doomAll = {"tex/startan3.tga", "tex/f_floor4_8.tga"};
     const std::vector<std::string> bm = {"tex/wall.tga"};
     const std::string notValidArt = "TILES000.ART is not a valid ART file";
+    const std::string kNoTextures = "loadArt:: textures not written";
     Bytes hugeRange;
     for (uint32_t value : {1u, 0u, 0x80000000u, 0x7FFFFFFFu})
         appendU32(hugeRange, value);
@@ -39,41 +40,55 @@ std::vector<Row> textureRows() {
         {"empty palette",
          buildArt(Bytes{}, goodArt()),
          wad3Build,
-         {"palette.dat isn't a palette"},
-         0},
+         {"palette.dat isn't a palette", kNoTextures},
+         255,
+         {},
+         true},
         {"palette of 767 bytes",
          buildArt(greyPalette(767), goodArt()),
          wad3Build,
-         {"palette.dat isn't a palette"},
-         0},
+         {"palette.dat isn't a palette", kNoTextures},
+         255,
+         {},
+         true},
         {"no palette",
          buildArt(std::nullopt, goodArt()),
          wad3Build,
-         {"loadLump:: palette.dat no found"},
-         0},
+         {"loadLump:: palette.dat no found", kNoTextures},
+         255,
+         {},
+         true},
         {"empty destination palette",
          [=](const TempDir& d) {
              buildArt(greyPalette(), goodArt())(d);
              d.write("dst.pal", Bytes{});
          },
          {"-textureWAD2", "tex", "dst.pal", "-Level", "room.map"},
-         {"dst.pal isn't a palette"},
-         0},
+         {"dst.pal isn't a palette", kNoTextures},
+         255,
+         {},
+         true},
         {"empty PLAYPAL",
          doomArt([](DoomArt& a) { a.playpal = Bytes{}; }),
          wad3Doom,
-         {"PLAYPAL isn't a palette"},
-         0},
+         {"PLAYPAL isn't a palette", kNoTextures},
+         255,
+         {},
+         true},
         {"empty Dark Forces palette",
          jediArt(Bytes{}, goodBm()),
          wad3Jedi,
-         {"secbase.pal isn't a palette"},
-         0},
+         {"secbase.pal isn't a palette", kNoTextures},
+         255,
+         {},
+         true},
         {"no Dark Forces palette",
          jediArt(std::nullopt, goodBm()),
          wad3Jedi,
-         {"loadLump:: secbase.pal no found"},
-         0},
+         {"loadLump:: secbase.pal no found", kNoTextures},
+         255,
+         {},
+         true},
 
         // Build art.
         {"empty ART file",
@@ -135,39 +150,45 @@ std::vector<Row> textureRows() {
         {"no PNAMES",
          doomArt([](DoomArt& a) { a.pnames.reset(); }),
          tgaDoom,
-         {"loadLump:: pnames no found"},
-         0,
-         doomAll},
+         {"loadLump:: pnames no found", kNoTextures},
+         255,
+         doomAll,
+         true},
         {"PNAMES counting 5 of 1 names",
          doomArt([](DoomArt& a) { a.pnames = pnamesBytes({"WALL00"}, 5); }),
          tgaDoom,
-         {"doomLoadTex:: PNAMES corrupted"},
-         0,
-         doomAll},
+         {"doomLoadTex:: PNAMES corrupted", kNoTextures},
+         255,
+         doomAll,
+         true},
         {"PNAMES counting -1 names",
          doomArt([](DoomArt& a) { a.pnames = pnamesBytes({"WALL00"}, -1); }),
          tgaDoom,
-         {"doomLoadTex:: PNAMES corrupted"},
-         0,
-         doomAll},
+         {"doomLoadTex:: PNAMES corrupted", kNoTextures},
+         255,
+         doomAll,
+         true},
         {"empty PNAMES",
          doomArt([](DoomArt& a) { a.pnames = Bytes{}; }),
          tgaDoom,
-         {"doomLoadTex:: PNAMES corrupted"},
-         0,
-         doomAll},
+         {"doomLoadTex:: PNAMES corrupted", kNoTextures},
+         255,
+         doomAll,
+         true},
         {"no TEXTURE1",
          doomArt([](DoomArt& a) { a.texture1.reset(); }),
          tgaDoom,
-         {"doomLoadTex:: No wall patches found"},
-         0,
-         doomAll},
+         {"doomLoadTex:: No wall patches found", kNoTextures},
+         255,
+         doomAll,
+         true},
         {"empty TEXTURE1",
          doomArt([](DoomArt& a) { a.texture1 = Bytes{}; }),
          tgaDoom,
-         {"doomLoadTex:: No wall patches found"},
-         0,
-         doomAll},
+         {"doomLoadTex:: No wall patches found", kNoTextures},
+         255,
+         doomAll,
+         true},
         {"TEXTURE1 counting 2147483647 textures",
          doomArt([=](DoomArt& a) { a.texture1 = withU32(texture1, 0, 0x7FFFFFFF); }),
          tgaDoom,
@@ -327,6 +348,88 @@ std::vector<Row> emptyImageRows() {
 
 TEST(BadInput, EmptyImagesLeaveAnEarlierPackage) {
     checkRows(emptyImageRows());
+}
+
+// ---------------------------------------------------------------- textures not written
+
+// A texture export that cannot write its files fails the run (255) with one
+// line that counts them; the map is written all the same.
+std::vector<Row> unwrittenTextureRows() {
+    const Fixture game = buildArt(greyPalette(), goodArt());
+    return {
+        {"texture folder that is a file",
+         both(game, file("tex", std::string("a file"))),
+         withTextures("-textureTGA", kBuildArgs),
+         {"writeTga:: cannot write tex/0.tga (Not a directory)",
+          "loadArt:: 1 of 1 textures not written"},
+         255,
+         {},
+         true},
+        {"texture package in a missing folder",
+         game,
+         {"-textureWAD3", "none/tex", "-Level", "room.map"},
+         {"writeWad:: cannot write none/tex.wad (No such file or directory)",
+          "loadArt:: 1 of 1 textures not written"},
+         255,
+         {},
+         true},
+    };
+}
+
+TEST(BadInput, TexturesNotWrittenFailTheRun) {
+    checkRows(unwrittenTextureRows());
+}
+
+// ---------------------------------------------------------------- inputs that cost gigabytes
+
+// Files of a few hundred bytes that declare gigabytes of pixels: a size is
+// trusted only as far as the data behind it goes, and each patch is decoded
+// once.
+std::vector<Row> costlyInputRows() {
+    const auto wad3 = [](const std::vector<std::string>& args) {
+        return withTextures("-textureWAD3", args);
+    };
+    ArtBuilder bomb(0);
+    for (int t = 0; t < 16; ++t)
+        bomb.tile(4096, 4096, {});
+    TextureLumpBuilder patchBomb;
+    patchBomb.texture("STARTAN3", 4096, 64, std::vector<PatchPlacement>(6000, {0, 0, 0}));
+    // Every reference at its own place, so that none repeats another.
+    std::vector<PatchPlacement> spread;
+    for (int16_t i = 0; i < 6000; ++i)
+        spread.push_back({int16_t(i % 4096), int16_t(i / 4096), 0});
+    return {
+        {"ART tiles of 4096 x 4096 without their pixels",
+         buildArt(greyPalette(), bomb.bytes()),
+         wad3(kBuildArgs),
+         {"loadBuildArt:: 0 is 4096x4096, 0 of 16777216 pixel bytes present, skipped"},
+         0},
+        {"BM of 4096 x 4096 without its pixels",
+         jediArt(greyPalette(), BmBuilder(4096, 4096).bytes()),
+         wad3(kJediArgs),
+         {"loadJediArt:: wall.bm is 4096x4096, 0 of 16777216 pixel bytes present, skipped"},
+         0},
+        {"texture naming an empty 4096 x 4096 patch 6000 times",
+         doomArt([=](DoomArt& a) {
+             a.texture1 = patchBomb.bytes();
+             a.patch = PatchBuilder(4096, 4096).bytes();
+         }),
+         withTextures("-textureTGA", kDoomArgs),
+         {},
+         0},
+        {"texture naming an empty 4096 x 4096 patch at 6000 places",
+         doomArt([=](DoomArt& a) {
+             a.texture1 = TextureLumpBuilder().texture("STARTAN3", 4096, 64, spread).bytes();
+             a.patch = PatchBuilder(4096, 4096).bytes();
+         }),
+         withTextures("-textureTGA", kDoomArgs),
+         {},
+         0},
+    };
+}
+
+TEST(BadInput, PicturesThatWouldCostGigabytes) {
+    checkRows(costlyInputRows());
 }
 
 }  // namespace

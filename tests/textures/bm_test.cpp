@@ -30,9 +30,10 @@ TEST_F(BmTest, AnimatedImageOfWidthOneIsOneColumn) {
     EXPECT_EQ(greyRows(list.items[0]), (Rows{{9}, {8}, {7}}));
 }
 
-TEST_F(BmTest, ShortImageIsCompletedWithIndexZero) {
+TEST_F(BmTest, ShortImageIsSkipped) {
     load(BmBuilder(2, 2).pixels({5}).bytes());
-    EXPECT_EQ(greyRows(list.items[0]), (Rows{{0, 0}, {5, 0}}));
+    EXPECT_EQ(list.count, 0);
+    EXPECT_EQ(output(), "loadJediArt:: ZASWALL1.BM is 2x2, 1 of 4 pixel bytes present, skipped\n");
 }
 
 TEST_F(BmTest, ImagesThatAddNothing) {

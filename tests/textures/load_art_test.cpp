@@ -137,6 +137,7 @@ TEST_F(BuildArtTest, PalettesThatFailEndTheExport) {
         EXPECT_EQ(loadArt(set, "out", c.destination, gatherBuildTiles, map, TEXTURE_MIP), -1)
             << c.what;
         EXPECT_TRUE(printed(c.line)) << c.what << "\n" << output();
+        EXPECT_TRUE(printed("loadArt:: textures not written\n")) << c.what;
         EXPECT_FALSE(printed("tiles000")) << c.what << ": nothing is read";
     }
     EXPECT_FALSE(dir.exists("out"));
@@ -164,12 +165,16 @@ TEST_F(BuildArtTest, KindsNeedingADestinationPaletteWriteNothingWithoutOne) {
     EXPECT_EQ(dir.readBytes("pack.wad").size(), 12u) << "header only";
 }
 
-TEST_F(BuildArtTest, UnwritableFilesAreReportedAndTheRunGoesOn) {
+// Every file is tried; the export then fails with one line that counts them.
+TEST_F(BuildArtTest, UnwritableFilesAreReportedAndFailTheExport) {
     useMap("palette.dat", {"0", "5"});
     dir.write("out", std::string("a file where the directory should be"));
-    EXPECT_EQ(loadArt(set, "out", "", gatherBuildTiles, map, TEXTURE_TGA), 0);
+    EXPECT_EQ(loadArt(set, "out", "", gatherBuildTiles, map, TEXTURE_TGA), -1);
     EXPECT_TRUE(printed("writeTga:: cannot write out/0.tga (Not a directory)\n")) << output();
     EXPECT_TRUE(printed("writeTga:: cannot write out/5.tga (Not a directory)\n")) << output();
+    EXPECT_TRUE(printed("loadArt:: 2 of 2 textures not written\n")) << output();
+    EXPECT_EQ(loadArt(set, "missing/pack", "", gatherBuildTiles, map, TEXTURE_WAD3), -1);
+    EXPECT_TRUE(printed("loadArt:: 2 of 2 textures not written\n")) << output();
 }
 
 // ---------------------------------------------------------------- Doom
@@ -198,6 +203,42 @@ class DoomArtTest : public LoadArtTest {
     }
 };
 
+// The export holds at most 256 MiB of pixels, whichever reader makes them:
+// four 4096 x 4096 textures fill it, and what comes after is skipped.
+TEST_F(LoadArtTest, TheExportKeepsWithinItsBudget) {
+    TextureLumpBuilder texture1;
+    std::vector<std::string> names;
+    for (int n = 1; n <= 5; ++n) {
+        names.push_back("BIG" + std::to_string(n));
+        texture1.texture(names.back(), 4096, 4096, {{0, 0, 0}});
+    }
+    names.push_back("f_FLOOR4_8");
+    WadBuilder()
+        .lump("PLAYPAL", PaletteBuilder().greyRamp().bytes())
+        .lump("PNAMES", pnamesBytes({"WALL"}))
+        .lump("TEXTURE1", texture1.bytes())
+        .marker("P_START")
+        .lump("WALL", PatchBuilder(8, 8).solid(40).bytes())
+        .marker("P_END")
+        .marker("F_START")
+        .lump("FLOOR4_8", flatBytes([](size_t) { return uint8_t(1); }))
+        .marker("F_END")
+        .write(dir.path("big.wad"));
+    open("big.wad");
+    useMap("playpal", names);
+    // MIP files without a destination palette: everything is made, nothing written.
+    EXPECT_EQ(loadArt(set, "out", "", gatherDoomTextures, map, TEXTURE_MIP), 0);
+    EXPECT_FALSE(printed("big4"));
+    EXPECT_TRUE(
+        printed("composeTexture:: big5 is 4096x4096, beyond the texture budget of 256 MiB, "
+                "skipped\n"))
+        << output();
+    EXPECT_TRUE(
+        printed("loadDoomArt:: f_FLOOR4_8 is 64x64, beyond the texture budget of 256 MiB, "
+                "skipped\n"))
+        << output();
+}
+
 TEST_F(DoomArtTest, WallTexturesAndFlatsInEveryKind) {
     struct Case {
         TextureKind kind;
@@ -219,11 +260,11 @@ TEST_F(DoomArtTest, WallTexturesAndFlatsInEveryKind) {
         EXPECT_EQ(files("out"), c.files) << c.kind;
         EXPECT_FALSE(printed("nosuch")) << "an undefined wall texture is skipped silently";
     }
-    // The file name lost its "/", the name field kept it.
+    // The name field holds the file's own name: the "/" became "_" in both.
     EXPECT_EQ(readFieldAt(dir.readBytes("out/sw1_x.tga"), 0, 1), "");
     std::filesystem::remove_all(dir.path("out"));
     loadArt(set, "out", "playpal", gatherDoomTextures, map, TEXTURE_WAL);
-    EXPECT_EQ(readFieldAt(dir.readBytes("out/sw1_x.wal"), 0, 32), "out/sw1/x.wal");
+    EXPECT_EQ(readFieldAt(dir.readBytes("out/sw1_x.wal"), 0, 32), "out/sw1_x.wal");
 }
 
 TEST_F(DoomArtTest, ComposedPixelsReachTheFile) {
@@ -256,8 +297,8 @@ TEST_F(DoomArtTest, PackagesHoldEveryTexture) {
         auto bytes = dir.readBytes("textures.wad");
         EXPECT_EQ(bytes.size(), c.size) << c.kind;
         EXPECT_EQ(readU32At(bytes, 4), 3u) << c.kind;
-        EXPECT_EQ(readFieldAt(bytes, readU32At(bytes, 8) + 3 * 32 - 16, 16), "sw1/x")
-            << "the package keeps the name as the map spells it";
+        EXPECT_EQ(readFieldAt(bytes, readU32At(bytes, 8) + 3 * 32 - 16, 16), "sw1_x")
+            << "the entry has the name the faces use";
         runState().settings.runFlags |= FLAG_REPLACE;
     }
 }
@@ -271,6 +312,7 @@ TEST_F(DoomArtTest, DirectoryErrorEndsTheExport) {
     appendContainer(bare, dir.path("bare.wad"));
     EXPECT_EQ(loadArt(bare, "out", "", gatherDoomTextures, map, TEXTURE_TGA), 307);
     EXPECT_TRUE(printed("doomLoadTex:: No wall patches found\n"));
+    EXPECT_TRUE(printed("loadArt:: textures not written\n"));
     EXPECT_FALSE(dir.exists("out"));
 }
 
@@ -289,7 +331,7 @@ TEST_F(LoadArtTest, DarkForcesImagesByName) {
     EXPECT_TRUE(printed("converting secbase.pal to ACT\n"));
     EXPECT_TRUE(printed("loadLump:: missing.bm no found\n"));
     EXPECT_TRUE(printed("empty.bm is not a BM file\n")) << "a lump that is found is read";
-    // Named as the resource set stores the lump, without its extension.
+    // Named as the faces name the texture.
     EXPECT_EQ(files("out"), Names{"zaswall1.tga"});
     EXPECT_EQ(readU32At(dir.readBytes("out/zaswall1.tga"), 18), 0xFFFC0000u) << "(252, 0, 0)";
 

@@ -22,11 +22,10 @@ TEST(NormalizePath, Components) {
         EXPECT_EQ(normalizePath(c.path), c.expected) << c.path;
 }
 
-TEST(TextureNames, CutAndMadeSafe) {
+TEST(TextureNames, CutBeforeTheLastDot) {
     EXPECT_EQ(textureName("zaswall1.bm"), "zaswall1");
     EXPECT_EQ(textureName("e1m1.map.old"), "e1m1.map");
     EXPECT_EQ(textureName("123"), "123");
-    EXPECT_EQ(fileSafeName("../sw1\\x/y"), ".._sw1_x_y");
 }
 
 class MakePathTest : public WriterTest {};

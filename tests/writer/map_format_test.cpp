@@ -182,6 +182,47 @@ TEST_F(MapFormatTest, QuakeTwoWholeFile) {
     EXPECT_EQ(check.brushes.size(), 2u);
 }
 
+// A playable level: moved by its origin, surface flags in Quake II face
+// lines, worldspawn keys, and point entities moved and scaled like the brushes.
+TEST_F(MapFormatTest, PlayableKeysFlagsAndEntities) {
+    MapData map = sampleMap();
+    map.areas.resize(1);
+    map.numAreas = 1;
+    map.areas[0].top.surface.flags = 4;
+    map.play.origin = {1024, -1024, -16384};
+    map.play.worldKeys = {{"light", "16"}, {"sky", "unit1_"}};
+    MapEntity start;
+    start.classname = "info_player_start";
+    start.origin = {1024 + 160, -1024 - 320, -16384 - 25 * 256};
+    start.keys = {{"angle", "90"}};
+    map.play.entities = {start};
+    const std::string text = write(map, "tex", false);
+    EXPECT_EQ(text, crlf(R"(// entity 0
+{
+"classname" "worldspawn"
+"light" "16"
+"sky" "unit1_"
+// sector[0], brush[0]
+{
+( -64 -64 -96 ) ( 0 -64 -96 ) ( -64 -128 -96 ) tex/1 8 -4.5 90 0.5 0.5 0 4 0
+( -64 -64 -104 ) ( -64 -128 -104 ) ( 0 -64 -104 ) caulk 0 0 0 1 1 0 0 0
+( -64 -128 1 ) ( 0 -128 1 ) ( 0 -128 0 ) caulk 0 0 0 1 1 0 0 0
+( 0 -128 1 ) ( 0 -64 1 ) ( 0 -64 0 ) tex/0 1 1 0 1 1 0 0 0
+( 0 -64 1 ) ( -64 -64 1 ) ( -64 -64 0 ) caulk 0 0 0 1 1 0 0 0
+( -64 -64 1 ) ( -64 -128 1 ) ( -64 -128 0 ) caulk 0 0 0 1 1 0 0 0
+}
+}
+// entity 1
+{
+"classname" "info_player_start"
+"origin" "10 20 25"
+"angle" "90"
+}
+)"));
+    EXPECT_EQ(map.play.brushesWritten, 1);
+    EXPECT_EQ(map.play.sidesWritten, 6);
+}
+
 TEST_F(MapFormatTest, QuakeOneWholeFileWithEmptyTexturePath) {
     MapData map = sampleMap();
     const std::string text = write(map, "", true);
@@ -224,9 +265,9 @@ TEST_F(MapFormatTest, ConsoleLinesOfAWrite) {
     EXPECT_EQ(runState().warningCount, 0);
 }
 
-TEST_F(MapFormatTest, NoAreaWritesNoFile) {
+TEST_F(MapFormatTest, NoAreaWritesNoFileAndFails) {
     MapData map;
-    EXPECT_EQ(mapFormat(dir.path("out.map"), "tex", map, false), 0);
+    EXPECT_EQ(mapFormat(dir.path("out.map"), "tex", map, false), -1);
     EXPECT_FALSE(dir.exists("out.map"));
     EXPECT_TRUE(hasLine(consoleCaptured(), "  writeQuakeMap:: no area to write"));
 }
@@ -427,6 +468,45 @@ TEST_F(MapFormatTest, AnswerNoKeepsTheOldFile) {
     EXPECT_EQ(dir.readText("out.map"), "old");
     EXPECT_EQ(consoleCaptured().find("mapFormat: Quake"), std::string::npos);
     EXPECT_EQ(runState().indent, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// One side of a square floor made of two halves that show different textures.
+TEST_F(MapFormatTest, AlignedSidesThatChangeTextureMidwayBecomeTwoBrushes) {
+    auto build = [](MapData& map) {
+        const int32_t left = poolAdd(map.textureNames, "left");
+        const int32_t right = poolAdd(map.textureNames, "right");
+        setAreas(
+            map,
+            {floorArea(0, {shapeOf({vertex(0, 0, textured(left)), vertex(512, 0, textured(right)),
+                                    vertex(1024, 0), vertex(1024, 1024), vertex(0, 1024)})})});
+    };
+    struct Case {
+        bool align;
+        size_t brushes;
+        std::vector<std::string> sides;  // the textured side lines' names, in order
+    };
+    const Case cases[] = {{false, 1, {"tex/left"}}, {true, 2, {"tex/left", "tex/right"}}};
+    for (const Case& c : cases) {
+        runState().settings.runFlags = FLAG_REPLACE | (c.align ? FLAG_ALIGN_TEXTURES : 0);
+        MapData map;
+        build(map);
+        const std::string text = write(map, "tex", false);
+        const MapCheck check = checkMapText(text);
+        EXPECT_TRUE(check.sound()) << check.report();
+        EXPECT_EQ(check.brushes.size(), c.brushes) << text;
+        std::vector<std::string> sides;
+        for (const std::string& line : lines(text)) {
+            for (const char* name : {"tex/left", "tex/right"}) {
+                if (line.find(name) != std::string::npos)
+                    sides.push_back(name);
+            }
+        }
+        EXPECT_EQ(sides, c.sides) << text;
+    }
 }
 
 }  // namespace

@@ -86,9 +86,11 @@ TEST(SampleLevels, ConvertToSoundBrushesCoveringEveryFloor) {
         EXPECT_TRUE(seal.sealed()) << seal.report();
 
         // A texture option is what names the texture path; the export itself
-        // finds no art and the run goes on.
+        // finds no palette, the map is still written, and the run says so.
         const RunResult quake1 = convert(level, "quake1", {"-Quake1", "-textureTGA", "tex"});
-        ASSERT_EQ(quake1.status, 0) << quake1.console;
+        ASSERT_EQ(quake1.status, 255) << quake1.console;
+        EXPECT_NE(quake1.console.find("\nloadArt:: textures not written\n"), std::string::npos)
+            << quake1.console;
         const MapCheck q1 = checkMapFile(dir.path("quake1.map"));
         EXPECT_TRUE(q1.sound()) << q1.report();
         EXPECT_FALSE(q1.quake2);

@@ -1,0 +1,33 @@
+#pragma once
+// A level ready to compile and play: player starts, lights, sky, open doors,
+// faces named as each game names what is never seen, and a level that fits
+// the engines. Three steps around the ordinary conversion.
+
+#include <string>
+
+#include "map/map_data.h"
+
+// Quake II surface flags.
+constexpr int32_t SURF_SKY = 4;
+constexpr int32_t SURF_NODRAW = 128;
+
+// The engines' limits the level must keep.
+constexpr double PLAY_MAX_COORDINATE = 4096;
+constexpr int64_t PLAY_MAX_BRUSHES = 8192;
+constexpr int64_t PLAY_MAX_SIDES = 40000;
+
+// Before the textures are exported: closed doors opened, sky ceilings and
+// the hidden faces named, the textures those names need listed as copies.
+void preparePlayable(MapData& map, const std::string& sourceName, bool quake1);
+// After the conversion: faces named, starts and lights placed, pieces
+// joined, the level moved to the origin, the worldspawn keys set.
+void finishPlayable(MapData& map, bool quake1);
+// After writing: the one summary line.
+void reportPlayable(const MapData& map);
+
+// The sky picture of a Doom level: Doom II's SKY1 to SKY3 by map number,
+// Doom's SKY1 to SKY4 by episode.
+std::string doomSkyName(const std::string& sourceName);
+// Opens every closed door sector: its ceiling goes to the lowest ceiling
+// around it less 4 units, as Doom opens a door. Returns how many were opened.
+int32_t openDoors(MapData& map);

@@ -1,0 +1,355 @@
+// A level made ready to play: starts, lights, sky, open doors, named hidden
+// faces, and the brushes joined into fewer.
+
+#include "playable/playable.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "area/clip.h"
+#include "area/sector_area.h"
+#include "bridge/conversion_run.h"
+#include "playable/entities.h"
+#include "playable/merge.h"
+#include "support/container_builders.h"
+#include "support/doom_map_builder.h"
+
+namespace {
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Three rooms in a row, centred on the origin: a sky room of light 255, a
+// closed door with a manual door line on its side, a room of light 96.
+// Things: a start, a coop and a deathmatch start, and one monster.
+std::vector<uint8_t> doorLevel() {
+    DoomMapBuilder doom;
+    const int32_t sky = doom.sector(-64, 64, "FLOOR4_8", "F_SKY1");
+    const int32_t door = doom.sector(-64, -64);
+    const int32_t dim = doom.sector(-64, 32);
+    doom.sectorLight(sky, 255).sectorLight(dim, 96);
+    const int32_t v0 = doom.vertex(-192, 64), v1 = doom.vertex(-64, 64);
+    const int32_t v2 = doom.vertex(-48, 64), v3 = doom.vertex(80, 64);
+    const int32_t v4 = doom.vertex(80, -64), v5 = doom.vertex(-48, -64);
+    const int32_t v6 = doom.vertex(-64, -64), v7 = doom.vertex(-192, -64);
+    auto wall = [&](int32_t a, int32_t b, int32_t sector) { doom.oneSided(a, b, sector); };
+    wall(v0, v1, sky);
+    wall(v6, v7, sky);
+    wall(v7, v0, sky);
+    wall(v1, v2, door);
+    wall(v5, v6, door);
+    wall(v2, v3, dim);
+    wall(v3, v4, dim);
+    wall(v4, v5, dim);
+    const int32_t doorLine = doom.numLineDefs();
+    doom.twoSided(static_cast<uint16_t>(v1), static_cast<uint16_t>(v6), sky, door);
+    doom.twoSided(static_cast<uint16_t>(v2), static_cast<uint16_t>(v5), door, dim);
+    doom.special(doorLine, 1, 0);  // DR door: opens the sector behind the line
+    doom.thing(-128, 0, 90, 1).thing(-100, 0, 0, 2).thing(20, 0, 180, 11).thing(20, 20, 0, 3001);
+    WadBuilder wad;
+    doom.addTo(wad, "MAP01");
+    return wad.bytes();
+}
+
+struct Entity {
+    std::string classname;
+    double x = 0, y = 0, z = 0;
+    int value = 0;
+};
+
+std::vector<Entity> pointEntities(const std::string& text) {
+    std::vector<Entity> out;
+    const std::regex block(
+        "\"classname\" \"([a-z_]+)\"\r\n\"origin\" \"(-?\\d+) (-?\\d+) (-?\\d+)\"\r\n(\"light\" "
+        "\"(\\d+)\")?");
+    for (std::sregex_iterator it(text.begin(), text.end(), block), end; it != end; ++it) {
+        Entity e;
+        e.classname = (*it)[1];
+        e.x = std::stod((*it)[2]);
+        e.y = std::stod((*it)[3]);
+        e.z = std::stod((*it)[4]);
+        if ((*it)[6].matched)
+            e.value = std::stoi((*it)[6]);
+        out.push_back(e);
+    }
+    return out;
+}
+
+class PlayableLevel : public ::testing::Test {
+  protected:
+    ConversionRun convert(bool quake1) {
+        dir.write("door.wad", doorLevel());
+        std::vector<std::string> options = {"-P", "-ResFile", "door.wad"};
+        if (quake1)
+            options.push_back("-Quake1");
+        options.insert(options.end(), {"-Level", "MAP01"});
+        ConversionRun run = runConversion(dir, options, "out");
+        text = readText(dir.path("out.map"));
+        return run;
+    }
+    TempDir dir{true};
+    std::string text;
+};
+
+TEST_F(PlayableLevel, StartsDoorsLightsAndSummary) {
+    const ConversionRun run = convert(false);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(run.check.sound()) << run.check.report();
+    EXPECT_NE(run.output.find("makePlayable:: 1 doors opened\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("makePlayable:: 1 things left out: only player starts are written\n"),
+              std::string::npos);
+    EXPECT_NE(run.output.find("brushes, "), std::string::npos);
+    EXPECT_NE(run.output.find(", everything fits\n"), std::string::npos) << run.output;
+
+    // The level's middle lies at (-56, 0, 0): it moves by one 64-unit step.
+    const std::vector<Entity> entities = pointEntities(text);
+    ASSERT_GE(entities.size(), 5u);
+    EXPECT_EQ(entities[0].classname, "info_player_start");
+    EXPECT_EQ(entities[0].x, -128 + 64);
+    EXPECT_EQ(entities[0].z, -64 + 25);  // standing on the floor
+    EXPECT_NE(text.find("\"angle\" \"90\""), std::string::npos);
+    EXPECT_EQ(entities[1].classname, "info_player_coop");
+    EXPECT_EQ(entities[2].classname, "info_player_deathmatch");
+
+    // The door opens to the lowest ceiling around it (32) less 4.
+    EXPECT_NE(text.find(" 28 ) /f_ceil3_5 0 0 0 1 1 0 0 0"), std::string::npos) << text;
+    // Its tracks reach into the highest ceiling slab around it (64 + 8), so
+    // that the void behind them stays shut above the door.
+    const std::regex trackTop(
+        "// sector\\[1\\], brush\\[\\d+\\]\r\n\\{\r\n\\( -?\\d+ -?\\d+ 72 \\)");
+    EXPECT_TRUE(std::regex_search(text, trackTop)) << text;
+
+    int brightest = 0, dimmest = 1 << 30;
+    for (const Entity& e : entities) {
+        if (e.classname != "light")
+            continue;
+        // The sky room lies left of the door (0 to 16), the dim room right.
+        const bool left = e.x < 0;
+        EXPECT_TRUE(left || e.x > 16) << e.x;
+        EXPECT_LT(e.z, left ? 64 : 32) << "below the ceiling";
+        EXPECT_GT(e.z, -64);
+        (left ? brightest : dimmest) = e.value;
+    }
+    EXPECT_GT(brightest, dimmest);
+    EXPECT_GT(dimmest, 0);
+}
+
+TEST_F(PlayableLevel, QuakeTwoSkyAndHiddenFaces) {
+    const ConversionRun run = convert(false);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(text.find("caulk"), std::string::npos);
+    EXPECT_EQ(text.find(" - "), std::string::npos);
+    EXPECT_NE(text.find("\"sky\" \"unit1_\"\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\"light\" \"16\"\r\n"), std::string::npos);
+    EXPECT_NE(text.find("/sky1 0 0 0 1 1 0 4 0"), std::string::npos);
+    EXPECT_NE(text.find("/nodraw 0 0 0 1 1 0 128 0"), std::string::npos);
+    // Every face with no texture of its own is the no-draw face.
+    const std::regex hidden("/nodraw [^\r]*");
+    for (std::sregex_iterator it(text.begin(), text.end(), hidden), end; it != end; ++it)
+        EXPECT_EQ(it->str(), "/nodraw 0 0 0 1 1 0 128 0");
+}
+
+TEST_F(PlayableLevel, QuakeOneSkyBrushIsAllSky) {
+    const ConversionRun run = convert(true);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(text.find("caulk"), std::string::npos);
+    EXPECT_NE(text.find(" skip 0 0 0 1 1\r\n"), std::string::npos);
+    // A brush with one face named sky... has them all so named.
+    const std::regex brush("\\{\r\n((?:\\( [^\r]*\r\n)+)\\}");
+    int skyBrushes = 0;
+    for (std::sregex_iterator it(text.begin(), text.end(), brush), end; it != end; ++it) {
+        const std::string faces = (*it)[1];
+        const size_t count = std::count(faces.begin(), faces.end(), '\n');
+        size_t sky = 0;
+        for (size_t at = faces.find(") sky"); at != std::string::npos;
+             at = faces.find(") sky", at + 1))
+            ++sky;
+        EXPECT_TRUE(sky == 0 || sky == count) << faces;
+        skyBrushes += sky > 0;
+    }
+    EXPECT_GT(skyBrushes, 0);
+}
+
+// --- Joining pieces ---
+
+Shape square(double x, double y, double size) {
+    Shape shape;
+    // Clockwise on screen with y down.
+    for (auto [px, py] : {std::pair{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}}) {
+        ShapeVertex v;
+        v.x = px;
+        v.y = py;
+        v.edge.texture = -1;
+        shape.vertices.push_back(v);
+    }
+    shape.numVertices = 4;
+    return shape;
+}
+
+Area slab(int32_t sector, double z, std::vector<Shape> shapes) {
+    Area area;
+    area.kind = AREA_FLOOR;
+    area.sector = sector;
+    area.top.points[0] = {0, 0, z};
+    area.top.points[1] = {16, 0, z};
+    area.top.points[2] = {0, 16, z};
+    area.bottom.points[0] = {0, 0, z + 2048};
+    area.bottom.points[1] = {16, 0, z + 2048};
+    area.bottom.points[2] = {0, 16, z + 2048};
+    area.shapes = std::move(shapes);
+    area.numShapes = static_cast<int32_t>(area.shapes.size());
+    return area;
+}
+
+struct MergeCase {
+    const char* what;
+    std::vector<std::vector<Shape>> sectors;  // one area per sector, same floor
+    int64_t brushes;
+};
+
+TEST(MergePieces, NeighboursThatStayConvex) {
+    const MergeCase kCases[] = {
+        {"two squares side by side", {{square(0, 0, 64), square(64, 0, 64)}}, 1},
+        {"an L of three squares", {{square(0, 0, 64), square(64, 0, 64), square(0, 64, 64)}}, 2},
+        {"apart, sharing no edge", {{square(0, 0, 64), square(128, 0, 64)}}, 2},
+        {"half an edge shared", {{square(0, 0, 64), square(64, 32, 64)}}, 2},
+        {"two sectors at one height", {{square(0, 0, 64)}, {square(64, 0, 64)}}, 1},
+        {"a 2x2 block",
+         {{square(0, 0, 64), square(64, 0, 64), square(0, 64, 64), square(64, 64, 64)}},
+         1},
+    };
+    for (const MergeCase& c : kCases) {
+        MapData map;
+        int32_t sector = 0;
+        for (const std::vector<Shape>& shapes : c.sectors)
+            map.areas.push_back(slab(sector++, 0, shapes));
+        map.numAreas = static_cast<int32_t>(map.areas.size());
+        const BrushCount before = countBrushes(map);
+        const int32_t saved = mergeSlabPieces(map);
+        const BrushCount after = countBrushes(map);
+        EXPECT_EQ(after.brushes, c.brushes) << c.what;
+        EXPECT_EQ(before.brushes - after.brushes, saved) << c.what;
+        for (const Area& area : map.areas) {
+            for (const Shape& shape : area.shapes)
+                EXPECT_TRUE(shapeIsConvexClockwise(shape)) << c.what;
+        }
+    }
+}
+
+TEST(MergePieces, DifferentFloorsStayApart) {
+    MapData map;
+    map.areas = {slab(0, 0, {square(0, 0, 64)}), slab(1, -256, {square(64, 0, 64)})};
+    map.numAreas = 2;
+    EXPECT_EQ(mergeSlabPieces(map), 0);
+}
+
+TEST(MergePieces, JoinedSlabsReachTheDeepestBottom) {
+    MapData map;
+    map.areas = {slab(0, 0, {square(0, 0, 64)}), slab(1, 0, {square(64, 0, 64)})};
+    map.areas[1].bottom.points[0].z = map.areas[1].bottom.points[1].z =
+        map.areas[1].bottom.points[2].z = 4096;
+    map.numAreas = 2;
+    mergeSlabPieces(map);
+    EXPECT_EQ(map.areas[0].numShapes, 1);
+    EXPECT_EQ(map.areas[0].bottom.points[0].z, 4096);  // heights grow downward
+    EXPECT_EQ(map.areas[1].numShapes, 0);
+}
+
+// Wall brushes O1, O2, C, B along y = 0, the visible side C -> B, the back
+// below it on screen.
+Shape wallBrush(double from, double to, int32_t texture) {
+    Shape shape;
+    const double pts[4][2] = {{from, 32}, {to, 32}, {to, 0}, {from, 0}};
+    for (const auto& p : pts) {
+        ShapeVertex v;
+        v.x = p[0];
+        v.y = p[1];
+        v.edge.texture = -1;
+        shape.vertices.push_back(v);
+    }
+    shape.vertices[2].edge.texture = texture;
+    shape.numVertices = 4;
+    return shape;
+}
+
+TEST(MergeWalls, CollinearWallsWithOneSurface) {
+    struct Case {
+        const char* what;
+        std::vector<Shape> walls;
+        int32_t saved;
+    };
+    const Case kCases[] = {
+        {"three in a row", {wallBrush(128, 64, 1), wallBrush(64, 0, 1), wallBrush(192, 128, 1)}, 2},
+        {"another texture", {wallBrush(128, 64, 1), wallBrush(64, 0, 2)}, 0},
+        {"a gap between", {wallBrush(128, 80, 1), wallBrush(64, 0, 1)}, 0},
+    };
+    for (const Case& c : kCases) {
+        MapData map;
+        Area area;
+        area.kind = AREA_WALL;
+        area.shapes = c.walls;
+        area.numShapes = static_cast<int32_t>(c.walls.size());
+        map.areas.push_back(area);
+        map.numAreas = 1;
+        EXPECT_EQ(mergeWallBrushes(map), c.saved) << c.what;
+        if (c.saved == 2) {
+            const Shape& joined = map.areas[0].shapes[0];
+            EXPECT_EQ(joined.vertices[3].x, 192) << c.what;
+            EXPECT_EQ(joined.vertices[2].x, 0) << c.what;
+            EXPECT_EQ(joined.vertices[2].edge.texture, 1) << c.what;
+        }
+    }
+}
+
+// --- Rules ---
+
+TEST(PlayableRules, DoomSkyByLevel) {
+    const std::pair<const char*, const char*> kCases[] = {
+        {"MAP01", "sky1"}, {"map11", "sky1"}, {"MAP12", "sky2"}, {"MAP20", "sky2"},
+        {"MAP21", "sky3"}, {"MAP32", "sky3"}, {"E1M1", "sky1"},  {"e3m4", "sky3"},
+        {"E4M1", "sky4"},  {"START", "sky1"},
+    };
+    for (const auto& [level, sky] : kCases)
+        EXPECT_EQ(doomSkyName(level), sky) << level;
+}
+
+TEST(PlayableRules, BrighterLevelsReachFarther) {
+    EXPECT_GT(lightValue(255, 128), lightValue(160, 128));
+    EXPECT_GT(lightValue(160, 128), lightValue(96, 128));
+    // A wider grid needs each light to reach farther for the same level.
+    EXPECT_GT(lightValue(160, 256), lightValue(160, 128));
+}
+
+TEST(PlayableRules, OnlyClosedDoorsOpen) {
+    // Sector 0 a closed door between 1 (ceiling 100) and 2 (ceiling 80);
+    // sector 3 is closed but no door. Heights grow downward.
+    MapData map;
+    map.sectors.resize(4);
+    map.numSectors = 4;
+    const int32_t ceilings[] = {0, -100 * 256, -80 * 256, 0};
+    for (int32_t s = 0; s < 4; ++s) {
+        map.sectors[s].floor.z = 0;
+        map.sectors[s].ceiling.z = ceilings[s];
+        map.sectors[s].wallPtr = s * 2;
+        map.sectors[s].wallNum = 2;
+    }
+    map.sectors[0].traits.door = true;
+    map.walls.resize(8);
+    map.walls[0].nextSector = 1;
+    map.walls[1].nextSector = 2;
+    map.walls[6].nextSector = 0;
+    map.numWalls = 8;
+    EXPECT_EQ(openDoors(map), 1);
+    EXPECT_EQ(map.sectors[0].ceiling.z, -76 * 256);
+    EXPECT_EQ(map.sectors[3].ceiling.z, 0);
+    EXPECT_EQ(openDoors(map), 0) << "an open door stays as it is";
+}
+
+}  // namespace
