@@ -404,8 +404,11 @@ EdgeKey edgeKey(const ShapeVertex& a, const ShapeVertex& b) {
 }
 
 // Merges neighbours that share a whole edge while their union stays convex,
-// a round at a time (each piece merges at most once per round).
-void mergePieces(std::vector<Piece>& pieces) {
+// a round at a time (each piece merges at most once per round). With
+// keepStraight the corners where the shared edge met the outline stay even
+// when they come out straight: the sides on either side may show different
+// walls.
+void mergePieces(std::vector<Piece>& pieces, bool keepStraight = false) {
     std::vector<bool> alive(pieces.size(), true);
     for (bool changed = true; changed;) {
         changed = false;
@@ -430,7 +433,8 @@ void mergePieces(std::vector<Piece>& pieces) {
                 if (q == p || !alive[q] || touched[q])
                     continue;
                 Piece merged = unite(v, i, pieces[q], j);
-                simplify(merged);
+                if (!keepStraight)
+                    simplify(merged);
                 if (!verticesConvexClockwise(merged, 0.0))
                     continue;
                 pieces[p] = std::move(merged);
@@ -486,6 +490,26 @@ double overlapArea(const Shape& p, const Shape& q) {
 }
 
 }  // namespace
+
+void mergeAreaShapes(Area& area) {
+    std::vector<Piece> pieces;
+    const int32_t count = std::min(area.numShapes, static_cast<int32_t>(area.shapes.size()));
+    for (int32_t i = 0; i < count; ++i) {
+        const Shape& s = area.shapes[i];
+        const int32_t n = std::min(s.numVertices, static_cast<int32_t>(s.vertices.size()));
+        if (n >= 3)
+            pieces.emplace_back(s.vertices.begin(), s.vertices.begin() + n);
+    }
+    mergePieces(pieces, true);
+    area.shapes.clear();
+    for (Piece& piece : pieces) {
+        Shape shape;
+        shape.vertices = std::move(piece);
+        shape.numVertices = static_cast<int32_t>(shape.vertices.size());
+        area.shapes.push_back(std::move(shape));
+    }
+    area.numShapes = static_cast<int32_t>(area.shapes.size());
+}
 
 bool piecesOverlap(const Area& area) {
     std::vector<Bounds> bounds;

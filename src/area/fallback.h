@@ -30,3 +30,12 @@ int32_t rebuildArea(const MapData& map, int32_t sector, Area& area, int32_t kind
 // its holes (the floor of a different sector, with a hole of this one's
 // within it), passes through the joining and cutting and comes out so.
 bool piecesOverlap(const Area& area);
+
+// Merges neighbouring shapes of the area that share a whole edge while their
+// union stays convex. The cutting into convex shapes goes from one reflex
+// corner to one visible point at a time, so a corner that looks across a
+// side with many points on it (where the walls of neighbours meet it) cuts a
+// fan of needles, a fraction of a degree each. The compilers lose such
+// needles near their common tip and leak between them; merged, they are one
+// piece.
+void mergeAreaShapes(Area& area);

@@ -427,15 +427,34 @@ int32_t visiblePoint(std::span<const Shape> loops, int32_t p, int32_t q, int32_t
 
 namespace {
 
+// How far the outline moves where the corner at cur is taken out: the
+// height of the triangle prev, cur, next over its longest side.
+double cornerDepth(const ShapeVertex& prev, const ShapeVertex& cur, const ShapeVertex& next) {
+    const double ax = cur.x - prev.x, ay = cur.y - prev.y;
+    const double bx = next.x - cur.x, by = next.y - cur.y;
+    const double longest =
+        std::max({std::hypot(ax, ay), std::hypot(bx, by), std::hypot(ax + bx, ay + by)});
+    return longest > 0 ? std::fabs(ax * by - ay * bx) / longest : 0;
+}
+
 // A vertex adds nothing when its edge is too short or its corner nearly
-// straight either way round.
+// straight either way round. The angle alone is not enough on long sides: a
+// needle a tenth of a degree wide and a thousand units long (a floor cut as a
+// fan from one corner to points along a far wall) is still almost two units
+// wide at its end, and a corner bent that little on a long wall sits as far
+// off the straight line. Taking such a corner out would leave a sliver of the
+// floor uncovered, which the compilers' fill leaks through, so it stays when
+// it lies more than two units (an eighth of a map unit) off the outline
+// without it. A sliver one unit high still goes: it holds nothing.
 bool addsNothing(const ShapeVertex& prev, const ShapeVertex& cur, const ShapeVertex& next) {
     // The square root only for edges anywhere near the shortest.
     constexpr double kSurelyLonger = 4 * AREA_MIN_EDGE * AREA_MIN_EDGE;
+    constexpr double kDeepest = 2;
     const double squared =
         (next.x - cur.x) * (next.x - cur.x) + (next.y - cur.y) * (next.y - cur.y);
     const bool tooShort = !(squared > kSurelyLonger) && std::sqrt(squared) < AREA_MIN_EDGE;
-    return tooShort || cornerNearlyStraight(pointOf(prev), pointOf(cur), pointOf(next));
+    return tooShort || (cornerNearlyStraight(pointOf(prev), pointOf(cur), pointOf(next)) &&
+                        cornerDepth(prev, cur, next) < kDeepest);
 }
 
 // With textures aligned, a corner in the middle of a straight side stays when

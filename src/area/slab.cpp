@@ -16,5 +16,7 @@ int32_t convertSlab(const MapData& map, int32_t sector, Area& area, int32_t kind
     // that overlap are rebuilt too.
     if (!areaClip(area) || piecesOverlap(area))
         rebuildArea(map, sector, area, kind);
+    else
+        mergeAreaShapes(area);
     return 0;
 }

@@ -1,9 +1,9 @@
 #include "area/fallback.h"
-#include "area/slab.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +12,7 @@
 
 #include "area/clip.h"
 #include "area/sector_area.h"
+#include "area/slab.h"
 #include "bridge/load_map.h"
 #include "resources/res_load.h"
 #include "support/captured_test.h"
@@ -262,6 +263,78 @@ TEST_F(FallbackTest, FreedoomFloorsAreCoveredByConvexShapes) {
             EXPECT_GE(covered, 0.99 * floor) << level;
         }
     }
+}
+
+// Shapes as the cutting leaves them, merged back while they stay convex.
+struct MergeCase {
+    const char* name;
+    std::vector<std::vector<std::array<double, 2>>> shapes;  // clockwise on screen
+    size_t merged;
+};
+
+const MergeCase kMerges[] = {
+    {"a square cut along its diagonal",
+     {{{0, 0}, {100, 0}, {100, 100}}, {{0, 0}, {100, 100}, {0, 100}}},
+     1},
+    // A corner that looks across a side with a point on it cuts a fan.
+    {"a fan from one corner",
+     {{{0, 0}, {100, 0}, {100, 50}},
+      {{0, 0}, {100, 50}, {100, 100}},
+      {{0, 0}, {100, 100}, {0, 100}}},
+     1},
+    {"an L of three squares stays two pieces",
+     {{{0, 0}, {50, 0}, {50, 50}, {0, 50}},
+      {{50, 0}, {100, 0}, {100, 50}, {50, 50}},
+      {{0, 50}, {50, 50}, {50, 100}, {0, 100}}},
+     2},
+};
+
+// The case's shapes as an area, the edges' surfaces numbered in order.
+Area mergeArea(const MergeCase& c) {
+    Area area;
+    int32_t texture = 0;
+    for (const auto& points : c.shapes) {
+        Shape shape;
+        for (const auto& p : points) {
+            ShapeVertex v;
+            v.x = p[0];
+            v.y = p[1];
+            v.edge.texture = texture++;
+            shape.vertices.push_back(v);
+        }
+        shape.numVertices = static_cast<int32_t>(shape.vertices.size());
+        area.shapes.push_back(shape);
+    }
+    area.numShapes = static_cast<int32_t>(area.shapes.size());
+    return area;
+}
+
+TEST_F(FallbackTest, MergedShapesStayConvexAndCoverTheSame) {
+    for (const MergeCase& c : kMerges) {
+        Area area = mergeArea(c);
+        double before = 0;
+        for (const Shape& shape : area.shapes)
+            before += shapeArea(shape);
+        mergeAreaShapes(area);
+        ASSERT_EQ(area.shapes.size(), c.merged) << c.name;
+        EXPECT_EQ(area.numShapes, static_cast<int32_t>(c.merged)) << c.name;
+        double after = 0;
+        for (const Shape& shape : area.shapes) {
+            EXPECT_TRUE(shapeIsConvexClockwise(shape)) << c.name;
+            after += shapeArea(shape);
+        }
+        EXPECT_DOUBLE_EQ(after, before) << c.name;
+    }
+    // The outer edges keep their surfaces, each side of the fan's far side
+    // too: edges 0, 1 and 4, 7, 8 of the fan; the cuts (2, 3, 5, 6) go.
+    Area fan = mergeArea(kMerges[1]);
+    mergeAreaShapes(fan);
+    ASSERT_EQ(fan.shapes.size(), 1u);
+    std::vector<int32_t> textures;
+    for (const ShapeVertex& v : fan.shapes[0].vertices)
+        textures.push_back(v.edge.texture);
+    std::sort(textures.begin(), textures.end());
+    EXPECT_EQ(textures, (std::vector<int32_t>{0, 1, 4, 7, 8}));
 }
 
 }  // namespace

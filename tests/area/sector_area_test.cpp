@@ -240,6 +240,19 @@ const CleanCase kCleans[] = {
      {{10, 10, 1}, {0, 10, 2}, {0, 0, 3}, {10, 0, 4}},
      {{0, 0, 3}, {10, 0, 4}, {10, 10, 1}, {0, 10, 2}}},
     {"three points on a line leave nothing", {{0, 0, -1}, {5, 0, -1}, {10, 0, -1}}, {}},
+    // Within the angle tolerance, but taking the corner out would uncover
+    // floor: a fan piece of MAP29 (0.05 degrees at its tip, 32 map units
+    // wide at its end; Doom units reach the area 16 times larger) and a wall
+    // bent 3 units off straight over 8000.
+    {"a long needle stays",
+     {{2560, -2816, -1}, {3072, 23552, -1}, {3072, 22528, -1}},
+     {{2560, -2816, -1}, {3072, 23552, -1}, {3072, 22528, -1}}},
+    {"a slight bend on a long side stays",
+     {{0, 0, -1}, {4000, 3, -1}, {8000, 0, -1}, {8000, 100, -1}, {0, 100, -1}},
+     {{0, 0, -1}, {4000, 3, -1}, {8000, 0, -1}, {8000, 100, -1}, {0, 100, -1}}},
+    {"a bend one unit off straight goes",
+     {{0, 0, -1}, {2000, 1, -1}, {4000, 0, -1}, {4000, 100, -1}, {0, 100, -1}},
+     {{0, 0, -1}, {4000, 0, -1}, {4000, 100, -1}, {0, 100, -1}}},
 };
 
 TEST_F(SectorAreaTest, CleanAreaRemovesWhatAddsNothing) {
