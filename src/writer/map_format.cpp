@@ -335,12 +335,7 @@ bool slabHasVolume(const Area& area, const std::vector<Corner>& corners) {
 }
 
 // The side of a cut between two pieces of one shape: seen from nowhere.
-const SurfaceTexture kCutSide = [] {
-    SurfaceTexture s;
-    s.scale[0] = s.scale[1] = 1.0;
-    s.texture = -1;
-    return s;
-}();
+const SurfaceTexture kCutSide = hiddenSurface();
 
 // A convex outline cut into pieces without corners in the middle of a straight
 // side: one brush has one face per plane, so two halves of a side that look
