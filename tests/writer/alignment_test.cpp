@@ -15,6 +15,7 @@
 #include "support/build_map_builder.h"
 #include "support/doom_alignment.h"
 #include "support/freedoom.h"
+#include "support/lev_text.h"
 #include "support/texture_builders.h"
 
 namespace {
@@ -135,7 +136,7 @@ constexpr Facing kSouth{0, 1, 0}, kNorth{0, -1, 0}, kEast{1, 0, 0}, kWest{-1, 0,
 // of the surface showing one tile, seen from one side, modulo the tile's size.
 struct TexelCase {
     const char* what;
-    int tile;
+    const char* texture;
     Facing facing;
     double x, y, z;
     double column, row;
@@ -158,7 +159,7 @@ std::vector<std::pair<double, double>> writtenTexels(const std::string& mapText,
             continue;
         std::string base = name;
         base = base.substr(base.rfind('/') + 1);
-        if (base != std::to_string(c.tile))
+        if (base != c.texture)
             continue;
         double a[3], b[3], n[3];
         for (int k = 0; k < 3; ++k)
@@ -190,7 +191,7 @@ void expectTexels(const std::string& mapText, const TexelCase (&cases)[], size_t
     for (size_t i = 0; i < count; ++i) {
         const TexelCase& c = cases[i];
         const auto texels = writtenTexels(mapText, c, toWritten);
-        EXPECT_FALSE(texels.empty()) << c.what << ": no face of tile " << c.tile;
+        EXPECT_FALSE(texels.empty()) << c.what << ": no face of " << c.texture;
         for (const auto& [s, t] : texels) {
             // Shifts are whole texels: a column may lie half a texel off.
             EXPECT_NEAR(s, c.column, 0.5) << c.what;
@@ -266,28 +267,28 @@ std::vector<uint8_t> buildRoomsArt() {
 // first wall and across it; swapped, flipped, then panned in 256ths of the
 // picture's sides.
 const TexelCase kBuildTexels[] = {
-    {"plain wall at its start under the ceiling", 10, kSouth, 0, 0, -16384, 5, 16, 64, 48},
-    {"plain wall halfway, 32 rows down (panned by 64 / 256 of 64)", 10, kSouth, 512, 0, -8192, 37,
+    {"plain wall at its start under the ceiling", "10", kSouth, 0, 0, -16384, 5, 16, 64, 48},
+    {"plain wall halfway, 32 rows down (panned by 64 / 256 of 64)", "10", kSouth, 512, 0, -8192, 37,
      0, 64, 48},
-    {"x-flipped wall at its start, on the floor", 12, kNorth, 1024, 1024, 0, 35, 0, 64, 64},
-    {"x-flipped wall three quarters along, 32 rows up", 12, kNorth, 256, 1024, -4096, 11, 32, 64,
+    {"x-flipped wall at its start, on the floor", "12", kNorth, 1024, 1024, 0, 35, 0, 64, 64},
+    {"x-flipped wall three quarters along, 32 rows up", "12", kNorth, 256, 1024, -4096, 11, 32, 64,
      64},
-    {"y-flipped wall under the ceiling", 13, kEast, 0, 1024, -16384, 0, 56, 64, 64},
-    {"y-flipped wall halfway, 8 rows down", 13, kEast, 0, 512, -14336, 32, 48, 64, 64},
-    {"above the opening, at the neighbour's ceiling", 14, kWest, 1024, 0, -12288, 1, 0, 64, 64},
-    {"above the opening, a quarter along at the ceiling", 14, kWest, 1024, 256, -16384, 33, 48, 64,
-     64},
-    {"below the opening, the next wall's look, from the own ceiling", 15, kWest, 1024, 0, -4096, 7,
-     12, 96, 100},
-    {"below the opening, halfway, on the floor", 15, kWest, 1024, 512, 0, 71, 28, 96, 100},
-    {"floor panned by 64 / 256 of 64", 20, kUp, 160, 320, 0, 26, 44, 64, 64},
-    {"floor elsewhere", 20, kUp, 800, 48, 0, 2, 61, 64, 64},
-    {"floor along its first wall, half size, x-flipped, panned", 22, kUp, 1184, 704, -4096, 56, 20,
+    {"y-flipped wall under the ceiling", "13", kEast, 0, 1024, -16384, 0, 56, 64, 64},
+    {"y-flipped wall halfway, 8 rows down", "13", kEast, 0, 512, -14336, 32, 48, 64, 64},
+    {"above the opening, at the neighbour's ceiling", "14", kWest, 1024, 0, -12288, 1, 0, 64, 64},
+    {"above the opening, a quarter along at the ceiling", "14", kWest, 1024, 256, -16384, 33, 48,
      64, 64},
-    {"the same floor far along", 22, kUp, 1984, 64, -4096, 40, 56, 64, 64},
-    {"ceiling swapped and y-flipped, panned by 64 / 256 of 128", 23, kDown, 1184, 704, -12288, 20,
+    {"below the opening, the next wall's look, from the own ceiling", "15", kWest, 1024, 0, -4096,
+     7, 12, 96, 100},
+    {"below the opening, halfway, on the floor", "15", kWest, 1024, 512, 0, 71, 28, 96, 100},
+    {"floor panned by 64 / 256 of 64", "20", kUp, 160, 320, 0, 26, 44, 64, 64},
+    {"floor elsewhere", "20", kUp, 800, 48, 0, 2, 61, 64, 64},
+    {"floor along its first wall, half size, x-flipped, panned", "22", kUp, 1184, 704, -4096, 56,
+     20, 64, 64},
+    {"the same floor far along", "22", kUp, 1984, 64, -4096, 40, 56, 64, 64},
+    {"ceiling swapped and y-flipped, panned by 64 / 256 of 128", "23", kDown, 1184, 704, -12288, 20,
      86, 32, 128},
-    {"the same ceiling elsewhere", 23, kDown, 2000, 16, -12288, 31, 35, 32, 128},
+    {"the same ceiling elsewhere", "23", kDown, 2000, 16, -12288, 31, 35, 32, 128},
 };
 
 TEST(Alignment, BuildSurfacesShowTheTexelsBuildDraws) {
@@ -298,6 +299,76 @@ TEST(Alignment, BuildSurfacesShowTheTexelsBuildDraws) {
     const ConversionRun run = runConversion(dir, {"-AlignTextures", "-Level", "rooms.map"}, "out");
     ASSERT_EQ(run.status, 0) << run.output;
     expectTexels(dir.readText("out.map"), kBuildTexels, std::size(kBuildTexels), buildToWritten);
+}
+
+// --- Dark Forces levels ---
+
+// Dark Forces: x east, z north, altitudes grow downward.
+double jediToWritten(int axis, double v) {
+    const double factor[3] = {8, 8, -8};
+    return v * factor[axis];
+}
+constexpr Facing kJediEast{1, 0, 0}, kJediWest{-1, 0, 0}, kJediUp{0, 0, -1}, kJediDown{0, 0, 1};
+
+// A room (0..16 by 0..16, floor 0, ceiling -16) and east of it an alcove
+// whose floor lies 2 units higher and ceiling 4 lower, seen through the
+// room's east wall. Rings run clockwise seen from above, each wall from its
+// left vertex to its right one.
+std::vector<uint8_t> jediRoomsLevel() {
+    auto ring = [](int32_t middle) {
+        std::vector<LevWall> walls(4);
+        for (int32_t i = 0; i < 4; ++i) {
+            walls[i].left = i;
+            walls[i].right = (i + 1) % 4;
+            walls[i].middle.texture = middle;
+        }
+        return walls;
+    };
+    std::vector<LevWall> room = ring(2);
+    room[0].middle = {1, 0.5, 0.25, 0};  // west, (0, 0) to (0, 16)
+    room[2].adjoin = 1;                  // east, (16, 16) to (16, 0)
+    room[2].top = {3, 1, 0.5, 0};
+    room[2].bottom = {4, 0, 1, 0};
+    std::vector<LevWall> alcove = ring(2);
+    alcove[3].adjoin = 0;  // (16, 0) to (16, 16)
+    return LevText()
+        .header()
+        .textures({"DEFAULT.BM", "WESTMID.BM", "SIDEMID.BM", "OPENTOP.BM", "OPENBOT.BM",
+                   "ROOMFLR.BM", "ROOMCEIL.BM"})
+        .numSectors(2)
+        .sector(0, {{0, 0}, {0, 16}, {16, 16}, {16, 0}}, 0.0, -16.0, room, {5, 2, 3, 0},
+                {6, 0.5, 0, 0})
+        .sector(1, {{16, 16}, {32, 16}, {32, 0}, {16, 0}}, -2.0, -12.0, alcove)
+        .bytes();
+}
+
+// The rules as this converter reads them (not compared with the game):
+// eight texels to a unit; walls count columns from the left vertex plus the x
+// offset, and rows up from the bottom of their part (a solid wall's and the
+// step's below an opening: the sector's floor; the step above it: the
+// neighbour's ceiling) plus the y offset; floors and ceilings count columns
+// east and rows south from the origin, plus the offsets. Rows are written
+// from the image's top, so a row counted up is negative; sizes 64 here.
+const TexelCase kJediTexels[] = {
+    {"solid wall at its left end, on the floor", "westmid", kJediEast, 0, 0, 0, 4, 62, 64, 64},
+    {"solid wall along and up", "westmid", kJediEast, 0, 6, -4, 52, 30, 64, 64},
+    {"above the opening, at the neighbour's ceiling", "opentop", kJediWest, 16, 16, -12, 8, 60, 64,
+     64},
+    {"above the opening, along and up", "opentop", kJediWest, 16, 12, -14, 40, 44, 64, 64},
+    {"below the opening, on the floor", "openbot", kJediWest, 16, 16, 0, 0, 56, 64, 64},
+    {"below the opening, along and up", "openbot", kJediWest, 16, 4, -1, 32, 48, 64, 64},
+    {"floor", "roomflr", kJediUp, 4, 4, 0, 48, 8, 64, 64},
+    {"floor elsewhere", "roomflr", kJediUp, 10, 1, 0, 32, 32, 64, 64},
+    {"ceiling", "roomceil", kJediDown, 4, 4, -16, 36, 32, 64, 64},
+};
+
+TEST(Alignment, DarkForcesSurfacesShowTheirOffsets) {
+    TempDir dir(true);
+    dir.write("rooms.lev", jediRoomsLevel());
+    resetRunState();
+    const ConversionRun run = runConversion(dir, {"-AlignTextures", "-Level", "rooms.lev"}, "out");
+    ASSERT_EQ(run.status, 0) << run.output;
+    expectTexels(dir.readText("out.map"), kJediTexels, std::size(kJediTexels), jediToWritten);
 }
 
 }  // namespace
