@@ -22,6 +22,13 @@ constexpr double kLightDrop = 16 * kHeightUnit;
 // Sectors darker than this get no light of their own: the minimum light of
 // the level is all they show.
 constexpr int32_t kDarkLevel = 16;
+// A sector this much brighter than every sector beside it is a lamp or a
+// light strip, most of them too small for a light of the grid. It gets one
+// light of its own low above its floor, as high as the floor is wide: the
+// floor under it shows its level, while the floors around it, lit at a
+// grazing angle, get little of it.
+constexpr int32_t kLampStep = 32;
+constexpr double kLampRise = 8 * kHeightUnit;  // the least height of a lamp's light
 // Grid of the lights, in written units, widened until the level keeps under
 // the entity limit of the strict Quake II compiler (2,048 with the starts).
 constexpr double kLightSpacing = 128;
@@ -235,8 +242,38 @@ int32_t lightValue(int32_t level, double spacing, double height) {
     return static_cast<int32_t>(std::lround(reach + std::max(height, 0.0)));
 }
 
+namespace {
+
+// The value of a lamp's light hanging height written units above a floor of
+// this radius: under a light of value v the floor at distance d gets v - d,
+// which over a small floor averages about v - (h + 2r/3).
+int32_t lampValue(int32_t level, double radius, double height) {
+    const double reach = std::max(height, 0.0) + 2 * std::max(radius, 0.0) / 3;
+    return static_cast<int32_t>(std::lround(std::clamp(level, 0, 255) + reach));
+}
+
+// The light level of the brightest sector beside each sector, -1 where none.
+std::vector<int32_t> brightestNeighbours(const MapData& map) {
+    std::vector<int32_t> brightest(static_cast<size_t>(std::max(map.numSectors, 0)), -1);
+    for (int32_t sector = 0; sector < map.numSectors; ++sector) {
+        const Sector& s = map.sectors[static_cast<size_t>(sector)];
+        const int64_t end = std::min<int64_t>(int64_t(s.wallPtr) + s.wallNum,
+                                              static_cast<int64_t>(map.walls.size()));
+        int32_t& level = brightest[static_cast<size_t>(sector)];
+        for (int64_t w = std::max(s.wallPtr, 0); w < end; ++w) {
+            const int32_t next = map.walls[static_cast<size_t>(w)].nextSector;
+            if (next >= 0 && next < map.numSectors && next != sector)
+                level = std::max(level, map.sectors[static_cast<size_t>(next)].traits.light);
+        }
+    }
+    return brightest;
+}
+
+}  // namespace
+
 int32_t placeLights(MapData& map) {
     const SlabIndex index = slabIndex(map);
+    const std::vector<int32_t> brightest = brightestNeighbours(map);
     std::vector<MapEntity> lights;
     for (double spacing = kLightSpacing;; spacing *= 1.25) {
         lights.clear();
@@ -275,10 +312,19 @@ int32_t placeLights(MapData& map) {
                 }
             }
             // A sector too small for a point of the grid gets one light of its
-            // own when it is at least a quarter of a cell; smaller ones are lit
-            // from around them.
-            if (points.empty() && largest && shapeArea(*largest) >= step * step / 4)
-                points.push_back(shapeCentroid(*largest));
+            // own when it is at least a quarter of a cell, or when it is a lamp;
+            // other small ones are lit from around them.
+            bool lamp = false;
+            if (points.empty() && largest) {
+                lamp = s.traits.light >= brightest[static_cast<size_t>(sector)] + kLampStep;
+                if (lamp || shapeArea(*largest) >= step * step / 4)
+                    points.push_back(shapeCentroid(*largest));
+            }
+            double floorArea = 0;
+            if (lamp) {
+                for (int32_t k = 0; k < shapeCount(area); ++k)
+                    floorArea += shapeArea(area.shapes[k]);
+            }
             for (const Point2& p : points) {
                 const double floorZ = faceHeightAt(area.top, p.x, p.y);
                 const double ceilingZ = ceilingHeightAt(map, index, sector, p.x, p.y);
@@ -286,11 +332,14 @@ int32_t placeLights(MapData& map) {
                 if (room <= 0)
                     continue;
                 const double drop = std::min(kLightDrop, room / 4);
-                const double z = ceilingZ + drop;
-                const double height = (room - drop) / kHeightUnit;
+                const double radius = std::sqrt(floorArea / kPi) / kOutputUnit;
+                const double rise = std::min(std::max(kLampRise, radius * kHeightUnit), room / 2);
+                const double z = lamp ? floorZ - rise : ceilingZ + drop;
+                const double height = (lamp ? rise : room - drop) / kHeightUnit;
+                const int32_t value = lamp ? lampValue(s.traits.light, radius, height)
+                                           : lightValue(s.traits.light, spacing, height);
                 MapEntity light = pointEntity("light", p.x, p.y, z);
-                light.keys.push_back(
-                    {"light", std::to_string(lightValue(s.traits.light, spacing, height))});
+                light.keys.push_back({"light", std::to_string(value)});
                 lights.push_back(std::move(light));
             }
         }

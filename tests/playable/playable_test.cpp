@@ -58,6 +58,32 @@ std::vector<uint8_t> doorLevel() {
     return wad.bytes();
 }
 
+// A room of light 128 with two small sectors in its floor: a lamp of
+// light 255 at (-128, -128) and a step of light 144 at (112, 112), both
+// 16 units wide, too small for a light of the grid.
+std::vector<uint8_t> lampLevel() {
+    DoomMapBuilder doom;
+    const int32_t room = doom.sector(0, 128);
+    const int32_t lamp = doom.sector(0, 128, "TLITE6_1");
+    const int32_t step = doom.sector(8, 128);
+    doom.sectorLight(room, 128).sectorLight(lamp, 255).sectorLight(step, 144);
+    doom.room({{-256, -256}, {-256, 256}, {256, 256}, {256, -256}}, room);
+    auto inset = [&](int16_t x, int16_t y, int32_t sector) {
+        const int32_t a = doom.vertex(x, y), b = doom.vertex(x, y + 16);
+        const int32_t c = doom.vertex(x + 16, y + 16), d = doom.vertex(x + 16, y);
+        const int32_t corners[] = {a, b, c, d, a};
+        for (int k = 0; k < 4; ++k)
+            doom.twoSided(static_cast<uint16_t>(corners[k]), static_cast<uint16_t>(corners[k + 1]),
+                          sector, room);
+    };
+    inset(-128, -128, lamp);
+    inset(112, 112, step);
+    doom.thing(0, 0, 0, 1);
+    WadBuilder wad;
+    doom.addTo(wad, "MAP01");
+    return wad.bytes();
+}
+
 struct Entity {
     std::string classname;
     double x = 0, y = 0, z = 0;
@@ -84,8 +110,8 @@ std::vector<Entity> pointEntities(const std::string& text) {
 
 class PlayableLevel : public ::testing::Test {
   protected:
-    ConversionRun convert(bool quake1) {
-        dir.write("door.wad", doorLevel());
+    ConversionRun convert(bool quake1, const std::vector<uint8_t>& level = doorLevel()) {
+        dir.write("door.wad", level);
         std::vector<std::string> options = {"-P", "-ResFile", "door.wad"};
         if (quake1)
             options.push_back("-Quake1");
@@ -139,6 +165,34 @@ TEST_F(PlayableLevel, StartsDoorsLightsAndSummary) {
     }
     EXPECT_GT(brightest, dimmest);
     EXPECT_GT(dimmest, 0);
+}
+
+TEST_F(PlayableLevel, LampsGetALightOfTheirOwn) {
+    const ConversionRun run = convert(false, lampLevel());
+    ASSERT_EQ(run.status, 0) << run.output;
+    auto inside = [](const Entity& e, double x, double y) {
+        return e.x >= x && e.x <= x + 16 && e.y >= y && e.y <= y + 16;
+    };
+    int lamps = 0;
+    for (const Entity& e : pointEntities(text)) {
+        if (e.classname != "light")
+            continue;
+        // Nothing in the step: it is barely brighter than the room, whose
+        // lights reach it.
+        EXPECT_FALSE(inside(e, 112, 112)) << e.x << " " << e.y;
+        if (!inside(e, -128, -128))
+            continue;
+        ++lamps;
+        EXPECT_EQ(e.x, -120);
+        EXPECT_EQ(e.y, -120);
+        // Low above its floor, which gets the lamp's own level; the level
+        // moved down by 64 to centre it.
+        const double floor = -64;
+        EXPECT_GT(e.z, floor);
+        EXPECT_LE(e.z, floor + 16);
+        EXPECT_GE(e.value - (e.z - floor), 255);
+    }
+    EXPECT_EQ(lamps, 1) << text;
 }
 
 TEST_F(PlayableLevel, QuakeTwoSkyAndHiddenFaces) {
