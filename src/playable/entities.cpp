@@ -19,6 +19,12 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kStartHeight = 25 * kHeightUnit;
 // Lights hang this far below the ceiling, or a quarter of a low room.
 constexpr double kLightDrop = 16 * kHeightUnit;
+// In a room this tall they hang lower, where Quake I's largest collision
+// hull (a box 64 wide reaching 24 below its origin and 64 above) has room:
+// the compiler fills each hull from the outside only when some entity
+// stands in its open space, and an unfilled hull overflows its clip nodes.
+constexpr double kHullRoom = 104 * kHeightUnit;
+constexpr double kHullDrop = 72 * kHeightUnit;
 // Sectors darker than this get no light of their own: the minimum light of
 // the level is all they show.
 constexpr int32_t kDarkLevel = 16;
@@ -331,7 +337,7 @@ int32_t placeLights(MapData& map) {
                 const double room = floorZ - ceilingZ;  // heights grow downward
                 if (room <= 0)
                     continue;
-                const double drop = std::min(kLightDrop, room / 4);
+                const double drop = room >= kHullRoom ? kHullDrop : std::min(kLightDrop, room / 4);
                 const double radius = std::sqrt(floorArea / kPi) / kOutputUnit;
                 const double rise = std::min(std::max(kLampRise, radius * kHeightUnit), room / 2);
                 const double z = lamp ? floorZ - rise : ceilingZ + drop;

@@ -195,6 +195,23 @@ TEST_F(PlayableLevel, LampsGetALightOfTheirOwn) {
     EXPECT_EQ(lamps, 1) << text;
 }
 
+TEST_F(PlayableLevel, LightsOfTallRoomsStandInTheLargestHull) {
+    // Quake I fills a collision hull from the outside only when an entity
+    // stands in its open space; the largest reaches 24 below its origin and
+    // 64 above. The room is 128 high, from -64 to 64 once centred.
+    const ConversionRun run = convert(false, lampLevel());
+    ASSERT_EQ(run.status, 0) << run.output;
+    int lights = 0;
+    for (const Entity& e : pointEntities(text)) {
+        if (e.classname != "light" || (e.x == -120 && e.y == -120))
+            continue;
+        ++lights;
+        EXPECT_LE(e.z, 64 - 64) << e.x << " " << e.y;
+        EXPECT_GE(e.z, -64 + 24) << e.x << " " << e.y;
+    }
+    EXPECT_GT(lights, 0);
+}
+
 TEST_F(PlayableLevel, QuakeTwoSkyAndHiddenFaces) {
     const ConversionRun run = convert(false);
     ASSERT_EQ(run.status, 0) << run.output;
