@@ -270,6 +270,9 @@ void bridgeStuff(DoomMap& doom, MapData& map) {
     const std::vector<std::vector<int32_t>> bySector = linesBySector(doom);
     BridgeSource source;
     source.numSectors = static_cast<int32_t>(bySector.size());
+    // A line gives at most two segments: one for each side, or both for the
+    // sector it has on both sides.
+    source.wallsAtMost = 2 * int64_t(usableCount(doom.numLineDefs, doom.lineDefs.size()));
     source.group = [&](int32_t s, BridgeList& list) {
         groupWalls(doom, s, bySector[static_cast<size_t>(s)], list);
     };

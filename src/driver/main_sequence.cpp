@@ -106,6 +106,7 @@ int runSequence(OptionTable& table, int argc, char** argv) {
                settings.runFlags & FLAG_SKIP_CEILING);
     if (playable)
         finishPlayable(map, quake1);
+    releaseSectorsAndWalls(map);
     int32_t written = mapFormat(settings.targetName, settings.texturePath, map, quake1);
     if (playable && written == 0)
         reportPlayable(map);

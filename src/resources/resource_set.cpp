@@ -51,6 +51,30 @@ void addLump(ResourceSet& set, std::string_view containerName, std::string_view 
 
 namespace {
 
+// The lump's container, opened, or kept open from the lump before: 0 with
+// the file, or the code of what failed.
+int32_t openContainer(const ResourceSet& set, int32_t containerName, const InputFile*& file) {
+    if (!set.held)
+        set.held = std::make_shared<HeldContainer>();
+    HeldContainer& held = *set.held;
+    if (held.container >= 0 && held.container == containerName) {
+        file = &held.file;
+        return 0;
+    }
+    held.file.close();
+    held.container = -1;
+    const char* container = poolGetAt(set.names, containerName);
+    if (container == nullptr || *container == '\0')
+        return ERROR_NO_CONTAINER;
+    if (!ordinaryFileExists(container))
+        return ERROR_CONTAINER_UNDEFINED;
+    if (InputFile::Status status = held.file.open(container); status != InputFile::Status::Ok)
+        return status == InputFile::Status::NoHandle ? ERROR_NO_HANDLE : ERROR_INPUT_OUTPUT;
+    held.container = containerName;
+    file = &held.file;
+    return 0;
+}
+
 // Reads one lump of the set into the reader (see loadLump); lump is null when
 // the name is known only as a container. The code is reported and returned.
 int32_t readLump(const ResourceSet& set, const std::string& requested, const Lump* lump,
@@ -63,22 +87,16 @@ int32_t readLump(const ResourceSet& set, const std::string& requested, const Lum
         reader.name = stored != nullptr ? stored : requested;
     }
     if (code == 0 && lump != nullptr && lump->size > 0) {
-        const char* container = poolGetAt(set.names, lump->container);
-        InputFile file;
+        const InputFile* file = nullptr;
         std::vector<uint8_t> bytes;
-        if (container == nullptr || *container == '\0') {
-            code = ERROR_NO_CONTAINER;
-        } else if (!ordinaryFileExists(container)) {
-            code = ERROR_CONTAINER_UNDEFINED;
-        } else if (InputFile::Status status = file.open(container);
-                   status != InputFile::Status::Ok) {
-            code = status == InputFile::Status::NoHandle ? ERROR_NO_HANDLE : ERROR_INPUT_OUTPUT;
-        } else if (!fitsInFile(file, lump->offset, 1, lump->size)) {
+        code = openContainer(set, lump->container, file);
+        if (code != 0) {
+            // reported below
+        } else if (!fitsInFile(*file, lump->offset, 1, lump->size)) {
             code = ERROR_LUMP_OVERFLOW;
-        } else if (!file.read(lump->offset, lump->size, bytes)) {
+        } else if (!file->read(lump->offset, lump->size, bytes)) {
             code = ERROR_INPUT_OUTPUT;
         } else {
-            file.close();
             uint32_t size = lump->size;
             setReaderData(reader, std::move(bytes), poolGetAt(set.names, lump->name), lump->flags);
             if (lump->flags & LUMP_SCRAMBLED) {
@@ -142,4 +160,5 @@ void releaseResources(ResourceSet& set) {
     std::unordered_map<int32_t, uint32_t>().swap(set.lumpByName);
     set.numLoose = 0;
     std::unordered_map<int32_t, Lump>().swap(set.behindLoose);
+    set.held.reset();
 }

@@ -23,12 +23,26 @@ static void enlargeCanvas(Canvas& canvas, uint32_t width, uint32_t height) {
     canvas.height = height;
 }
 
-int32_t genMipMap(Canvas& canvas, Palette& palette, MipSet& mipSet) {
-    releaseMipSet(mipSet);
+int32_t mipMapProblem(const Canvas& canvas, const Palette& palette) {
     if (canvas.pixels.empty() || canvas.width == 0 || canvas.height == 0)
         return 1;
     if (palette.numColors == 0)
         return 2;
+    return 0;
+}
+
+static uint32_t levelsSize(uint32_t b) {
+    return b + b / 4 + b / 16 + b / 64;
+}
+
+uint32_t mipSetSize(uint32_t width, uint32_t height) {
+    return levelsSize(roundUp(width) * roundUp(height));
+}
+
+int32_t genMipMap(Canvas& canvas, Palette& palette, MipSet& mipSet) {
+    releaseMipSet(mipSet);
+    if (int32_t problem = mipMapProblem(canvas, palette))
+        return problem;
     if (canvas.width % mipLayout::sideMultiple != 0 ||
         canvas.height % mipLayout::sideMultiple != 0) {
         printMessage(0, "genMipMap:: canvas resized");
@@ -37,7 +51,7 @@ int32_t genMipMap(Canvas& canvas, Palette& palette, MipSet& mipSet) {
     uint32_t b = canvas.width * canvas.height;
     mipSet.width = canvas.width;
     mipSet.height = canvas.height;
-    mipSet.size = b + b / 4 + b / 16 + b / 64;
+    mipSet.size = levelsSize(b);
     mipSet.offsets[0] = 0;
     mipSet.offsets[1] = b;
     mipSet.offsets[2] = b + b / 4;
