@@ -108,8 +108,9 @@ int32_t genMipMap(Canvas& canvas, Palette& palette, MipSet& mipSet) {
     uint8_t* next = mipSet.data.data();
     ColorLookup lookup(palette);
     // Level 0 is the canvas itself.
+    const uint32_t* pixels = canvas.pixels.data();
     for (uint32_t i = 0; i < b; ++i) {
-        const uint32_t pixel = canvas.pixels[i];
+        const uint32_t pixel = pixels[i];
         *next++ = lookup(colorRed(pixel), colorGreen(pixel), colorBlue(pixel));
     }
     // Level k holds the averages of 2^k x 2^k blocks. The sums of a level's
