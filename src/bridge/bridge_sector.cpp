@@ -73,9 +73,11 @@ void bridgeSectors(MapData& map, const BridgeSource& source) {
         // Three surfaces a wall, two planes a sector, each with at most one mapping.
         const int64_t walls = map.numWalls + source.wallsAtMost;
         map.walls.reserve(static_cast<size_t>(walls));
-        map.textureMappings.reserve(
-            map.textureMappings.size() +
-            static_cast<size_t>(3 * walls + 2 * int64_t(source.numSectors)));
+        if (mappingsKept()) {
+            map.textureMappings.reserve(
+                map.textureMappings.size() +
+                static_cast<size_t>(3 * walls + 2 * int64_t(source.numSectors)));
+        }
     }
     BridgeList list;
     for (int32_t s = 0; s < source.numSectors; ++s) {

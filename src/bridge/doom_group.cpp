@@ -180,10 +180,18 @@ BridgeWall doomSegment(const DoomMap& doom, const DoomLineDef& line, const LineS
         middleTop = lowerUnpegged ? std::max(own.floorHeight, other.floorHeight)
                                   : std::min(own.ceilingHeight, other.ceilingHeight);
     }
-    segment.textureA = doomWallTexture(side.upperTexture, doomMapping(start, end, side, upperTop));
-    segment.textureB =
-        doomWallTexture(side.middleTexture, doomMapping(start, end, side, middleTop));
-    segment.textureC = doomWallTexture(side.lowerTexture, doomMapping(start, end, side, lowerTop));
+    if (mappingsKept()) {
+        segment.textureA =
+            doomWallTexture(side.upperTexture, doomMapping(start, end, side, upperTop));
+        segment.textureB =
+            doomWallTexture(side.middleTexture, doomMapping(start, end, side, middleTop));
+        segment.textureC =
+            doomWallTexture(side.lowerTexture, doomMapping(start, end, side, lowerTop));
+    } else {
+        segment.textureA = doomTexture(side.upperTexture);
+        segment.textureB = doomTexture(side.middleTexture);
+        segment.textureC = doomTexture(side.lowerTexture);
+    }
     segment.next = -1;
     // A one-sided line's wall is its middle texture.
     if (sides.back < 0)

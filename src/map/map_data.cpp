@@ -1,8 +1,15 @@
 #include "map/map_data.h"
 
 #include "base/dyn_array.h"
+#include "base/run_state.h"
+
+bool mappingsKept() {
+    return (runState().settings.runFlags & FLAG_ALIGN_TEXTURES) != 0;
+}
 
 int32_t keepTextureMapping(MapData& map, const TextureMapping& mapping) {
+    if (!mappingsKept())
+        return -1;
     map.textureMappings.push_back(mapping);
     return static_cast<int32_t>(map.textureMappings.size()) - 1;
 }

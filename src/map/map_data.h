@@ -179,5 +179,10 @@ void releaseMap(MapData& map);
 // only the areas, the texture names and mappings, and what a playable
 // conversion keeps in play.
 void releaseSectorsAndWalls(MapData& map);
-// Keeps a texture mapping in the map's table; its index there.
+// True when the run keeps texture mappings. Only faces whose textures are
+// aligned are laid from them, so other runs keep none: the table would hold
+// three records for every wall that nothing reads.
+bool mappingsKept();
+// Keeps a texture mapping in the map's table; its index there, or -1 when
+// the run keeps no mappings.
 int32_t keepTextureMapping(MapData& map, const TextureMapping& mapping);
