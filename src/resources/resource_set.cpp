@@ -19,8 +19,15 @@ int64_t firstLumpOf(const ResourceSet& set, int32_t nameOffset) {
 
 }  // namespace
 
-void addLump(ResourceSet& set, std::string_view containerName, std::string_view lumpName,
-             uint32_t size, uint32_t offset, uint32_t flags) {
+void addLump(ResourceSet& set, ContainerName& container, std::string_view lumpName, uint32_t size,
+             uint32_t offset, uint32_t flags) {
+    // Added on first use, as the lump's own name is: the pool keeps the order
+    // in which names come.
+    auto containerOffset = [&] {
+        if (container.offset < 0)
+            container.offset = poolAdd(set.names, container.name);
+        return container.offset;
+    };
     if (set.numLumps > 0) {
         const int32_t nameOffset = poolFind(set.names, lumpName);
         const int64_t taken = firstLumpOf(set, nameOffset);
@@ -29,7 +36,7 @@ void addLump(ResourceSet& set, std::string_view containerName, std::string_view 
             if (taken < set.numLoose && !set.behindLoose.count(nameOffset)) {
                 Lump hidden;
                 hidden.name = nameOffset;
-                hidden.container = poolAdd(set.names, containerName);
+                hidden.container = containerOffset();
                 hidden.offset = offset;
                 hidden.size = size;
                 hidden.flags = static_cast<uint8_t>(flags & 0xFF);
@@ -39,7 +46,7 @@ void addLump(ResourceSet& set, std::string_view containerName, std::string_view 
         }
     }
     Lump lump;
-    lump.container = poolAdd(set.names, containerName);
+    lump.container = containerOffset();
     lump.name = poolAdd(set.names, lumpName);
     lump.offset = offset;
     lump.size = size;
@@ -47,6 +54,12 @@ void addLump(ResourceSet& set, std::string_view containerName, std::string_view 
     set.lumps.push_back(lump);
     set.lumpByName.emplace(lump.name, set.numLumps);
     ++set.numLumps;
+}
+
+void addLump(ResourceSet& set, std::string_view containerName, std::string_view lumpName,
+             uint32_t size, uint32_t offset, uint32_t flags) {
+    ContainerName container{containerName};
+    addLump(set, container, lumpName, size, offset, flags);
 }
 
 namespace {

@@ -57,6 +57,14 @@ struct ResourceSet {
 
 void addLump(ResourceSet& set, std::string_view containerName, std::string_view lumpName,
              uint32_t size, uint32_t offset, uint32_t flags);
+// A container whose lumps are added one after another: its name is looked up
+// in the pool once, by the first addLump that needs it.
+struct ContainerName {
+    std::string_view name;
+    int32_t offset = -1;
+};
+void addLump(ResourceSet& set, ContainerName& container, std::string_view lumpName, uint32_t size,
+             uint32_t offset, uint32_t flags);
 int32_t loadLump(const ResourceSet& set, const std::string& lumpName, ByteReader& reader);
 bool lumpExists(const ResourceSet& set, const std::string& lumpName);
 // True when loadLump reads the name from a loose file of the current directory.
