@@ -20,8 +20,8 @@ constexpr double kLineTolerance = 1e-6;
 constexpr double kProbe = 1.0 / 16;
 // Pieces are tried with others whose bounds come this near (map units: 128
 // Doom units), the nearest first, a few at a time.
-constexpr double kReach = 2048;
-constexpr size_t kTries = 12;
+constexpr double kReach = 4096;
+constexpr size_t kTries = 24;
 constexpr int kPasses = 4;
 // Grid cells for finding pieces and faces near a place (map units).
 constexpr double kCell = 4096;
@@ -124,13 +124,14 @@ double overlapArea(const Corners& a, const Corners& b) {
     return poly.size() >= 3 ? std::max(0.0, areaOf(poly)) : 0.0;
 }
 
-bool strictlyInside(const Corners& piece, double x, double y) {
+bool inside(const Corners& piece, double x, double y, bool onEdge = false) {
     ShapeVertex p;
     p.x = x;
     p.y = y;
     const size_t n = piece.size();
     for (size_t i = 0; i < n; ++i) {
-        if (!(cross(piece[i], piece[(i + 1) % n], p) > 0))
+        const double side = cross(piece[i], piece[(i + 1) % n], p);
+        if (!(side > 0 || (onEdge && side == 0)))
             return false;
     }
     return n >= 3;
@@ -238,8 +239,7 @@ struct Piece {
     Corners corners;
     Box box;
     double area = 0;
-    double blocked = 0;    // over rooms it may not cover
-    double uncovered = 0;  // over no room it may cover (counted only where the void is closed)
+    double blocked = 0;  // over rooms it may not cover
     int32_t sector = -1;
 };
 
@@ -285,16 +285,20 @@ bool isHiddenSurface(const MapData& map, const SurfaceTexture& s) {
     return s.texture < 0 || s.texture == map.play.hiddenTexture;
 }
 
-// The room whose floor holds the point, or -1 (the void).
+// The room whose floor holds the point, or else whose ceiling does; -1 for
+// the void.
 int32_t roomAt(Level& level, double x, double y) {
     int32_t found = -1;
     Box box;
     box.add(x, y);
-    level.floorGrid.visit(box, [&](int32_t id) {
-        const Piece& piece = level.floors[static_cast<size_t>(id)];
-        if (found < 0 && strictlyInside(piece.corners, x, y))
-            found = piece.sector;
-    });
+    for (const bool ceiling : {false, true}) {
+        const std::vector<Piece>& rooms = ceiling ? level.ceilings : level.floors;
+        (ceiling ? level.ceilingGrid : level.floorGrid).visit(box, [&](int32_t id) {
+            const Piece& piece = rooms[static_cast<size_t>(id)];
+            if (found < 0 && inside(piece.corners, x, y))
+                found = piece.sector;
+        });
+    }
     return found;
 }
 
@@ -372,9 +376,8 @@ void gatherLevel(Level& level) {
 struct Group {
     int32_t kind = AREA_WALL;
     int32_t id = -1;
-    double z = 0;          // the level visible face (heights grow downward)
-    bool sky = false;      // a sky ceiling
-    bool voidOpen = true;  // the hulls may reach into the void
+    double z = 0;      // the level visible face (heights grow downward)
+    bool sky = false;  // a sky ceiling
     bool quake1 = false;
     SurfaceTexture unseen;  // the sides no room sees
 };
@@ -390,14 +393,12 @@ bool mayCover(const Level& level, const Group& group, int32_t sector) {
     if (sector < 0 || static_cast<size_t>(sector) >= level.rooms.size())
         return false;
     const Room& room = level.rooms[static_cast<size_t>(sector)];
-    if (closed(room) && !(group.quake1 && group.sky))
+    if (closed(room))
         return true;
     if (group.kind == AREA_WALL)
         return false;
     if (group.kind == AREA_FLOOR)
         return room.floorGroup == group.id || room.floorZ < group.z;
-    if (group.quake1 && room.sky != group.sky)
-        return false;
     return room.ceilingGroup == group.id || room.ceilingZ > group.z;
 }
 
@@ -469,26 +470,20 @@ bool dressSides(Level& level, const Group& group, Corners& hull) {
     return true;
 }
 
-// How much of the piece lies over rooms it may not cover and, where the
-// void is closed to it, over no room it may cover. Stops counting once the
-// blocked part passes limit.
+// How much of the piece lies over rooms it may not cover; stops counting
+// once that passes limit.
 void measure(Level& level, const Group& group, Piece& piece, double limit) {
     const bool ceiling = group.kind == AREA_CEILING;
     const std::vector<Piece>& rooms = ceiling ? level.ceilings : level.floors;
     Grid& grid = ceiling ? level.ceilingGrid : level.floorGrid;
     piece.blocked = 0;
-    double covered = 0;
     grid.visit(piece.box, [&](int32_t id) {
         const Piece& room = rooms[static_cast<size_t>(id)];
-        if (piece.blocked > limit || !room.box.meets(piece.box))
+        if (piece.blocked > limit || !room.box.meets(piece.box) ||
+            mayCover(level, group, room.sector))
             return;
-        const bool may = mayCover(level, group, room.sector);
-        if (may && group.voidOpen)
-            return;
-        const double shared = overlapArea(piece.corners, room.corners);
-        (may ? covered : piece.blocked) += shared;
+        piece.blocked += overlapArea(piece.corners, room.corners);
     });
-    piece.uncovered = group.voidOpen ? 0 : std::max(0.0, piece.area - covered);
 }
 
 // Joins the group's pieces while hulls of two of them stay where the group
@@ -537,8 +532,7 @@ int32_t joinGroup(Level& level, const Group& group, std::vector<Piece>& pieces) 
                         continue;
                     const double limit = pieces[i].blocked + other.blocked + kAreaTolerance;
                     measure(level, group, hull, limit);
-                    if (hull.blocked > limit ||
-                        hull.uncovered > pieces[i].uncovered + other.uncovered + kAreaTolerance)
+                    if (hull.blocked > limit)
                         continue;
                     alive[static_cast<size_t>(candidates[c].other)] = false;
                     pieces[i] = std::move(hull);
@@ -582,14 +576,8 @@ int32_t joinGroup(Level& level, const Group& group, std::vector<Piece>& pieces) 
     return saved;
 }
 
-// The room of the group under the middle of the piece (its corners'
-// mean), or -1.
-int32_t ownRoomUnder(Level& level, const Group& group, const Piece& piece) {
-    double x = 0, y = 0;
-    for (const ShapeVertex& v : piece.corners) {
-        x += v.x / static_cast<double>(piece.corners.size());
-        y += v.y / static_cast<double>(piece.corners.size());
-    }
+// The room of the group under the point, or -1.
+int32_t ownRoomAt(Level& level, const Group& group, double x, double y) {
     const bool ceiling = group.kind == AREA_CEILING;
     const std::vector<Piece>& rooms = ceiling ? level.ceilings : level.floors;
     int32_t found = -1;
@@ -599,52 +587,79 @@ int32_t ownRoomUnder(Level& level, const Group& group, const Piece& piece) {
         const Piece& room = rooms[static_cast<size_t>(id)];
         const Room& own = level.rooms[static_cast<size_t>(room.sector)];
         if (found < 0 && (ceiling ? own.ceilingGroup : own.floorGroup) == group.id &&
-            strictlyInside(room.corners, x, y))
+            inside(room.corners, x, y, true))
             found = room.sector;
     });
     return found;
 }
 
-// How much of the piece lies over the group's own rooms, as a share of it.
-double shareOverOwnRooms(Level& level, const Group& group, const Piece& piece) {
-    const bool ceiling = group.kind == AREA_CEILING;
-    const std::vector<Piece>& rooms = ceiling ? level.ceilings : level.floors;
-    double shared = 0;
-    (ceiling ? level.ceilingGrid : level.floorGrid).visit(piece.box, [&](int32_t id) {
-        const Piece& room = rooms[static_cast<size_t>(id)];
-        const Room& own = level.rooms[static_cast<size_t>(room.sector)];
-        if ((ceiling ? own.ceilingGroup : own.floorGroup) == group.id && room.box.meets(piece.box))
-            shared += overlapArea(piece.corners, room.corners);
-    });
-    return piece.area > 0 ? shared / piece.area : 0;
+// The room of the group under the middle of the piece (its corners' mean),
+// or -1; settled when the group's rooms also lie a little way round it.
+int32_t ownRoomUnder(Level& level, const Group& group, const Piece& piece, bool& settled) {
+    constexpr double kAround = 32;  // map units: two written units
+    double x = 0, y = 0;
+    for (const ShapeVertex& v : piece.corners) {
+        x += v.x / static_cast<double>(piece.corners.size());
+        y += v.y / static_cast<double>(piece.corners.size());
+    }
+    const int32_t room = ownRoomAt(level, group, x, y);
+    settled = room >= 0;
+    for (const auto& [dx, dy] :
+         {std::pair{kAround, 0.0}, {-kAround, 0.0}, {0.0, kAround}, {0.0, -kAround}})
+        settled = settled && ownRoomAt(level, group, x + dx, y + dy) >= 0;
+    return room;
 }
 
 // The pieces back into the group's areas. Each goes to the area of the room
 // under its middle, so that whoever looks for a room by the middle of its
-// first brush finds it there; an area starts with a piece that lies wholly
-// over the group's own rooms, or gives its pieces to one that does.
-void storeGroup(MapData& map, const std::vector<int32_t>& areas, std::vector<Piece>& pieces,
-                Level& level, const Group& group) {
-    constexpr double kWhole = 0.999;
+// first brush finds it there; an area starts with a piece whose middle lies
+// well inside the group's own rooms, or gives its pieces to one that does. Where no
+// piece does (the rooms joined across the void), the piece with the fewest
+// corners among those the group had that do goes back as well, overlapping
+// the joined one. Returns the pieces added so.
+int32_t storeGroup(MapData& map, const std::vector<int32_t>& areas, std::vector<Piece>& pieces,
+                   Level& level, const Group& group, const std::vector<Piece>& before) {
     struct Stored {
-        double share;
+        bool settled;
         size_t area;
         Shape shape;
     };
     std::vector<Stored> stored;
     std::vector<bool> good(areas.size(), false);
     for (Piece& piece : pieces) {
-        const int32_t room = group.kind == AREA_WALL ? -1 : ownRoomUnder(level, group, piece);
-        const double share = room < 0 ? 0 : shareOverOwnRooms(level, group, piece);
-        Stored entry{share, 0, {}};
+        bool settled = false;
+        const int32_t room =
+            group.kind == AREA_WALL ? -1 : ownRoomUnder(level, group, piece, settled);
+        Stored entry{settled, 0, {}};
         while (entry.area < areas.size() &&
                (room < 0 || map.areas[areas[entry.area]].sector != room))
             ++entry.area;
-        if (entry.area < areas.size() && share >= kWhole)
+        if (entry.area < areas.size() && settled)
             good[entry.area] = true;
         entry.shape.vertices = std::move(piece.corners);
         entry.shape.numVertices = static_cast<int32_t>(entry.shape.vertices.size());
         stored.push_back(std::move(entry));
+    }
+    int32_t added = 0;
+    const Piece* fewest = nullptr;
+    if (group.kind != AREA_WALL && std::find(good.begin(), good.end(), true) == good.end()) {
+        for (const Piece& piece : before) {
+            bool settled = false;
+            ownRoomUnder(level, group, piece, settled);
+            if (settled && (!fewest || piece.corners.size() < fewest->corners.size()))
+                fewest = &piece;
+        }
+    }
+    if (fewest) {
+        Stored entry{true, 0, {}};
+        while (entry.area + 1 < areas.size() &&
+               map.areas[areas[entry.area]].sector != fewest->sector)
+            ++entry.area;
+        good[entry.area] = true;
+        entry.shape.vertices = fewest->corners;
+        entry.shape.numVertices = static_cast<int32_t>(entry.shape.vertices.size());
+        stored.push_back(std::move(entry));
+        added = 1;
     }
     size_t home = 0;
     while (home + 1 < areas.size() && !good[home])
@@ -656,7 +671,7 @@ void storeGroup(MapData& map, const std::vector<int32_t>& areas, std::vector<Pie
             entry.area = home;
     }
     std::stable_sort(stored.begin(), stored.end(),
-                     [](const Stored& a, const Stored& b) { return a.share > b.share; });
+                     [](const Stored& a, const Stored& b) { return a.settled && !b.settled; });
     for (int32_t a : areas) {
         map.areas[a].shapes.clear();
         map.areas[a].numShapes = 0;
@@ -666,6 +681,7 @@ void storeGroup(MapData& map, const std::vector<int32_t>& areas, std::vector<Pie
         area.shapes.push_back(std::move(entry.shape));
         area.numShapes = static_cast<int32_t>(area.shapes.size());
     }
+    return added;
 }
 
 // Every floor slab reaches down to the deepest bottom of them all, every
@@ -725,7 +741,10 @@ int32_t joinPieces(MapData& map, bool quake1) {
             walls.push_back(a);
             continue;
         }
-        if (area.kind != AREA_FLOOR && area.kind != AREA_CEILING)
+        // A closed room keeps its pieces: whoever looks for a room by its
+        // first brushes finds its floor and ceiling there.
+        if ((area.kind != AREA_FLOOR && area.kind != AREA_CEILING) || area.sector < 0 ||
+            closed(level.rooms[static_cast<size_t>(area.sector)]))
             continue;
         const bool floor = area.kind == AREA_FLOOR;
         const BrushFace& seen = floor ? area.top : area.bottom;
@@ -759,8 +778,9 @@ int32_t joinPieces(MapData& map, bool quake1) {
                     pieces.push_back(std::move(piece));
             });
         }
+        const std::vector<Piece> before = group.kind == AREA_WALL ? std::vector<Piece>{} : pieces;
         saved += joinGroup(level, group, pieces);
-        storeGroup(map, areas, pieces, level, group);
+        saved -= storeGroup(map, areas, pieces, level, group, before);
     };
     for (size_t g = 0; g < groups.size(); ++g) {
         const Area& head = map.areas[groups[g][0]];
@@ -776,7 +796,6 @@ int32_t joinPieces(MapData& map, bool quake1) {
         group.sky = !floor && head.sector >= 0 &&
                     static_cast<size_t>(head.sector) < level.rooms.size() &&
                     level.rooms[static_cast<size_t>(head.sector)].sky;
-        group.voidOpen = !(quake1 && group.sky);
         // The sides nobody sees are written as the slab's far face: hidden,
         // or all sky on a Quake I sky brush.
         group.unseen = floor ? head.bottom.surface : head.top.surface;

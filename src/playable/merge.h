@@ -16,9 +16,11 @@
 // in the void. A side of a joined brush that a room sees (along a lower
 // floor, a higher ceiling, a wall) takes the surface that room saw there;
 // sides where two rooms saw different surfaces keep the pieces apart. With
-// quake1, sky ceilings join only over sky ceilings, and none into the void:
-// a Quake I brush is sky or solid as a whole. Run after the faces are named;
-// returns the number of brushes saved.
+// quake1, a sky brush takes no side that a room saw on a solid one, nor the
+// other way round: a Quake I brush is sky or solid as a whole. Every slab
+// reaches down (or up) as far as the farthest one, so that one joined under
+// another meets it. Run after the faces are named; returns the number of
+// brushes saved.
 int32_t joinPieces(MapData& map, bool quake1);
 
 // Visits every piece (shape) of every area, with its area.

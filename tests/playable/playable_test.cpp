@@ -233,26 +233,27 @@ MapData slabLevel(int32_t kind, const std::vector<RoomSlab>& rooms) {
 
 constexpr double kRoom = 1024;
 
+// The rooms on the left are the larger, so that a joined piece's middle
+// lies over them: a join whose middle lies elsewhere keeps one piece of its
+// own too.
 TEST(JoinPieces, FloorsJoinWhereTheirHullStaysInSolid) {
     struct Case {
         const char* what;
         std::vector<RoomSlab> rooms;
         int64_t brushes;
     };
-    const RoomSlab a{0, 0, kRoom, kRoom, 0}, b{2 * kRoom, 0, kRoom, kRoom, 0};
+    const double k = kRoom;
+    const RoomSlab a{0, 0, 2 * k, k, 0}, b{3 * k, 0, k / 2, k, 0};
+    const RoomSlab big{0, 0, 2 * k, 2 * k, 0}, right{2 * k, 0, k, k, 0}, below{0, 2 * k, k, k, 0};
     const Case kCases[] = {
-        {"side by side", {a, {kRoom, 0, kRoom, kRoom, 0}}, 1},
+        {"side by side", {a, {2 * k, 0, k, k, 0}}, 1},
         {"apart, across the void", {a, b}, 1},
-        {"a higher floor between", {a, {kRoom, 0, kRoom, kRoom, -256}, b}, 2},
-        {"a lower floor between", {a, {kRoom, 0, kRoom, kRoom, 256}, b}, 3},
-        {"another flat between at one height", {a, {kRoom, 0, kRoom, kRoom, 0, 2}, b}, 3},
-        {"an L round the void", {a, {kRoom, 0, kRoom, kRoom, 0}, {0, kRoom, kRoom, kRoom, 0}}, 1},
-        {"an L round a lower floor",
-         {a,
-          {kRoom, 0, kRoom, kRoom, 0},
-          {0, kRoom, kRoom, kRoom, 0},
-          {kRoom, kRoom, kRoom, kRoom, 256}},
-         3},
+        {"a higher floor between", {a, {2 * k, 0, k, k, -256}, b}, 2},
+        {"a lower floor between", {a, {2 * k, 0, k, k, 256}, b}, 3},
+        {"another flat between at one height", {a, {2 * k, 0, k, k, 0, 2}, b}, 3},
+        {"an L round the void", {big, right, below}, 1},
+        {"an L round a lower floor", {big, right, below, {2 * k, k, k, k, 256}}, 3},
+        {"joined across the void, the middle over none", {{0, 0, k, k, 0}, {2 * k, 0, k, k, 0}}, 2},
     };
     for (const Case& c : kCases) {
         MapData map = slabLevel(AREA_FLOOR, c.rooms);
@@ -267,10 +268,10 @@ TEST(JoinPieces, FloorsJoinWhereTheirHullStaysInSolid) {
                 // Three corners in a row would give the brush two sides in
                 // one plane.
                 const size_t n = shape.vertices.size();
-                for (size_t k = 0; k < n; ++k) {
-                    const ShapeVertex& p = shape.vertices[k];
-                    const ShapeVertex& q = shape.vertices[(k + 1) % n];
-                    const ShapeVertex& r = shape.vertices[(k + 2) % n];
+                for (size_t i = 0; i < n; ++i) {
+                    const ShapeVertex& p = shape.vertices[i];
+                    const ShapeVertex& q = shape.vertices[(i + 1) % n];
+                    const ShapeVertex& r = shape.vertices[(i + 2) % n];
                     EXPECT_NE((q.x - p.x) * (r.y - q.y) - (q.y - p.y) * (r.x - q.x), 0) << c.what;
                 }
             }
@@ -284,21 +285,19 @@ TEST(JoinPieces, FloorsJoinWhereTheirHullStaysInSolid) {
 TEST(JoinPieces, SidesSeenFromALowerFloorKeepTheirTexture) {
     const std::pair<int32_t, int64_t> kCases[] = {{7, 2}, {8, 3}};
     for (const auto& [second, brushes] : kCases) {
-        MapData map = slabLevel(AREA_FLOOR, {{0, 0, kRoom, kRoom, 0, 1, 7},
-                                             {2 * kRoom, 0, kRoom, kRoom, 0, 1, second},
-                                             {0, kRoom, 3 * kRoom, kRoom, 256}});
+        MapData map = slabLevel(AREA_FLOOR, {{0, 0, 2 * kRoom, kRoom, 0, 1, 7},
+                                             {3 * kRoom, 0, kRoom / 2, kRoom, 0, 1, second},
+                                             {0, kRoom, 3.5 * kRoom, kRoom, 256}});
         joinPieces(map, false);
         EXPECT_EQ(countBrushes(map).brushes, brushes) << second;
         if (brushes != 2)
             continue;
-        // The joined piece is in one of the two rooms' areas.
-        const Area& holder = map.areas[0].numShapes > 0 ? map.areas[0] : map.areas[1];
-        ASSERT_EQ(holder.numShapes, 1);
-        const Shape& joined = holder.shapes[0];
+        ASSERT_EQ(map.areas[0].numShapes, 1);
+        const Shape& joined = map.areas[0].shapes[0];
         int32_t along = -2;
-        for (int32_t k = 0; k < joined.numVertices; ++k) {
-            const ShapeVertex& p = joined.vertices[k];
-            const ShapeVertex& q = joined.vertices[(k + 1) % joined.numVertices];
+        for (int32_t i = 0; i < joined.numVertices; ++i) {
+            const ShapeVertex& p = joined.vertices[i];
+            const ShapeVertex& q = joined.vertices[(i + 1) % joined.numVertices];
             if (p.y == kRoom && q.y == kRoom)
                 along = p.edge.texture;
             else
@@ -308,16 +307,18 @@ TEST(JoinPieces, SidesSeenFromALowerFloorKeepTheirTexture) {
     }
 }
 
-// Sky ceilings above a lower plain one: Quake II joins them over it, Quake I
-// keeps each brush all sky or all solid.
-TEST(JoinPieces, QuakeOneSkyJoinsOnlyOverSky) {
+// Two sky ceilings with a lower plain one between, all three beside a
+// higher room that sees the plain one's side: Quake II puts that side on the
+// joined sky brush, Quake I keeps each brush all sky or all solid.
+TEST(JoinPieces, QuakeOneSkyBrushTakesNoSolidSide) {
     for (const bool quake1 : {false, true}) {
-        MapData map = slabLevel(AREA_CEILING, {{0, 0, kRoom, kRoom, -4096},
-                                               {kRoom, 0, kRoom, kRoom, -2048, 2},
-                                               {2 * kRoom, 0, kRoom, kRoom, -4096}});
+        MapData map = slabLevel(AREA_CEILING, {{0, 0, 2 * kRoom, kRoom, -4096},
+                                               {2 * kRoom, 0, kRoom, kRoom, -2048, 2, 7},
+                                               {3 * kRoom, 0, kRoom / 2, kRoom, -4096},
+                                               {0, kRoom, 3.5 * kRoom, kRoom, -8192, 3}});
         map.sectors[0].traits.sky = map.sectors[2].traits.sky = true;
         joinPieces(map, quake1);
-        EXPECT_EQ(countBrushes(map).brushes, quake1 ? 3 : 2) << quake1;
+        EXPECT_EQ(countBrushes(map).brushes, quake1 ? 4 : 3) << quake1;
     }
 }
 
@@ -387,9 +388,8 @@ TEST(JoinPieces, WallsJoinInTheVoid) {
         map.numAreas = static_cast<int32_t>(map.areas.size());
         joinPieces(map, false);
         int64_t wallBrushes = 0;
-        forEachPiece(map, [&](const Area& area, const Shape&) {
-            wallBrushes += area.kind == AREA_WALL;
-        });
+        forEachPiece(
+            map, [&](const Area& area, const Shape&) { wallBrushes += area.kind == AREA_WALL; });
         EXPECT_EQ(wallBrushes, c.brushes) << c.what;
     }
 }
