@@ -1,5 +1,6 @@
 #include "playable/merge.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -18,8 +19,8 @@ constexpr double kAreaTolerance = 0.01;
 constexpr double kLineTolerance = 1e-6;
 // How far beyond a face the room it faces is looked for (map units).
 constexpr double kProbe = 1.0 / 16;
-// Pieces are tried with others whose bounds come this near (map units: 128
-// Doom units), the nearest first, a few at a time.
+// Pieces are tried with others whose bounds come this near (map units: 256
+// Doom units), those that waste the least room first, a few at a time.
 constexpr double kReach = 4096;
 constexpr size_t kTries = 24;
 constexpr int kPasses = 4;
@@ -243,6 +244,14 @@ struct Piece {
     int32_t sector = -1;
 };
 
+// Damaged levels can leave a corner that is no number; such a piece is
+// left as it is.
+bool finite(const Corners& corners) {
+    return std::all_of(corners.begin(), corners.end(), [](const ShapeVertex& v) {
+        return std::isfinite(v.x) && std::isfinite(v.y);
+    });
+}
+
 Piece pieceOf(Corners corners, int32_t sector) {
     Piece piece;
     piece.corners = std::move(corners);
@@ -337,7 +346,7 @@ void gatherLevel(Level& level) {
         Grid& grid = floor ? level.floorGrid : level.ceilingGrid;
         forEachShape(map.areas[a], [&](const Shape& shape) {
             Piece piece = pieceOf(heldCorners(shape), area.sector);
-            if (piece.corners.size() < 3)
+            if (piece.corners.size() < 3 || !finite(piece.corners))
                 return;
             grid.add(piece.box, static_cast<int32_t>(pieces.size()));
             pieces.push_back(std::move(piece));
@@ -771,16 +780,25 @@ int32_t joinPieces(MapData& map, bool quake1) {
     int32_t saved = 0;
     auto join = [&](const std::vector<int32_t>& areas, Group group) {
         std::vector<Piece> pieces;
+        std::vector<std::pair<int32_t, Shape>> unjoined;
         for (int32_t a : areas) {
             forEachShape(map.areas[a], [&](const Shape& shape) {
                 Piece piece = pieceOf(heldCorners(shape), map.areas[a].sector);
-                if (piece.corners.size() >= 3)
+                if (piece.corners.size() < 3)
+                    return;
+                if (finite(piece.corners))
                     pieces.push_back(std::move(piece));
+                else
+                    unjoined.push_back({a, shape});
             });
         }
         const std::vector<Piece> before = group.kind == AREA_WALL ? std::vector<Piece>{} : pieces;
         saved += joinGroup(level, group, pieces);
         saved -= storeGroup(map, areas, pieces, level, group, before);
+        for (auto& [a, shape] : unjoined) {
+            map.areas[a].shapes.push_back(std::move(shape));
+            map.areas[a].numShapes = static_cast<int32_t>(map.areas[a].shapes.size());
+        }
     };
     for (size_t g = 0; g < groups.size(); ++g) {
         const Area& head = map.areas[groups[g][0]];
