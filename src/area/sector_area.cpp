@@ -561,6 +561,43 @@ bool cleanArea(Shape& shape) {
     return true;
 }
 
+namespace {
+
+bool sectorWallsValid(const MapData& map, const Sector& s) {
+    const int64_t firstWall = s.wallPtr;
+    const int64_t endWall = static_cast<int64_t>(s.wallPtr) + s.wallNum;
+    return s.wallNum > 0 && firstWall >= 0 && endWall <= map.numWalls &&
+           endWall <= static_cast<int64_t>(map.walls.size());
+}
+
+}  // namespace
+
+int32_t slabExtreme(const MapData& map, int32_t sector, int32_t kind) {
+    const bool floor = kind == AREA_FLOOR;
+    auto extremeOf = [&](int32_t index) {
+        int32_t ceilingMin = 0, floorMax = 0;
+        sectorHeightRange(map, index, &ceilingMin, nullptr, nullptr, &floorMax);
+        return floor ? floorMax : ceilingMin;
+    };
+    int32_t extreme = extremeOf(sector);
+    if (sector < 0 || sector >= map.numSectors ||
+        sector >= static_cast<int32_t>(map.sectors.size())) {
+        return extreme;
+    }
+    const Sector& s = map.sectors[sector];
+    if (sectorWallsValid(map, s)) {
+        const int64_t endWall = static_cast<int64_t>(s.wallPtr) + s.wallNum;
+        for (int64_t w = s.wallPtr; w < endWall; ++w) {
+            const int32_t next = map.walls[w].nextSector;
+            if (next < 0 || next >= map.numSectors)
+                continue;
+            const int32_t h = extremeOf(next);
+            extreme = floor ? std::max(extreme, h) : std::min(extreme, h);
+        }
+    }
+    return extreme;
+}
+
 void slabFaces(const MapData& map, int32_t sector, BrushFace& top, BrushFace& bottom,
                int32_t kind) {
     if (sector < 0 || sector >= map.numSectors ||
@@ -579,25 +616,8 @@ void slabFaces(const MapData& map, int32_t sector, BrushFace& top, BrushFace& bo
 
     const int64_t firstWall = s.wallPtr;
     const int64_t endWall = static_cast<int64_t>(s.wallPtr) + s.wallNum;
-    const bool wallsValid = s.wallNum > 0 && firstWall >= 0 && endWall <= map.numWalls &&
-                            endWall <= static_cast<int64_t>(map.walls.size());
-
-    // The extreme height over the sector and every neighbour it touches.
-    auto extremeOf = [&](int32_t index) {
-        int32_t ceilingMin = 0, floorMax = 0;
-        sectorHeightRange(map, index, &ceilingMin, nullptr, nullptr, &floorMax);
-        return floor ? floorMax : ceilingMin;
-    };
-    int32_t extreme = extremeOf(sector);
-    if (wallsValid) {
-        for (int64_t w = firstWall; w < endWall; ++w) {
-            const int32_t next = map.walls[w].nextSector;
-            if (next < 0 || next >= map.numSectors)
-                continue;
-            const int32_t h = extremeOf(next);
-            extreme = floor ? std::max(extreme, h) : std::min(extreme, h);
-        }
-    }
+    const bool wallsValid = sectorWallsValid(map, s);
+    const int32_t extreme = slabExtreme(map, sector, kind);
 
     // The third point: the first wall point off the pivot line.
     Point2 third;

@@ -1,5 +1,6 @@
 #include "area/wall_brushes.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "area/clip.h"
@@ -259,11 +260,18 @@ bool wallBrushes(const MapData& map, const std::vector<int32_t>& predecessors, i
         sector >= static_cast<int32_t>(map.sectors.size())) {
         return false;
     }
+    // The walls stand as high and as low as the sector's slabs reach: over a
+    // neighbour's step a slab is all that closes the room off, and where the
+    // sector narrows to a needle its slab is a hair thick, which a compiler's
+    // fill passes through. So a closed sector (a shut door, a raised lift)
+    // gets its walls too. Heights grow downward; a ceiling below the floor
+    // takes its slabs past each other, and the walls span both.
     int32_t ceilingLow = 0, ceilingHigh = 0, floorLow = 0, floorHigh = 0;
     sectorHeightRange(map, sector, &ceilingLow, &ceilingHigh, &floorLow, &floorHigh);
-    // Heights grow downward: the highest ceiling point must lie above the lowest floor point.
-    if (!(ceilingLow < floorHigh))
-        return false;
+    const double top =
+        std::min(slabExtreme(map, sector, AREA_CEILING) - AREA_SLAB_THICKNESS, double(floorLow));
+    const double bottom =
+        std::max(slabExtreme(map, sector, AREA_FLOOR) + AREA_SLAB_THICKNESS, double(ceilingHigh));
 
     const SurfaceTexture hidden = hiddenSurface();
     const Sector& s = map.sectors[sector];
@@ -315,12 +323,9 @@ bool wallBrushes(const MapData& map, const std::vector<int32_t>& predecessors, i
     if (!appended)
         return false;
 
-    // The brushes reach a slab's thickness past the highest ceiling and the
-    // lowest floor, into the height of the slabs. Ending at those heights,
-    // a wall would meet the slab in front of it along one edge only, and a
+    // Ending at the sector's own heights instead of the slabs' far faces, a
+    // wall would meet the slab in front of it along one edge only, and a
     // compiler's fill passes from the room to the void behind the wall there.
-    const double top = ceilingLow - AREA_SLAB_THICKNESS;
-    const double bottom = floorHigh + AREA_SLAB_THICKNESS;
     area.top.points[0] = {16, -16, top};
     area.top.points[1] = {16, 0, top};
     area.top.points[2] = {0, 0, top};

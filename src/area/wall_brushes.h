@@ -1,7 +1,7 @@
 #pragma once
 // Wall brushes: a thin prism behind every solid wall (one without a nextWall),
-// from the lowest floor point to the highest ceiling point of its sector, with
-// mitred corners where it meets the neighbouring solid walls.
+// as high and as low as the slabs of its sector reach, with mitred corners
+// where it meets the neighbouring solid walls.
 
 #include <cstdint>
 #include <vector>

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "area/clip.h"
+#include "area/sector_area.h"
 #include "support/captured_test.h"
 #include "support/map_fixtures.h"
 
@@ -80,19 +81,25 @@ TEST(WallOutline, Corners) {
 
 class WallBrushesTest : public CapturedTest {};
 
-// Two rooms side by side, joined by the wall x = 512: the shared wall gets no
-// brush, and the walls that run into it are mitred against the solid walls of
-// the other room, which continue them in a straight line.
-TEST_F(WallBrushesTest, NeighbourSearchCrossesSharedWalls) {
+// Two square rooms side by side, joined by the wall x = 512: wall 1 runs
+// (512,0)->(512,512) in room 0, wall 7 (512,512)->(512,0) in room 1.
+MapData roomsSideBySide(int32_t floor0, int32_t ceiling0, int32_t floor1, int32_t ceiling1) {
     MapData map = MapFixture()
-                      .sector({squareLoop(0, 0, 512)}, 0, -8192, "7")
-                      .sector({squareLoop(512, 0, 512)}, 0, -8192, "9")
+                      .sector({squareLoop(0, 0, 512)}, floor0, ceiling0, "7")
+                      .sector({squareLoop(512, 0, 512)}, floor1, ceiling1, "9")
                       .take();
-    // Wall 1 runs (512,0)->(512,512) in room 0, wall 7 (512,512)->(512,0) in room 1.
     map.walls[1].nextWall = 7;
     map.walls[1].nextSector = 1;
     map.walls[7].nextWall = 1;
     map.walls[7].nextSector = 0;
+    return map;
+}
+
+// The shared wall gets no brush, and the walls that run into it are mitred
+// against the solid walls of the other room, which continue them in a
+// straight line.
+TEST_F(WallBrushesTest, NeighbourSearchCrossesSharedWalls) {
+    MapData map = roomsSideBySide(0, -8192, 0, -8192);
 
     EXPECT_EQ(findPrecedingWall(map, wallPredecessors(map), 2),
               6);                             // (1024,512)->(512,512), through wall 7
@@ -132,12 +139,41 @@ TEST_F(WallBrushesTest, NeighbourSearchCrossesSharedWalls) {
     EXPECT_EQ(runState().warningCount, 0);
 }
 
-TEST_F(WallBrushesTest, NoHeightNoBrushes) {
-    MapData map = MapFixture().sector({squareLoop(0, 0, 512)}, 1024, 1024).take();
+struct HeightCase {
+    const char* name;
+    int32_t floor1, ceiling1;  // room 1's heights; room 0 runs from 0 up to -8192
+    double top, bottom;        // room 1's wall brushes
+};
+const HeightCase kHeights[] = {
+    // A shut door beside the room: over the step its ceiling slab alone
+    // closes the room off, and where such a sector narrows to a needle (a
+    // hair wide at its tip) a compiler's fill passes through the slab.
+    {"closed beside a taller room", 1024, 1024, -8192 - 2048, 1024 + 2048},
+    {"lower ceiling, higher floor", -1024, -4096, -8192 - 2048, 2048},
+    // A ceiling below the floor: the walls still span both slabs.
+    {"ceiling below its floor", -2048, 4096, -8192 - 2048, 4096},
+};
+
+// A sector's wall brushes reach as high and as low as its slabs do, so no
+// slab edge along a solid wall stands over the void without a wall behind it.
+TEST_F(WallBrushesTest, WallsReachAsFarAsTheSlabs) {
+    for (const HeightCase& c : kHeights) {
+        SCOPED_TRACE(c.name);
+        const MapData map = roomsSideBySide(0, -8192, c.floor1, c.ceiling1);
+        Area walls, floor, ceiling;
+        ASSERT_TRUE(wallBrushes(map, wallPredecessors(map), 1, walls));
+        EXPECT_EQ(walls.numShapes, 3);
+        EXPECT_EQ(walls.top.points[0].z, c.top);
+        EXPECT_EQ(walls.bottom.points[0].z, c.bottom);
+        setAreaFaces(map, 1, floor, AREA_FLOOR);
+        setAreaFaces(map, 1, ceiling, AREA_CEILING);
+        EXPECT_LE(walls.top.points[0].z, ceiling.top.points[0].z);
+        EXPECT_GE(walls.bottom.points[0].z, floor.bottom.points[0].z);
+    }
+    const MapData map = roomsSideBySide(0, -8192, 0, -8192);
     Area area;
-    EXPECT_FALSE(wallBrushes(map, wallPredecessors(map), 0, area));
+    EXPECT_FALSE(wallBrushes(map, wallPredecessors(map), 2, area));  // no such sector
     EXPECT_EQ(area.numShapes, 0);
-    EXPECT_FALSE(wallBrushes(map, wallPredecessors(map), 1, area));  // no such sector
 }
 
 // Wall 0 is nobody's pt2: it has no preceding wall, and its brush is mitred

@@ -231,10 +231,11 @@ bool segmentInside(const CheckedBrush& brush, const CheckPoint& p, const CheckPo
     return t0 < t1;
 }
 
-// One-sided linedefs of sectors with room between floor and ceiling whose
-// wall is not solid along its whole length: the line taken a twentieth of a
-// unit behind the wall, at the sector's mid-height, must lie inside brushes
-// from end to end. Where the wall meets the next one at a reflex corner, the
+// One-sided linedefs whose wall is not solid along its whole length: the line
+// taken a twentieth of a unit behind the wall, at the sector's mid-height,
+// must lie inside brushes from end to end. Closed sectors count too: their
+// slabs close the rooms beside them off, and a slab alone seals nothing where
+// the sector narrows to a needle. Where the wall meets the next one at a reflex corner, the
 // last bit of that line lies in front of the next wall, in the room; half a
 // unit at each end is left out for that. Output units are Doom units.
 std::vector<int32_t> uncoveredOneSidedLines(const DoomMap& doom, const MapCheck& full) {
@@ -248,8 +249,6 @@ std::vector<int32_t> uncoveredOneSidedLines(const DoomMap& doom, const MapCheck&
         if (s < 0 || s >= doom.numSectors)
             continue;
         const DoomSector& sector = doom.sectors[s];
-        if (sector.ceilingHeight <= sector.floorHeight)
-            continue;  // nothing to see: no wall is built there
         const DoomVertex& a = doom.vertices[line.startVertex];
         const DoomVertex& b = doom.vertices[line.endVertex];
         const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
