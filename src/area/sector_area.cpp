@@ -572,6 +572,10 @@ bool sectorWallsValid(const MapData& map, const Sector& s) {
 
 }  // namespace
 
+bool sectorUpsideDown(const Sector& s) {
+    return s.floor.slope == 0 && s.ceiling.slope == 0 && s.ceiling.z > s.floor.z;
+}
+
 int32_t slabExtreme(const MapData& map, int32_t sector, int32_t kind) {
     const bool floor = kind == AREA_FLOOR;
     auto extremeOf = [&](int32_t index) {
@@ -595,6 +599,8 @@ int32_t slabExtreme(const MapData& map, int32_t sector, int32_t kind) {
             extreme = floor ? std::max(extreme, h) : std::min(extreme, h);
         }
     }
+    if (floor && sectorUpsideDown(s))
+        extreme = std::max(extreme, s.ceiling.z);  // where its floor is written
     return extreme;
 }
 
@@ -617,6 +623,9 @@ void slabFaces(const MapData& map, int32_t sector, BrushFace& top, BrushFace& bo
     const int64_t firstWall = s.wallPtr;
     const int64_t endWall = static_cast<int64_t>(s.wallPtr) + s.wallNum;
     const bool wallsValid = sectorWallsValid(map, s);
+    // A flat floor above a flat ceiling leaves no room: the floor is written
+    // at the ceiling, instead of standing out of the level into the void.
+    const int32_t nearZ = floor && sectorUpsideDown(s) ? s.ceiling.z : plane.z;
     const int32_t extreme = slabExtreme(map, sector, kind);
 
     // The third point: the first wall point off the pivot line.
@@ -645,10 +654,10 @@ void slabFaces(const MapData& map, int32_t sector, BrushFace& top, BrushFace& bo
     farFace.points[0] = Point3{pivot.p1.x, pivot.p1.y, farZ};
     farFace.points[1] = Point3{pivot.p2.x, pivot.p2.y, farZ};
     farFace.points[2] = Point3{third.x, third.y, farZ};
-    nearFace.points[0] = Point3{pivot.p1.x, pivot.p1.y, static_cast<double>(plane.z)};
-    nearFace.points[1] = Point3{pivot.p2.x, pivot.p2.y, static_cast<double>(plane.z)};
+    nearFace.points[0] = Point3{pivot.p1.x, pivot.p1.y, static_cast<double>(nearZ)};
+    nearFace.points[1] = Point3{pivot.p2.x, pivot.p2.y, static_cast<double>(nearZ)};
     nearFace.points[2] = Point3{
-        third.x, third.y, static_cast<double>(planeHeightAt(pivot, plane.z, plane.slope, third))};
+        third.x, third.y, static_cast<double>(planeHeightAt(pivot, nearZ, plane.slope, third))};
 
     auto turn = [](const BrushFace& f) {
         return angleAt(Point2{f.points[0].x, f.points[0].y}, Point2{f.points[1].x, f.points[1].y},

@@ -264,10 +264,12 @@ bool wallBrushes(const MapData& map, const std::vector<int32_t>& predecessors, i
     // neighbour's step a slab is all that closes the room off, and where the
     // sector narrows to a needle its slab is a hair thick, which a compiler's
     // fill passes through. So a closed sector (a shut door, a raised lift)
-    // gets its walls too. Heights grow downward; a ceiling below the floor
-    // takes its slabs past each other, and the walls span both.
+    // gets its walls too. Heights grow downward; a sloped ceiling below the
+    // floor takes its slabs past each other, and the walls span both.
     int32_t ceilingLow = 0, ceilingHigh = 0, floorLow = 0, floorHigh = 0;
     sectorHeightRange(map, sector, &ceilingLow, &ceilingHigh, &floorLow, &floorHigh);
+    if (sectorUpsideDown(map.sectors[sector]))
+        floorLow = ceilingLow;  // its floor slab is written at the ceiling
     const double top =
         std::min(slabExtreme(map, sector, AREA_CEILING) - AREA_SLAB_THICKNESS, double(floorLow));
     const double bottom =

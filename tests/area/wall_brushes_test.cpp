@@ -143,15 +143,17 @@ struct HeightCase {
     const char* name;
     int32_t floor1, ceiling1;  // room 1's heights; room 0 runs from 0 up to -8192
     double top, bottom;        // room 1's wall brushes
+    double floorTop;           // room 1's floor slab
 };
 const HeightCase kHeights[] = {
     // A shut door beside the room: over the step its ceiling slab alone
     // closes the room off, and where such a sector narrows to a needle (a
     // hair wide at its tip) a compiler's fill passes through the slab.
-    {"closed beside a taller room", 1024, 1024, -8192 - 2048, 1024 + 2048},
-    {"lower ceiling, higher floor", -1024, -4096, -8192 - 2048, 2048},
-    // A ceiling below the floor: the walls still span both slabs.
-    {"ceiling below its floor", -2048, 4096, -8192 - 2048, 4096},
+    {"closed beside a taller room", 1024, 1024, -8192 - 2048, 1024 + 2048, 1024},
+    {"lower ceiling, higher floor", -1024, -4096, -8192 - 2048, 2048, -1024},
+    // A ceiling below the floor: no room, so the floor is written at the
+    // ceiling, not standing out of the level into the void.
+    {"ceiling below its floor", -2048, 4096, -8192 - 2048, 4096 + 2048, 4096},
 };
 
 // A sector's wall brushes reach as high and as low as its slabs do, so no
@@ -167,6 +169,8 @@ TEST_F(WallBrushesTest, WallsReachAsFarAsTheSlabs) {
         EXPECT_EQ(walls.bottom.points[0].z, c.bottom);
         setAreaFaces(map, 1, floor, AREA_FLOOR);
         setAreaFaces(map, 1, ceiling, AREA_CEILING);
+        EXPECT_EQ(floor.top.points[0].z, c.floorTop);
+        EXPECT_LE(floor.top.points[0].z, floor.bottom.points[0].z);
         EXPECT_LE(walls.top.points[0].z, ceiling.top.points[0].z);
         EXPECT_GE(walls.bottom.points[0].z, floor.bottom.points[0].z);
     }

@@ -235,9 +235,10 @@ bool segmentInside(const CheckedBrush& brush, const CheckPoint& p, const CheckPo
 // taken a twentieth of a unit behind the wall, at the sector's mid-height,
 // must lie inside brushes from end to end. Closed sectors count too: their
 // slabs close the rooms beside them off, and a slab alone seals nothing where
-// the sector narrows to a needle. Where the wall meets the next one at a reflex corner, the
-// last bit of that line lies in front of the next wall, in the room; half a
-// unit at each end is left out for that. Output units are Doom units.
+// the sector narrows to a needle. A sector whose ceiling lies below its floor
+// is written closed at its ceiling, and checked there. Where the wall meets the next one at a
+// reflex corner, the last bit of that line lies in front of the next wall, in the room; half a unit
+// at each end is left out for that. Output units are Doom units.
 std::vector<int32_t> uncoveredOneSidedLines(const DoomMap& doom, const MapCheck& full) {
     const FootprintIndex index(full);
     std::vector<int32_t> uncovered;
@@ -259,8 +260,10 @@ std::vector<int32_t> uncoveredOneSidedLines(const DoomMap& doom, const MapCheck&
         if (length <= 2 * kEnds)
             continue;
         const double ux = dx / length, uy = dy / length;
-        const CheckPoint p = {a.x - kBehind * uy + kEnds * ux, a.y + kBehind * ux + kEnds * uy,
-                              (sector.floorHeight + sector.ceilingHeight) / 2.0};
+        const double z = sector.ceilingHeight < sector.floorHeight
+                             ? sector.ceilingHeight
+                             : (sector.floorHeight + sector.ceilingHeight) / 2.0;
+        const CheckPoint p = {a.x - kBehind * uy + kEnds * ux, a.y + kBehind * ux + kEnds * uy, z};
         const CheckPoint d = {dx - 2 * kEnds * ux, dy - 2 * kEnds * uy, 0};
         std::vector<std::pair<double, double>> parts;
         for (size_t brush : index.near(p[0], p[1], p[0] + dx, p[1] + dy)) {
