@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 
 #include "area/clip.h"
 #include "area/sector_area.h"
@@ -338,4 +340,46 @@ bool wallBrushes(const MapData& map, const std::vector<int32_t>& predecessors, i
     area.bottom.surface = hidden;
     area.sector = sector;
     return true;
+}
+
+namespace {
+
+// Map units: a tenth of an output unit.
+constexpr double kNearlyStraight = 1.6;
+
+}  // namespace
+
+void straightenSolidCorners(MapData& map) {
+    std::map<std::pair<double, double>, Point2> moves;
+    const int32_t count = mapHasWall(map, map.numWalls - 1) ? map.numWalls : 0;
+    for (int32_t w = 0; w < count; ++w) {
+        if (map.walls[w].nextWall != -1)
+            continue;
+        const int32_t corner = nextOf(map, w);
+        const int32_t following = findFollowingWall(map, w);
+        const int32_t farEnd = nextOf(map, following);
+        if (corner < 0 || farEnd < 0)
+            continue;
+        const Point2 b = pointOf(map, w), c = pointOf(map, corner), d = pointOf(map, farEnd);
+        const double dx = d.x - b.x, dy = d.y - b.y, length2 = dx * dx + dy * dy;
+        if (length2 == 0)
+            continue;
+        const double off = std::fabs(dx * (c.y - b.y) - dy * (c.x - b.x)) / std::sqrt(length2);
+        const double t = ((c.x - b.x) * dx + (c.y - b.y) * dy) / length2;
+        if (off > 0 && off < kNearlyStraight && t > 0 && t < 1)
+            moves.emplace(std::pair{c.x, c.y}, Point2{b.x + t * dx, b.y + t * dy});
+    }
+    if (moves.empty())
+        return;
+    for (Area& area : map.areas) {
+        for (Shape& shape : area.shapes) {
+            for (ShapeVertex& v : shape.vertices) {
+                const auto found = moves.find({v.x, v.y});
+                if (found != moves.end()) {
+                    v.x = found->second.x;
+                    v.y = found->second.y;
+                }
+            }
+        }
+    }
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "area/clip.h"
+#include "area/convert.h"
 #include "area/sector_area.h"
 #include "support/captured_test.h"
 #include "support/map_fixtures.h"
@@ -178,6 +179,41 @@ TEST_F(WallBrushesTest, WallsReachAsFarAsTheSlabs) {
     Area area;
     EXPECT_FALSE(wallBrushes(map, wallPredecessors(map), 2, area));  // no such sector
     EXPECT_EQ(area.numShapes, 0);
+}
+
+struct CornerCase {
+    const char* name;
+    int32_t off;       // the corner on the top wall, map units below the line
+    double writtenAt;  // where every shape has it
+};
+const CornerCase kCorners[] = {
+    // A tenth of an output unit is 1.6 map units.
+    {"a hair off the line", 1, 0},
+    {"a corner", 2, 2},
+};
+
+// The top wall of a room, drawn straight with its middle corner a hair off:
+// the floor, the ceiling and both wall brushes there take the corner on the
+// straight line.
+TEST_F(WallBrushesTest, NearlyStraightCornersAreStraightened) {
+    for (const CornerCase& c : kCorners) {
+        SCOPED_TRACE(c.name);
+        MapData map =
+            MapFixture()
+                .sector({{{0, 0}, {512, c.off}, {1024, 0}, {1024, 1024}, {0, 1024}}}, 0, -8192)
+                .take();
+        convertMap(map, false, false, false);
+        int32_t found = 0;
+        for (const Area& area : map.areas) {
+            for (const Shape& shape : area.shapes) {
+                for (const ShapeVertex& v : shape.vertices) {
+                    EXPECT_FALSE(v.x == 512 && v.y == c.off && c.writtenAt != c.off);
+                    found += v.x == 512 && v.y == c.writtenAt;
+                }
+            }
+        }
+        EXPECT_GE(found, 4);  // floor, ceiling, two walls at least
+    }
 }
 
 // Wall 0 is nobody's pt2: it has no preceding wall, and its brush is mitred
