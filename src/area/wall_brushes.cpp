@@ -262,20 +262,25 @@ bool wallBrushes(const MapData& map, const std::vector<int32_t>& predecessors, i
         sector >= static_cast<int32_t>(map.sectors.size())) {
         return false;
     }
-    // The walls stand as high and as low as the sector's slabs reach: over a
-    // neighbour's step a slab is all that closes the room off, and where the
-    // sector narrows to a needle its slab is a hair thick, which a compiler's
-    // fill passes through. So a closed sector (a shut door, a raised lift)
-    // gets its walls too. Heights grow downward; a sloped ceiling below the
-    // floor takes its slabs past each other, and the walls span both.
+    // A room's walls reach a slab's thickness past its own highest ceiling
+    // and lowest floor. A sector with no room (a shut door, a raised lift)
+    // gets walls too, as high and as low as its slabs reach: over its
+    // neighbours' steps those slabs are all that closes the rooms off, and
+    // where the sector narrows to a needle a slab is a hair thick, which a
+    // compiler's fill passes through. Heights grow downward; a sloped ceiling
+    // below the floor takes its slabs past each other, and the walls span both.
     int32_t ceilingLow = 0, ceilingHigh = 0, floorLow = 0, floorHigh = 0;
     sectorHeightRange(map, sector, &ceilingLow, &ceilingHigh, &floorLow, &floorHigh);
-    if (sectorUpsideDown(map.sectors[sector]))
-        floorLow = ceilingLow;  // its floor slab is written at the ceiling
-    const double top =
-        std::min(slabExtreme(map, sector, AREA_CEILING) - AREA_SLAB_THICKNESS, double(floorLow));
-    const double bottom =
-        std::max(slabExtreme(map, sector, AREA_FLOOR) + AREA_SLAB_THICKNESS, double(ceilingHigh));
+    double top = ceilingLow - AREA_SLAB_THICKNESS;
+    double bottom = floorHigh + AREA_SLAB_THICKNESS;
+    if (!(ceilingLow < floorHigh)) {
+        if (sectorUpsideDown(map.sectors[sector]))
+            floorLow = ceilingLow;  // its floor slab is written at the ceiling
+        top = std::min(slabExtreme(map, sector, AREA_CEILING) - AREA_SLAB_THICKNESS,
+                       double(floorLow));
+        bottom = std::max(slabExtreme(map, sector, AREA_FLOOR) + AREA_SLAB_THICKNESS,
+                          double(ceilingHigh));
+    }
 
     const SurfaceTexture hidden = hiddenSurface();
     const Sector& s = map.sectors[sector];

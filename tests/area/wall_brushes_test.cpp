@@ -151,14 +151,16 @@ const HeightCase kHeights[] = {
     // closes the room off, and where such a sector narrows to a needle (a
     // hair wide at its tip) a compiler's fill passes through the slab.
     {"closed beside a taller room", 1024, 1024, -8192 - 2048, 1024 + 2048, 1024},
-    {"lower ceiling, higher floor", -1024, -4096, -8192 - 2048, 2048, -1024},
+    // A room: its own heights.
+    {"lower ceiling, higher floor", -1024, -4096, -4096 - 2048, -1024 + 2048, -1024},
     // A ceiling below the floor: no room, so the floor is written at the
     // ceiling, not standing out of the level into the void.
     {"ceiling below its floor", -2048, 4096, -8192 - 2048, 4096 + 2048, 4096},
 };
 
-// A sector's wall brushes reach as high and as low as its slabs do, so no
-// slab edge along a solid wall stands over the void without a wall behind it.
+// A room's wall brushes reach a slab's thickness past its own heights; a
+// sector with no room gets them as high and as low as its slabs reach, so no
+// slab edge of it along a solid wall stands over the void without a wall.
 TEST_F(WallBrushesTest, WallsReachAsFarAsTheSlabs) {
     for (const HeightCase& c : kHeights) {
         SCOPED_TRACE(c.name);
@@ -172,8 +174,10 @@ TEST_F(WallBrushesTest, WallsReachAsFarAsTheSlabs) {
         setAreaFaces(map, 1, ceiling, AREA_CEILING);
         EXPECT_EQ(floor.top.points[0].z, c.floorTop);
         EXPECT_LE(floor.top.points[0].z, floor.bottom.points[0].z);
-        EXPECT_LE(walls.top.points[0].z, ceiling.top.points[0].z);
-        EXPECT_GE(walls.bottom.points[0].z, floor.bottom.points[0].z);
+        if (c.ceiling1 >= c.floor1) {  // no room: the walls end with the slabs
+            EXPECT_EQ(walls.top.points[0].z, ceiling.top.points[0].z);
+            EXPECT_EQ(walls.bottom.points[0].z, floor.bottom.points[0].z);
+        }
     }
     const MapData map = roomsSideBySide(0, -8192, 0, -8192);
     Area area;
