@@ -51,7 +51,7 @@ void convertMap(MapData& map, bool skipWalls, bool skipFloors, bool skipCeilings
             }
         }
     }
-    straightenSolidCorners(map);
+    straightenSolidCorners(map, (runState().settings.runFlags & FLAG_PLAYABLE) != 0);
     printMessage(0, "%i warning(s), %i error(s)", runState().warningCount, runState().errorCount);
     printMessage(0, "//");
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "area/clip.h"
 #include "area/sector_area.h"
@@ -354,10 +355,85 @@ constexpr double kNearlyStraight = 1.6;
 
 }  // namespace
 
-void straightenSolidCorners(MapData& map) {
+namespace {
+
+// How far c lies off the line b-d, and where along it (0 at b, 1 at d).
+struct Offset {
+    double off, t;
+};
+
+Offset offsetOf(Point2 b, Point2 c, Point2 d) {
+    const double dx = d.x - b.x, dy = d.y - b.y, length2 = dx * dx + dy * dy;
+    if (length2 == 0)
+        return {0, -1};
+    return {std::fabs(dx * (c.y - b.y) - dy * (c.x - b.x)) / std::sqrt(length2),
+            ((c.x - b.x) * dx + (c.y - b.y) * dy) / length2};
+}
+
+bool nearlyStraight(Offset o) {
+    return o.off < kNearlyStraight && o.t > 0 && o.t < 1;
+}
+
+// Longest walls one run of nearly straight solid corners may span.
+constexpr int32_t kMaxRun = 64;
+
+// Every corner of a run of solid walls that stays within reach of the line
+// between the run's ends goes onto that line. Straightening one corner at a
+// time leaves its neighbour, once exactly in line, a hair off it.
+void straightenRuns(const MapData& map, int32_t count,
+                    std::map<std::pair<double, double>, Point2>& moves) {
+    std::vector<int32_t> following(static_cast<size_t>(count), -1), previous(following);
+    for (int32_t w = 0; w < count; ++w) {
+        if (map.walls[w].nextWall != -1)
+            continue;
+        const int32_t f = findFollowingWall(map, w);
+        if (f >= 0 && f < count && map.walls[f].nextWall == -1) {
+            following[static_cast<size_t>(w)] = f;
+            previous[static_cast<size_t>(f)] = w;
+        }
+    }
+    for (int32_t w = 0; w < count; ++w) {
+        if (map.walls[w].nextWall != -1)
+            continue;
+        const int32_t before = previous[static_cast<size_t>(w)];
+        if (before >= 0 && nextOf(map, w) >= 0 &&
+            nearlyStraight(
+                offsetOf(pointOf(map, before), pointOf(map, w), pointOf(map, nextOf(map, w)))))
+            continue;  // not the start of a run
+        std::vector<Point2> run{pointOf(map, w)};
+        for (int32_t at = w; at >= 0 && static_cast<int32_t>(run.size()) <= kMaxRun;
+             at = following[static_cast<size_t>(at)]) {
+            const int32_t end = nextOf(map, at);
+            if (end < 0)
+                break;
+            const Point2 next = pointOf(map, end);
+            bool fits = true;
+            for (size_t i = 1; i < run.size() && fits; ++i)
+                fits = nearlyStraight(offsetOf(run.front(), run[i], next));
+            if (!fits)
+                break;
+            run.push_back(next);
+            if (following[static_cast<size_t>(at)] == w)
+                break;
+        }
+        for (size_t i = 1; i + 1 < run.size(); ++i) {
+            const Offset o = offsetOf(run.front(), run[i], run.back());
+            if (o.off > 0)
+                moves.emplace(std::pair{run[i].x, run[i].y},
+                              Point2{run.front().x + o.t * (run.back().x - run.front().x),
+                                     run.front().y + o.t * (run.back().y - run.front().y)});
+        }
+    }
+}
+
+}  // namespace
+
+void straightenSolidCorners(MapData& map, bool wholeRuns) {
     std::map<std::pair<double, double>, Point2> moves;
     const int32_t count = mapHasWall(map, map.numWalls - 1) ? map.numWalls : 0;
-    for (int32_t w = 0; w < count; ++w) {
+    if (wholeRuns)
+        straightenRuns(map, count, moves);
+    for (int32_t w = 0; w < count && !wholeRuns; ++w) {
         if (map.walls[w].nextWall != -1)
             continue;
         const int32_t corner = nextOf(map, w);
@@ -366,13 +442,10 @@ void straightenSolidCorners(MapData& map) {
         if (corner < 0 || farEnd < 0)
             continue;
         const Point2 b = pointOf(map, w), c = pointOf(map, corner), d = pointOf(map, farEnd);
-        const double dx = d.x - b.x, dy = d.y - b.y, length2 = dx * dx + dy * dy;
-        if (length2 == 0)
-            continue;
-        const double off = std::fabs(dx * (c.y - b.y) - dy * (c.x - b.x)) / std::sqrt(length2);
-        const double t = ((c.x - b.x) * dx + (c.y - b.y) * dy) / length2;
-        if (off > 0 && off < kNearlyStraight && t > 0 && t < 1)
-            moves.emplace(std::pair{c.x, c.y}, Point2{b.x + t * dx, b.y + t * dy});
+        const Offset o = offsetOf(b, c, d);
+        if (o.off > 0 && nearlyStraight(o))
+            moves.emplace(std::pair{c.x, c.y},
+                          Point2{b.x + o.t * (d.x - b.x), b.y + o.t * (d.y - b.y)});
     }
     if (moves.empty())
         return;

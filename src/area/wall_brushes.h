@@ -47,5 +47,7 @@ bool wallBrushes(const MapData& map, const std::vector<int32_t>& predecessors, i
 // wall. The compilers cut each wall's brush along the other's plane, a
 // fraction of a degree off, into a wedge thinner than they keep, and leak
 // along it past the next corner. Every shape corner there, of any sector,
-// is moved onto that line. Runs on the finished areas.
-void straightenSolidCorners(MapData& map);
+// is moved onto that line. Runs on the finished areas. With wholeRuns, a run of
+// such corners goes onto the line between the run's ends instead, so no two
+// solid walls are left meeting a hair off straight.
+void straightenSolidCorners(MapData& map, bool wholeRuns = false);

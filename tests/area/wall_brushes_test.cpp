@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "area/clip.h"
@@ -217,6 +218,32 @@ TEST_F(WallBrushesTest, NearlyStraightCornersAreStraightened) {
             }
         }
         EXPECT_GE(found, 4);  // floor, ceiling, two walls at least
+    }
+}
+
+// Three solid walls along the top of a room, the first two exactly in line,
+// the last corner a hair off. Straightening only the middle-right corner
+// would leave the exactly straight one a hair off instead, and the compilers
+// cut the walls there into wedges too thin to keep. For a playable level
+// every corner of the run goes onto the line between its ends.
+TEST_F(WallBrushesTest, PlayableRunsOfNearlyStraightCornersGoOnOneLine) {
+    for (const bool playable : {false, true}) {
+        SCOPED_TRACE(playable ? "playable" : "ordinary");
+        runState().settings.runFlags = playable ? FLAG_PLAYABLE : 0;
+        MapData map =
+            MapFixture()
+                .sector({{{0, 0}, {1024, 0}, {2048, 0}, {3072, 1}, {3072, 2048}, {0, 2048}}}, 0,
+                        -8192)
+                .take();
+        convertMap(map, false, false, false);
+        int32_t onLine = 0, offLine = 0;
+        for (const Area& area : map.areas)
+            for (const Shape& shape : area.shapes)
+                for (const ShapeVertex& v : shape.vertices)
+                    if (v.x > 512 && v.x < 2560 && v.y > -0.5 && v.y < 8)
+                        (std::fabs(v.y - v.x / 3072) < 1e-9 ? onLine : offLine) += 1;
+        EXPECT_GT(playable ? onLine : offLine, 0);
+        EXPECT_EQ(playable ? offLine : onLine, 0);
     }
 }
 
