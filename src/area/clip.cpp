@@ -209,26 +209,40 @@ bool verticesConvexClockwise(std::span<const ShapeVertex> vertices, double minEd
     const size_t n = vertices.size();
     if (n < 3)
         return false;
-    double turning = 0;
-    for (size_t i = 0; i < n; ++i) {
+    // With y down, a clockwise turn on screen has a positive cross product.
+    auto turnOf = [&](size_t i, double* cross, double* dot) {
         const ShapeVertex& p = vertices[(i + n - 1) % n];
+        const ShapeVertex& c = vertices[i];
+        const ShapeVertex& q = vertices[(i + 1) % n];
+        const double ax = c.x - p.x, ay = c.y - p.y;
+        const double bx = q.x - c.x, by = q.y - c.y;
+        *cross = ax * by - ay * bx;
+        *dot = ax * bx + ay * by;
+    };
+    // Every corner is checked before any angle is summed: most shapes that
+    // fail, fail at a corner. Each edge's length serves both its corners.
+    double la = std::hypot(vertices[0].x - vertices[n - 1].x, vertices[0].y - vertices[n - 1].y);
+    for (size_t i = 0; i < n; ++i) {
         const ShapeVertex& c = vertices[i];
         const ShapeVertex& q = vertices[(i + 1) % n];
         if (!std::isfinite(c.x) || !std::isfinite(c.y))
             return false;
-        const double ax = c.x - p.x, ay = c.y - p.y;
-        const double bx = q.x - c.x, by = q.y - c.y;
-        const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+        const double lb = std::hypot(q.x - c.x, q.y - c.y);
         if (lb < minEdgeLength || lb == 0)
             return false;
-        // With y down, a clockwise turn on screen has a positive cross product.
-        const double cross = ax * by - ay * bx;
-        const double dot = ax * bx + ay * by;
+        double cross = 0, dot = 0;
+        turnOf(i, &cross, &dot);
         const double straight = CLIP_STRAIGHT_TOLERANCE * la * lb;
         if (cross < -straight)
             return false;
         if (cross <= straight && dot < 0)
             return false;  // a spike doubling back
+        la = lb;
+    }
+    double turning = 0;
+    for (size_t i = 0; i < n; ++i) {
+        double cross = 0, dot = 0;
+        turnOf(i, &cross, &dot);
         turning += std::atan2(cross, dot);
     }
     // Once around: the turns add up to one full circle, not to two or more.

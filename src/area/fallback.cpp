@@ -403,41 +403,105 @@ EdgeKey edgeKey(const ShapeVertex& a, const ShapeVertex& b) {
     return {a.x, a.y, b.x, b.y};
 }
 
-// Merges neighbours that share a whole edge while their union stays convex,
-// a round at a time (each piece merges at most once per round). With
-// keepStraight the corners where the shared edge met the outline stay even
-// when they come out straight: the sides on either side may show different
-// walls.
-void mergePieces(std::vector<Piece>& pieces, bool keepStraight = false) {
-    std::vector<bool> alive(pieces.size(), true);
-    for (bool changed = true; changed;) {
-        changed = false;
-        std::map<EdgeKey, std::pair<size_t, size_t>> edges;
+// The edges of the living pieces, each key with the last piece and edge that
+// has it, as a map filled piece by piece, edge by edge, would hold it. Kept as
+// a sorted list, which is much cheaper to make; keys are compared as the map
+// compares them, so -0 and 0 are one key. An undefined coordinate fits no
+// order, so with one the map itself is used.
+class EdgeIndex {
+  public:
+    EdgeIndex(const std::vector<Piece>& pieces, const std::vector<bool>& alive) {
         for (size_t p = 0; p < pieces.size(); ++p) {
             if (!alive[p])
                 continue;
             const Piece& v = pieces[p];
-            for (size_t i = 0; i < v.size(); ++i)
-                edges[edgeKey(v[i], v[(i + 1) % v.size()])] = {p, i};
+            for (size_t i = 0; i < v.size(); ++i) {
+                const EdgeKey key = edgeKey(v[i], v[(i + 1) % v.size()]);
+                ordered_ = ordered_ && !std::isnan(key[0]) && !std::isnan(key[1]) &&
+                           !std::isnan(key[2]) && !std::isnan(key[3]);
+                entries_.push_back({key, {p, i}});
+            }
         }
+        if (ordered_) {
+            std::stable_sort(entries_.begin(), entries_.end(),
+                             [](const Entry& a, const Entry& b) { return a.first < b.first; });
+        } else {
+            for (const Entry& e : entries_)
+                map_[e.first] = e.second;
+        }
+    }
+
+    // The piece and edge of the key, if any has it.
+    const std::pair<size_t, size_t>* find(const EdgeKey& key) const {
+        if (!ordered_) {
+            const auto found = map_.find(key);
+            return found == map_.end() ? nullptr : &found->second;
+        }
+        const auto after =
+            std::upper_bound(entries_.begin(), entries_.end(), key,
+                             [](const EdgeKey& k, const Entry& e) { return k < e.first; });
+        if (after == entries_.begin() || std::prev(after)->first < key)
+            return nullptr;
+        return &std::prev(after)->second;
+    }
+
+  private:
+    using Entry = std::pair<EdgeKey, std::pair<size_t, size_t>>;
+    std::vector<Entry> entries_;
+    std::map<EdgeKey, std::pair<size_t, size_t>> map_;
+    bool ordered_ = true;
+};
+
+// Merges neighbours that share a whole edge while their union stays convex,
+// a round at a time (each piece merges at most once per round). With
+// keepStraight the corners where the shared edge met the outline stay even
+// when they come out straight: the sides on either side may show different
+// walls. A union found not convex stays so while neither piece changes, so
+// each edge remembers the neighbour it failed with, and the pieces' versions
+// then.
+void mergePieces(std::vector<Piece>& pieces, bool keepStraight = false) {
+    if (pieces.size() < 2)
+        return;
+    struct Failure {
+        size_t q = 0, j = 0;
+        uint32_t versionP = 0, versionQ = 0;
+        bool known = false;
+    };
+    std::vector<bool> alive(pieces.size(), true);
+    std::vector<uint32_t> version(pieces.size(), 0);
+    std::vector<std::vector<Failure>> failures(pieces.size());
+    for (size_t p = 0; p < pieces.size(); ++p)
+        failures[p].resize(pieces[p].size());
+    for (bool changed = true; changed;) {
+        changed = false;
+        const EdgeIndex edges(pieces, alive);
         std::vector<bool> touched(pieces.size(), false);
         for (size_t p = 0; p < pieces.size(); ++p) {
             if (!alive[p] || touched[p])
                 continue;
             const Piece& v = pieces[p];
             for (size_t i = 0; i < v.size(); ++i) {
-                const auto found = edges.find(edgeKey(v[(i + 1) % v.size()], v[i]));
-                if (found == edges.end())
+                const auto* found = edges.find(edgeKey(v[(i + 1) % v.size()], v[i]));
+                if (!found)
                     continue;
-                const auto [q, j] = found->second;
+                const auto [q, j] = *found;
                 if (q == p || !alive[q] || touched[q])
                     continue;
+                Failure& failure = failures[p][i];
+                if (failure.known && failure.q == q && failure.j == j &&
+                    failure.versionP == version[p] && failure.versionQ == version[q]) {
+                    continue;
+                }
                 Piece merged = unite(v, i, pieces[q], j);
                 if (!keepStraight)
                     simplify(merged);
-                if (!verticesConvexClockwise(merged, 0.0))
+                if (!verticesConvexClockwise(merged, 0.0)) {
+                    failure = {q, j, version[p], version[q], true};
                     continue;
+                }
                 pieces[p] = std::move(merged);
+                failures[p].assign(pieces[p].size(), Failure{});
+                ++version[p];
                 alive[q] = false;
                 touched[p] = touched[q] = true;
                 changed = true;
@@ -454,9 +518,11 @@ void mergePieces(std::vector<Piece>& pieces, bool keepStraight = false) {
 }
 
 // The part of convex piece p (clockwise on screen) that lies inside convex
-// piece q, by cutting p with the inner side of each of q's edges.
-double overlapArea(const Shape& p, const Shape& q) {
-    std::vector<Point2> poly;
+// piece q, by cutting p with the inner side of each of q's edges. The two
+// point lists are the caller's, so that testing many pairs allocates nothing.
+double overlapArea(const Shape& p, const Shape& q, std::vector<Point2>& poly,
+                   std::vector<Point2>& out) {
+    poly.clear();
     for (int32_t i = 0; i < p.numVertices; ++i)
         poly.push_back({p.vertices[i].x, p.vertices[i].y});
     for (int32_t e = 0; e < q.numVertices && poly.size() >= 3; ++e) {
@@ -466,7 +532,7 @@ double overlapArea(const Shape& p, const Shape& q) {
         auto side = [&](const Point2& v) {
             return (b.x - a.x) * (v.y - a.y) - (b.y - a.y) * (v.x - a.x);
         };
-        std::vector<Point2> out;
+        out.clear();
         for (size_t i = 0; i < poly.size(); ++i) {
             const Point2& u = poly[i];
             const Point2& v = poly[(i + 1) % poly.size()];
@@ -478,7 +544,7 @@ double overlapArea(const Shape& p, const Shape& q) {
                 out.push_back({u.x + (v.x - u.x) * t, u.y + (v.y - u.y) * t});
             }
         }
-        poly = std::move(out);
+        poly.swap(out);
     }
     double twice = 0;
     for (size_t i = 0; poly.size() >= 3 && i < poly.size(); ++i) {
@@ -512,18 +578,45 @@ void mergeAreaShapes(Area& area) {
 }
 
 bool piecesOverlap(const Area& area) {
+    const size_t count = area.shapes.size();
     std::vector<Bounds> bounds;
+    bounds.reserve(count);
     for (const Shape& s : area.shapes)
         bounds.push_back(shapeBounds(s.vertices.data(), s.numVertices));
-    for (size_t i = 0; i < area.shapes.size(); ++i) {
-        for (size_t j = i + 1; j < area.shapes.size(); ++j) {
-            const Bounds& a = bounds[i];
-            const Bounds& b = bounds[j];
-            if (area.shapes[i].numVertices < 3 || area.shapes[j].numVertices < 3 ||
-                a.maxX <= b.minX || b.maxX <= a.minX || a.maxY <= b.minY || b.maxY <= a.minY) {
-                continue;
-            }
-            if (overlapArea(area.shapes[i], area.shapes[j]) > kOverlapArea)
+    std::vector<Point2> poly, out;
+    auto overlap = [&](size_t i, size_t j) {
+        const Bounds& a = bounds[i];
+        const Bounds& b = bounds[j];
+        if (area.shapes[i].numVertices < 3 || area.shapes[j].numVertices < 3 || a.maxX <= b.minX ||
+            b.maxX <= a.minX || a.maxY <= b.minY || b.maxY <= a.minY) {
+            return false;
+        }
+        return overlapArea(area.shapes[std::min(i, j)], area.shapes[std::max(i, j)], poly, out) >
+               kOverlapArea;
+    };
+    // Only pairs whose boxes overlap can overlap, so the boxes are swept from
+    // left to right. A box with an undefined side is compared with every other
+    // shape, as no order holds it.
+    std::vector<size_t> order, undefined;
+    order.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const Bounds& b = bounds[i];
+        const bool defined = !std::isnan(b.minX) && !std::isnan(b.maxX) && !std::isnan(b.minY) &&
+                             !std::isnan(b.maxY);
+        (defined ? order : undefined).push_back(i);
+    }
+    for (size_t i : undefined) {
+        for (size_t j = 0; j < count; ++j) {
+            if (j != i && overlap(i, j))
+                return true;
+        }
+    }
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return bounds[a].minX < bounds[b].minX; });
+    for (size_t k = 0; k < order.size(); ++k) {
+        const double right = bounds[order[k]].maxX;
+        for (size_t l = k + 1; l < order.size() && bounds[order[l]].minX < right; ++l) {
+            if (overlap(order[k], order[l]))
                 return true;
         }
     }
