@@ -387,15 +387,14 @@ void slabPieces(const MapData& map, const Outline& outline, size_t k, int32_t ki
 }
 
 // The union of p and q across p's edge i (u to v), which is q's edge j (v to u).
-Piece unite(const Piece& p, size_t i, const Piece& q, size_t j) {
+void unite(const Piece& p, size_t i, const Piece& q, size_t j, Piece& out) {
     const size_t np = p.size(), nq = q.size();
-    Piece out;
+    out.clear();
     for (size_t h = 0; h < np; ++h)
         out.push_back(p[(i + 1 + h) % np]);
     out.back().edge = q[(j + 1) % nq].edge;  // u now leads into q
     for (size_t h = 2; h < nq; ++h)
         out.push_back(q[(j + h) % nq]);
-    return out;
 }
 
 using EdgeKey = std::array<double, 4>;
@@ -410,7 +409,10 @@ EdgeKey edgeKey(const ShapeVertex& a, const ShapeVertex& b) {
 // order, so with one the map itself is used.
 class EdgeIndex {
   public:
-    EdgeIndex(const std::vector<Piece>& pieces, const std::vector<bool>& alive) {
+    void fill(const std::vector<Piece>& pieces, const std::vector<bool>& alive) {
+        entries_.clear();
+        map_.clear();
+        ordered_ = true;
         for (size_t p = 0; p < pieces.size(); ++p) {
             if (!alive[p])
                 continue;
@@ -419,34 +421,46 @@ class EdgeIndex {
                 const EdgeKey key = edgeKey(v[i], v[(i + 1) % v.size()]);
                 ordered_ = ordered_ && !std::isnan(key[0]) && !std::isnan(key[1]) &&
                            !std::isnan(key[2]) && !std::isnan(key[3]);
-                entries_.push_back({key, {p, i}});
+                entries_.push_back({key, p, i, entries_.size()});
             }
         }
         if (ordered_) {
-            std::stable_sort(entries_.begin(), entries_.end(),
-                             [](const Entry& a, const Entry& b) { return a.first < b.first; });
+            std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+                if (a.key < b.key)
+                    return true;
+                return !(b.key < a.key) && a.order < b.order;
+            });
         } else {
             for (const Entry& e : entries_)
-                map_[e.first] = e.second;
+                map_[e.key] = {e.piece, e.edge};
         }
     }
 
-    // The piece and edge of the key, if any has it.
-    const std::pair<size_t, size_t>* find(const EdgeKey& key) const {
+    // The piece and edge of the key; false when no piece has it.
+    bool find(const EdgeKey& key, size_t& piece, size_t& edge) const {
         if (!ordered_) {
             const auto found = map_.find(key);
-            return found == map_.end() ? nullptr : &found->second;
+            if (found == map_.end())
+                return false;
+            piece = found->second.first;
+            edge = found->second.second;
+            return true;
         }
         const auto after =
             std::upper_bound(entries_.begin(), entries_.end(), key,
-                             [](const EdgeKey& k, const Entry& e) { return k < e.first; });
-        if (after == entries_.begin() || std::prev(after)->first < key)
-            return nullptr;
-        return &std::prev(after)->second;
+                             [](const EdgeKey& k, const Entry& e) { return k < e.key; });
+        if (after == entries_.begin() || std::prev(after)->key < key)
+            return false;
+        piece = std::prev(after)->piece;
+        edge = std::prev(after)->edge;
+        return true;
     }
 
   private:
-    using Entry = std::pair<EdgeKey, std::pair<size_t, size_t>>;
+    struct Entry {
+        EdgeKey key;
+        size_t piece, edge, order;
+    };
     std::vector<Entry> entries_;
     std::map<EdgeKey, std::pair<size_t, size_t>> map_;
     bool ordered_ = true;
@@ -467,40 +481,48 @@ void mergePieces(std::vector<Piece>& pieces, bool keepStraight = false) {
         uint32_t versionP = 0, versionQ = 0;
         bool known = false;
     };
-    std::vector<bool> alive(pieces.size(), true);
-    std::vector<uint32_t> version(pieces.size(), 0);
-    std::vector<std::vector<Failure>> failures(pieces.size());
-    for (size_t p = 0; p < pieces.size(); ++p)
-        failures[p].resize(pieces[p].size());
+    const size_t count = pieces.size();
+    std::vector<bool> alive(count, true), touched(count);
+    std::vector<uint32_t> version(count, 0);
+    // The failures of piece p's edges start at failureStart[p]; a merged
+    // piece gets fresh ones at the end.
+    std::vector<Failure> failures;
+    std::vector<size_t> failureStart(count);
+    for (size_t p = 0; p < count; ++p) {
+        failureStart[p] = failures.size();
+        failures.resize(failures.size() + pieces[p].size());
+    }
+    EdgeIndex edges;
+    Piece merged;
     for (bool changed = true; changed;) {
         changed = false;
-        const EdgeIndex edges(pieces, alive);
-        std::vector<bool> touched(pieces.size(), false);
-        for (size_t p = 0; p < pieces.size(); ++p) {
+        edges.fill(pieces, alive);
+        std::fill(touched.begin(), touched.end(), false);
+        for (size_t p = 0; p < count; ++p) {
             if (!alive[p] || touched[p])
                 continue;
             const Piece& v = pieces[p];
             for (size_t i = 0; i < v.size(); ++i) {
-                const auto* found = edges.find(edgeKey(v[(i + 1) % v.size()], v[i]));
-                if (!found)
+                size_t q = 0, j = 0;
+                if (!edges.find(edgeKey(v[(i + 1) % v.size()], v[i]), q, j))
                     continue;
-                const auto [q, j] = *found;
                 if (q == p || !alive[q] || touched[q])
                     continue;
-                Failure& failure = failures[p][i];
+                Failure& failure = failures[failureStart[p] + i];
                 if (failure.known && failure.q == q && failure.j == j &&
                     failure.versionP == version[p] && failure.versionQ == version[q]) {
                     continue;
                 }
-                Piece merged = unite(v, i, pieces[q], j);
+                unite(v, i, pieces[q], j, merged);
                 if (!keepStraight)
                     simplify(merged);
                 if (!verticesConvexClockwise(merged, 0.0)) {
                     failure = {q, j, version[p], version[q], true};
                     continue;
                 }
-                pieces[p] = std::move(merged);
-                failures[p].assign(pieces[p].size(), Failure{});
+                pieces[p].swap(merged);
+                failureStart[p] = failures.size();
+                failures.resize(failures.size() + pieces[p].size());
                 ++version[p];
                 alive[q] = false;
                 touched[p] = touched[q] = true;
@@ -509,12 +531,15 @@ void mergePieces(std::vector<Piece>& pieces, bool keepStraight = false) {
             }
         }
     }
-    std::vector<Piece> kept;
-    for (size_t p = 0; p < pieces.size(); ++p) {
-        if (alive[p])
-            kept.push_back(std::move(pieces[p]));
+    size_t kept = 0;
+    for (size_t p = 0; p < count; ++p) {
+        if (alive[p]) {
+            if (kept != p)
+                pieces[kept] = std::move(pieces[p]);
+            ++kept;
+        }
     }
-    pieces = std::move(kept);
+    pieces.resize(kept);
 }
 
 // The part of convex piece p (clockwise on screen) that lies inside convex
@@ -560,19 +585,20 @@ double overlapArea(const Shape& p, const Shape& q, std::vector<Point2>& poly,
 void mergeAreaShapes(Area& area) {
     std::vector<Piece> pieces;
     const int32_t count = std::min(area.numShapes, static_cast<int32_t>(area.shapes.size()));
+    pieces.reserve(static_cast<size_t>(std::max(count, 0)));
     for (int32_t i = 0; i < count; ++i) {
-        const Shape& s = area.shapes[i];
+        Shape& s = area.shapes[i];
         const int32_t n = std::min(s.numVertices, static_cast<int32_t>(s.vertices.size()));
-        if (n >= 3)
-            pieces.emplace_back(s.vertices.begin(), s.vertices.begin() + n);
+        if (n >= 3) {
+            s.vertices.resize(static_cast<size_t>(n));
+            pieces.push_back(std::move(s.vertices));
+        }
     }
     mergePieces(pieces, true);
-    area.shapes.clear();
-    for (Piece& piece : pieces) {
-        Shape shape;
-        shape.vertices = std::move(piece);
-        shape.numVertices = static_cast<int32_t>(shape.vertices.size());
-        area.shapes.push_back(std::move(shape));
+    area.shapes.resize(pieces.size());
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        area.shapes[k].vertices = std::move(pieces[k]);
+        area.shapes[k].numVertices = static_cast<int32_t>(area.shapes[k].vertices.size());
     }
     area.numShapes = static_cast<int32_t>(area.shapes.size());
 }
