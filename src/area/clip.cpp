@@ -239,12 +239,42 @@ bool verticesConvexClockwise(std::span<const ShapeVertex> vertices, double minEd
             return false;  // a spike doubling back
         la = lb;
     }
-    double turning = 0;
+    // Once around: the turns add up to one full circle, not to two or more.
+    // Each turn's angle, summed, is off by a few units in the last place at
+    // most, and the exact turns add up to a whole number of circles: so below
+    // millions of corners the sum is near one circle exactly when the side's
+    // direction passes the positive x axis once, counted with its sense.
+    constexpr size_t kCountedCorners = size_t(1) << 24;
+    if (n >= kCountedCorners) {
+        double turning = 0;
+        for (size_t i = 0; i < n; ++i) {
+            double cross = 0, dot = 0;
+            turnOf(i, &cross, &dot);
+            turning += std::atan2(cross, dot);
+        }
+        return std::fabs(turning - 2 * kPi) < 1e-6;
+    }
+    int32_t passes = 0;
     for (size_t i = 0; i < n; ++i) {
+        const ShapeVertex& p = vertices[(i + n - 1) % n];
+        const ShapeVertex& c = vertices[i];
+        const ShapeVertex& q = vertices[(i + 1) % n];
+        const double ax = c.x - p.x, ay = c.y - p.y;
+        const double bx = q.x - c.x, by = q.y - c.y;
+        const bool up = ay < 0 && by >= 0;
+        if (!up && !(ay >= 0 && by < 0))
+            continue;
+        // Where the turn from a to b meets the x axis: beyond the origin when
+        // both lie to its right, before it when both lie to its left, else
+        // as the cross product says (the turn is then clearly bent, as spikes
+        // and turns the wrong way were refused above).
         double cross = 0, dot = 0;
         turnOf(i, &cross, &dot);
-        turning += std::atan2(cross, dot);
+        const bool right = ax > 0 && bx > 0   ? true
+                           : ax < 0 && bx < 0 ? false
+                                              : (up ? cross > 0 : cross < 0);
+        if (right)
+            passes += up ? 1 : -1;
     }
-    // Once around: the turns add up to one full circle, not to two or more.
-    return std::fabs(turning - 2 * kPi) < 1e-6;
+    return passes == 1;
 }

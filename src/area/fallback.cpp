@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <span>
 
@@ -403,36 +405,48 @@ EdgeKey edgeKey(const ShapeVertex& a, const ShapeVertex& b) {
 }
 
 // The edges of the living pieces, each key with the last piece and edge that
-// has it, as a map filled piece by piece, edge by edge, would hold it. Kept as
-// a sorted list, which is much cheaper to make; keys are compared as the map
-// compares them, so -0 and 0 are one key. An undefined coordinate fits no
-// order, so with one the map itself is used.
+// has it, as a map filled piece by piece, edge by edge, would hold it. Kept in
+// a hash table with open addressing, which is much cheaper to fill; keys are
+// equal as the map finds them equal, so -0 and 0 are one key. An undefined
+// coordinate is equal to nothing, yet the map would take it as equivalent to
+// keys it is compared with, so with one the map itself is used.
 class EdgeIndex {
   public:
     void fill(const std::vector<Piece>& pieces, const std::vector<bool>& alive) {
-        entries_.clear();
         map_.clear();
         ordered_ = true;
+        size_t count = 0;
         for (size_t p = 0; p < pieces.size(); ++p) {
+            if (alive[p])
+                count += pieces[p].size();
+        }
+        size_t size = 16;
+        while (size < 2 * count)
+            size *= 2;
+        slots_.assign(size, Slot{});
+        for (size_t p = 0; p < pieces.size() && ordered_; ++p) {
             if (!alive[p])
                 continue;
             const Piece& v = pieces[p];
             for (size_t i = 0; i < v.size(); ++i) {
                 const EdgeKey key = edgeKey(v[i], v[(i + 1) % v.size()]);
-                ordered_ = ordered_ && !std::isnan(key[0]) && !std::isnan(key[1]) &&
-                           !std::isnan(key[2]) && !std::isnan(key[3]);
-                entries_.push_back({key, p, i, entries_.size()});
+                if (std::isnan(key[0]) || std::isnan(key[1]) || std::isnan(key[2]) ||
+                    std::isnan(key[3])) {
+                    ordered_ = false;
+                    break;
+                }
+                Slot& slot = slots_[probe(key)];
+                slot = {key, p, i, true};
             }
         }
-        if (ordered_) {
-            std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-                if (a.key < b.key)
-                    return true;
-                return !(b.key < a.key) && a.order < b.order;
-            });
-        } else {
-            for (const Entry& e : entries_)
-                map_[e.key] = {e.piece, e.edge};
+        if (ordered_)
+            return;
+        for (size_t p = 0; p < pieces.size(); ++p) {
+            if (!alive[p])
+                continue;
+            const Piece& v = pieces[p];
+            for (size_t i = 0; i < v.size(); ++i)
+                map_[edgeKey(v[i], v[(i + 1) % v.size()])] = {p, i};
         }
     }
 
@@ -446,22 +460,40 @@ class EdgeIndex {
             edge = found->second.second;
             return true;
         }
-        const auto after =
-            std::upper_bound(entries_.begin(), entries_.end(), key,
-                             [](const EdgeKey& k, const Entry& e) { return k < e.key; });
-        if (after == entries_.begin() || std::prev(after)->key < key)
+        const Slot& slot = slots_[probe(key)];
+        if (!slot.used)
             return false;
-        piece = std::prev(after)->piece;
-        edge = std::prev(after)->edge;
+        piece = slot.piece;
+        edge = slot.edge;
         return true;
     }
 
   private:
-    struct Entry {
-        EdgeKey key;
-        size_t piece, edge, order;
+    struct Slot {
+        EdgeKey key{};
+        size_t piece = 0, edge = 0;
+        bool used = false;
     };
-    std::vector<Entry> entries_;
+
+    // The slot that holds the key, or the free one where it would go.
+    size_t probe(const EdgeKey& key) const {
+        uint64_t hash = 0x9e3779b97f4a7c15ull;
+        for (double d : key) {
+            const double value = d == 0 ? 0.0 : d;  // -0 and 0 alike
+            uint64_t bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            hash = (hash ^ bits) * 0x100000001b3ull;
+            hash ^= hash >> 29;
+        }
+        const size_t mask = slots_.size() - 1;
+        for (size_t k = hash & mask;; k = (k + 1) & mask) {
+            const Slot& slot = slots_[k];
+            if (!slot.used || slot.key == key)
+                return k;
+        }
+    }
+
+    std::vector<Slot> slots_;
     std::map<EdgeKey, std::pair<size_t, size_t>> map_;
     bool ordered_ = true;
 };
