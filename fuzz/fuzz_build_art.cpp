@@ -1,6 +1,7 @@
 // Build ART tiles. The first splitInput part names the tiles asked for (16-bit
 // signed numbers, as the map's tile fields hold them), ordered and without
-// repeats as the texture export asks for them; the second is the art file.
+// repeats as the texture export asks for them; the second is the art file,
+// read by the export and for the tiles' sizes.
 #include <algorithm>
 
 #include "fuzz_common.h"
@@ -26,5 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     loadBuildArt(reader, requested, list, palette);
     checkTextureList(list);
     releaseTextureList(list);
+    BuildTileSizes tiles;
+    setReaderData(reader, parts[1], "tiles000.art");
+    readArtTileSizes(reader, tiles);
+    for (int32_t tile : requested)
+        tileSize(tiles, tile);
     return 0;
 }

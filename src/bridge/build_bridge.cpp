@@ -48,28 +48,96 @@ void claimWalls(MapData& map) {
     }
 }
 
-// How Build lays a wall's texture: xrepeat times eight columns across the
-// whole wall from its first point, moved by xpanning (mirrored with x-flip);
-// yrepeat / 2048 rows to a height unit, row 0 at the anchor height. (ypanning
-// moves by a share of the image's height, which is not known here, and is
-// left out.)
-TextureMapping buildWallMapping(const BuildWall& wall, const BuildWall& next, int32_t anchor) {
+// The power of two at which Build wraps a picture's side: 2 to the side's
+// binary logarithm (at least 2). Walls round it up to the power above and
+// scroll their rows through all of it; floors round down.
+int32_t wrapSize(uint16_t side, bool roundUp) {
+    int32_t power = 15;
+    while (power > 1 && (1 << power) > side)
+        --power;
+    if (roundUp && (1 << power) != side)
+        ++power;
+    return 1 << power;
+}
+
+// Panning counts in 256ths of the wrapped side; unknown without the picture.
+double panningTexels(uint8_t panning, uint16_t side, bool roundUp) {
+    return side == 0 ? 0.0 : panning * wrapSize(side, roundUp) / 256.0;
+}
+
+// How Build lays one part of a wall. Columns: xrepeat times eight across the
+// whole wall from its first point (x-flipped, counted back from its second
+// point), then xpanning. Rows: yrepeat / 2048 to a height unit, row 0 at the
+// anchor height, then ypanning; y-flipped, both count the other way.
+// `looks` is the wall whose panning, picture and y-flip the part shows: the
+// wall itself, or the next wall for a bottom taken from it. The repeats and
+// the x-flip stay the wall's own.
+TextureMapping buildWallMapping(const BuildWall& wall, const BuildWall& second,
+                                const BuildWall& looks, int32_t anchor, TileSize picture) {
     TextureMapping mapping;
     // In doubles: the difference of two 32-bit coordinates can overflow.
-    const double dx = static_cast<double>(next.x) - wall.x;
-    const double dy = static_cast<double>(next.y) - wall.y;
-    const double length = std::hypot(dx, dy);
-    if (length > 0) {
-        const double perUnit = 8.0 * wall.repeatX / length;
+    const double dx = static_cast<double>(second.x) - wall.x;
+    const double dy = static_cast<double>(second.y) - wall.y;
+    const double lengthSquared = dx * dx + dy * dy;
+    if (lengthSquared > 0) {
+        const double columns = 8.0 * wall.repeatX;
         const double flip = (wall.stat & buildLayout::wallFlipX) ? -1.0 : 1.0;
-        mapping.u[0] = flip * perUnit * dx / length;
-        mapping.u[1] = flip * perUnit * dy / length;
-        mapping.u[3] = flip * (wall.panX - perUnit * (wall.x * dx + wall.y * dy) / length) -
-                       (flip < 0 ? 1 : 0);
+        mapping.u[0] = flip * columns * dx / lengthSquared;
+        mapping.u[1] = flip * columns * dy / lengthSquared;
+        mapping.u[3] = (flip < 0 ? columns : 0.0) -
+                       flip * columns * (wall.x * dx + wall.y * dy) / lengthSquared + looks.panX;
     }
-    mapping.v[2] = wall.repeatY / 2048.0;
-    mapping.v[3] = -mapping.v[2] * anchor;
+    const double sign = (looks.stat & buildLayout::wallFlipY) ? -1.0 : 1.0;
+    const double rows = wall.repeatY / 2048.0;
+    mapping.v[2] = sign * rows;
+    mapping.v[3] = sign * (panningTexels(looks.panY, picture.height, true) - rows * anchor);
     return mapping;
+}
+
+struct PlaneLook {
+    int16_t stat = 0;
+    uint8_t panX = 0, panY = 0;
+    int16_t tile = 0;
+};
+
+// How Build lays a flat floor or ceiling: sixteen map units to a texel (eight
+// at half scale), columns along x and rows along -y; laid relative to the
+// sector's first wall, columns run along that wall from its first point and
+// rows across it into the sector. Then the two may change places and each be
+// flipped, and the panning moves them by 256ths of the picture's sides. None
+// for a sloped plane (left as the map tools lay it), for the sky, and for a
+// relative plane whose first wall has no length.
+bool buildPlaneMapping(const PlaneLook& look, const BuildWall* first, const BuildWall* second,
+                       const BuildTileSizes& tiles, TextureMapping& mapping) {
+    if (look.stat & (buildLayout::planeSloped | buildLayout::planeParallax))
+        return false;
+    const double step = (look.stat & buildLayout::planeHalfScale) ? 1.0 / 8 : 1.0 / 16;
+    double column[3] = {step, 0, 0}, row[3] = {0, -step, 0};  // x, y, constant
+    if (look.stat & buildLayout::planeRelative) {
+        if (!first || !second)
+            return false;
+        const double dx = static_cast<double>(second->x) - first->x;
+        const double dy = static_cast<double>(second->y) - first->y;
+        const double length = std::hypot(dx, dy);
+        if (!(length > 0))
+            return false;
+        const double fx = dx / length * step, fy = dy / length * step;
+        column[0] = fx, column[1] = fy, column[2] = -(fx * first->x + fy * first->y);
+        row[0] = -fy, row[1] = fx, row[2] = fy * first->x - fx * first->y;
+    }
+    if (look.stat & buildLayout::planeSwapAxes)
+        std::swap(column, row);
+    for (double& c : column)
+        c *= (look.stat & buildLayout::planeFlipX) ? -1 : 1;
+    for (double& c : row)
+        c *= (look.stat & buildLayout::planeFlipY) ? -1 : 1;
+    const TileSize picture = tileSize(tiles, look.tile);
+    mapping = TextureMapping{};
+    mapping.u[0] = column[0], mapping.u[1] = column[1];
+    mapping.u[3] = column[2] + panningTexels(look.panX, picture.width, false);
+    mapping.v[0] = row[0], mapping.v[1] = row[1];
+    mapping.v[3] = row[2] + panningTexels(look.panY, picture.height, false);
+    return true;
 }
 
 // The sector owning each wall, -1 for a wall no sector lists.
@@ -115,7 +183,7 @@ int32_t buildAngleDegrees(int32_t angle) {
     return static_cast<int32_t>(std::lround(steps * 360.0 / 2048.0)) % 360;
 }
 
-MapData bridgeBuild(const BuildMap& build) {
+MapData bridgeBuild(const BuildMap& build, const BuildTileSizes& tiles) {
     MapData map;
     if (build.numSectors <= 0 || build.numWalls <= 0 ||
         build.sectors.size() < static_cast<size_t>(build.numSectors) ||
@@ -137,6 +205,22 @@ MapData bridgeBuild(const BuildMap& build) {
         const int32_t floorTexture = tileTexture(map, from.floorTile);
         to.floor = buildPlane(from.floorZ, from.floorStat, from.floorSlope, floorTexture);
         to.traits = buildSectorTraits(from);
+
+        const BuildWall* first = nullptr;
+        const BuildWall* second = nullptr;
+        if (from.wallPtr >= 0 && from.wallPtr < map.numWalls) {
+            first = &build.walls[static_cast<size_t>(from.wallPtr)];
+            if (first->pt2 >= 0 && first->pt2 < map.numWalls)
+                second = &build.walls[static_cast<size_t>(first->pt2)];
+        }
+        TextureMapping mapping;
+        if (buildPlaneMapping(
+                {from.ceilingStat, from.ceilingPanX, from.ceilingPanY, from.ceilingTile}, first,
+                second, tiles, mapping))
+            to.ceiling.mapping = keepTextureMapping(map, mapping);
+        if (buildPlaneMapping({from.floorStat, from.floorPanX, from.floorPanY, from.floorTile},
+                              first, second, tiles, mapping))
+            to.floor.mapping = keepTextureMapping(map, mapping);
     }
 
     const std::vector<int32_t> owner = wallSectors(build);
@@ -154,31 +238,38 @@ MapData bridgeBuild(const BuildMap& build) {
             (from.stat & buildLayout::wallMasked) ? tileTexture(map, from.overTile) : -1);
         // A damaged map may name a neighbour outside the wall array; such a
         // wall keeps its own tile, as one without a neighbour does.
-        int16_t lowerTile = from.tile;
+        const BuildWall* lowerLooks = &from;
         if ((from.stat & buildLayout::wallLowerFromNext) && from.nextWall >= 0 &&
             from.nextWall < map.numWalls) {
-            lowerTile = build.walls[from.nextWall].tile;
+            lowerLooks = &build.walls[static_cast<size_t>(from.nextWall)];
         }
-        to.lower = buildSurface(tileTexture(map, lowerTile));
+        to.lower = buildSurface(tileTexture(map, lowerLooks->tile));
 
         const int32_t own = owner[static_cast<size_t>(i)];
         // A repeat of 0 shows one column or row over the whole wall: no mapping.
         if (own >= 0 && inside(from.pt2, map.numWalls) && from.repeatX > 0 && from.repeatY > 0) {
             const BuildSector& sector = build.sectors[static_cast<size_t>(own)];
-            const BuildWall& next = build.walls[static_cast<size_t>(from.pt2)];
-            const bool bottom = (from.stat & buildLayout::wallAlignBottom) != 0;
-            int32_t upperAnchor = bottom ? sector.floorZ : sector.ceilingZ;
-            int32_t lowerAnchor = sector.ceilingZ;
+            const BuildWall& second = build.walls[static_cast<size_t>(from.pt2)];
+            auto alignedBottom = [](const BuildWall& w) {
+                return (w.stat & buildLayout::wallAlignBottom) != 0;
+            };
+            // A solid wall hangs from the ceiling, or stands on the floor.
+            int32_t upperAnchor = alignedBottom(from) ? sector.floorZ : sector.ceilingZ;
+            int32_t lowerAnchor = upperAnchor;
             if (inside(from.nextSector, build.numSectors)) {
                 // Above an opening from the neighbour's ceiling, below it from
                 // the neighbour's floor; aligned to the bottom, both from this
-                // sector's ceiling.
+                // sector's ceiling. A bottom taken from the next wall follows
+                // that wall's bit.
                 const BuildSector& other = build.sectors[static_cast<size_t>(from.nextSector)];
-                upperAnchor = bottom ? sector.ceilingZ : other.ceilingZ;
-                lowerAnchor = bottom ? sector.ceilingZ : other.floorZ;
+                upperAnchor = alignedBottom(from) ? sector.ceilingZ : other.ceilingZ;
+                lowerAnchor = alignedBottom(*lowerLooks) ? sector.ceilingZ : other.floorZ;
             }
-            to.upper.mapping = keepTextureMapping(map, buildWallMapping(from, next, upperAnchor));
-            to.lower.mapping = keepTextureMapping(map, buildWallMapping(from, next, lowerAnchor));
+            to.upper.mapping = keepTextureMapping(
+                map, buildWallMapping(from, second, from, upperAnchor, tileSize(tiles, from.tile)));
+            to.lower.mapping =
+                keepTextureMapping(map, buildWallMapping(from, second, *lowerLooks, lowerAnchor,
+                                                         tileSize(tiles, lowerLooks->tile)));
         }
     }
 

@@ -52,10 +52,15 @@ void printCountChange(const char* label, int32_t count, int32_t before) {
 }  // namespace
 
 void loadBuildSource(const ResourceSet& set, const std::string& sourceName, MapData& map) {
+    // Only aligned surfaces need the tiles' sizes: their panning counts in
+    // shares of the picture.
+    BuildTileSizes tiles;
+    if (runState().settings.runFlags & FLAG_ALIGN_TEXTURES)
+        tiles = loadBuildTileSizes(set);
     loadOneLump<BuildMap>(
         set, sourceName, map, loadBuild,
-        [](const BuildMap& build, MapData& to) { to = bridgeBuild(build); }, releaseBuildMap,
-        looksLikeBuildMap);
+        [&tiles](const BuildMap& build, MapData& to) { to = bridgeBuild(build, tiles); },
+        releaseBuildMap, looksLikeBuildMap);
 }
 
 void loadJediSource(const ResourceSet& set, const std::string& sourceName, MapData& map) {

@@ -115,7 +115,12 @@ constexpr int16_t wallLowerFromNext = 2;
 constexpr int16_t wallAlignBottom = 4;  // solid: image on the floor; parts: from the own ceiling
 constexpr int16_t wallFlipX = 8;
 constexpr int16_t wallMasked = 16;
+constexpr int16_t wallFlipY = 256;
 constexpr int16_t planeParallax = 1;  // a ceiling that shows the sky
+constexpr int16_t planeSwapAxes = 4;  // columns and rows change places
+constexpr int16_t planeFlipX = 16;
+constexpr int16_t planeFlipY = 32;
+constexpr int16_t planeRelative = 64;  // laid along the sector's first wall
 // Duke's sector tags of the doors whose ceiling comes down to the floor.
 constexpr int16_t lotagCeilingDoor = 20;
 constexpr int16_t lotagSplitDoor = 22;

@@ -21,9 +21,9 @@ bool samePoint(const ShapeVertex& a, const ShapeVertex& b) {
 }
 
 bool sameSurface(const SurfaceTexture& a, const SurfaceTexture& b) {
-    return a.texture == b.texture && a.flags == b.flags && a.rotation == b.rotation &&
-           a.offset[0] == b.offset[0] && a.offset[1] == b.offset[1] && a.scale[0] == b.scale[0] &&
-           a.scale[1] == b.scale[1];
+    return a.texture == b.texture && a.mapping == b.mapping && a.flags == b.flags &&
+           a.rotation == b.rotation && a.offset[0] == b.offset[0] && a.offset[1] == b.offset[1] &&
+           a.scale[0] == b.scale[0] && a.scale[1] == b.scale[1];
 }
 
 bool horizontal(const BrushFace& face);
@@ -165,12 +165,19 @@ void splitAtNeighbourCorners(std::vector<Shape>& shapes, const std::vector<bool>
 }
 
 // Drops corner i when it lies straight between its neighbours; the side
-// before it keeps a texture if either of the two had one.
-bool dropStraightCorner(std::vector<ShapeVertex>& corners, size_t i) {
+// before it keeps a texture if either of the two had one. A corner between
+// two seen sides that look different stays: the writer cuts the piece there,
+// so that each keeps its own face.
+bool dropStraightCorner(std::vector<ShapeVertex>& corners, size_t i, int32_t hiddenTexture) {
     const size_t n = corners.size();
     if (n <= 3 || i >= n || !insideEdge(corners[(i + n - 1) % n], corners[(i + 1) % n], corners[i]))
         return false;
     ShapeVertex& prev = corners[(i + n - 1) % n];
+    auto seen = [&](const SurfaceTexture& s) {
+        return s.texture >= 0 && s.texture != hiddenTexture;
+    };
+    if (seen(prev.edge) && seen(corners[i].edge) && !sameSurface(prev.edge, corners[i].edge))
+        return false;
     if (prev.edge.texture < 0 && corners[i].edge.texture >= 0)
         prev.edge = corners[i].edge;
     corners.erase(corners.begin() + static_cast<std::ptrdiff_t>(i));
@@ -178,10 +185,11 @@ bool dropStraightCorner(std::vector<ShapeVertex>& corners, size_t i) {
 }
 
 // Corners on a straight line through their neighbours, as the convex test
-// sees them, go: they would give a brush two sides in one plane.
-void dropNearlyStraightCorners(std::vector<ShapeVertex>& corners) {
+// sees them, go where one face can show both sides: they would give a brush
+// two sides in one plane.
+void dropNearlyStraightCorners(std::vector<ShapeVertex>& corners, int32_t hiddenTexture) {
     for (size_t i = 0; i < corners.size();) {
-        if (!dropStraightCorner(corners, i))
+        if (!dropStraightCorner(corners, i, hiddenTexture))
             ++i;
     }
 }
@@ -238,7 +246,7 @@ int32_t joinAcross(std::vector<Shape>& shapes, std::vector<bool>& alive, EdgeMap
     return other;
 }
 
-int32_t mergeAreaPieces(Area& area) {
+int32_t mergeAreaPieces(Area& area, int32_t hiddenTexture) {
     std::vector<Shape>& shapes = area.shapes;
     const size_t count = std::min<size_t>(shapes.size(), static_cast<size_t>(area.numShapes));
     std::vector<bool> alive(count, false);
@@ -278,7 +286,7 @@ int32_t mergeAreaPieces(Area& area) {
     for (size_t s = 0; s < count; ++s) {
         if (!alive[s])
             continue;
-        dropNearlyStraightCorners(shapes[s].vertices);
+        dropNearlyStraightCorners(shapes[s].vertices, hiddenTexture);
         shapes[s].numVertices = static_cast<int32_t>(shapes[s].vertices.size());
         kept.push_back(std::move(shapes[s]));
     }
@@ -344,7 +352,7 @@ int32_t mergeSlabPieces(MapData& map) {
     for (int32_t a = 0; a < count; ++a) {
         Area& area = map.areas[a];
         if (area.kind == AREA_FLOOR || area.kind == AREA_CEILING)
-            mergeAreaPieces(area);
+            mergeAreaPieces(area, map.play.hiddenTexture);
     }
     return static_cast<int32_t>(before.brushes - countBrushes(map).brushes);
 }

@@ -4,19 +4,6 @@
 
 #include "base/print.h"
 
-namespace artLayout {
-constexpr uint32_t headerSize = 16;  // version, tile count, localStart, localEnd
-constexpr uint32_t version = 1;
-constexpr uint32_t tableBytesPerTile = 8;  // 16-bit width, 16-bit height, 32-bit animation word
-}  // namespace artLayout
-
-std::string artFileName(int32_t fileNumber) {
-    std::string digits = std::to_string(fileNumber);
-    if (digits.size() < 3)
-        digits.insert(0, 3 - digits.size(), '0');
-    return "TILES" + digits + ".ART";
-}
-
 int32_t loadBuildArt(ByteReader& reader, const std::vector<int32_t>& requested, TextureList& list,
                      const Palette& palette) {
     printMessage(4, "[[loadBuildArt]]");

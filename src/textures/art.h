@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/byte_reader.h"
+#include "map/build_art.h"
 #include "textures/canvas.h"
 #include "textures/palette.h"
 
@@ -15,5 +16,3 @@
 // next art file, 1 to stop: every requested tile found, or the file unusable.
 int32_t loadBuildArt(ByteReader& reader, const std::vector<int32_t>& requested, TextureList& list,
                      const Palette& palette);
-// "TILES" + the number with at least three digits + ".ART".
-std::string artFileName(int32_t fileNumber);

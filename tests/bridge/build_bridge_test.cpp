@@ -232,9 +232,9 @@ TEST(BuildPlayable, SectorLightSkyAndDoors) {
 }
 
 // Where a wall's texture lies: xrepeat times eight columns across the whole
-// wall from its first point, after xpanning (mirrored with x-flip), yrepeat /
-// 2048 rows to a height unit from the ceiling (the floor when aligned to the
-// bottom).
+// wall from its first point (x-flipped, from its second), then xpanning;
+// yrepeat / 2048 rows to a height unit from the ceiling (the floor when
+// aligned to the bottom).
 TEST_F(BridgeBuild, WallMappingsFollowRepeatPanningFlipAndAlignment) {
     struct Case {
         int16_t stat;
@@ -243,8 +243,8 @@ TEST_F(BridgeBuild, WallMappingsFollowRepeatPanningFlipAndAlignment) {
     };
     const Case cases[] = {
         {0, 4, 4 + 64, -16384},
-        {8, -4 - 1, -4 - 1 - 64, -16384},  // x-flip
-        {4, 4, 4 + 64, 0},                 // aligned to the bottom: on the floor
+        {8, 64 + 4, 4, -16384},  // x-flip: counted back from the second point
+        {4, 4, 4 + 64, 0},       // aligned to the bottom: on the floor
     };
     for (const Case& c : cases) {
         BuildMapBuilder builder(7);

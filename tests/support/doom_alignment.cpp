@@ -130,7 +130,17 @@ bool parseFace(const std::string& line, Face& f) {
     return true;
 }
 
-std::vector<Brush> readBrushes(const std::string& text) {
+// The face as it lies in the level: its points moved back, and its shifts
+// with them, so that every point of the level keeps its texel.
+void moveBack(Face& f, const MapMove& moved) {
+    const Vec3 m{moved.x, moved.y, moved.z};
+    for (Vec3& p : f.p)
+        p = {p.x + m.x, p.y + m.y, p.z + m.z};
+    for (int i = 0; i < 2; ++i)
+        f.shift[i] -= dot(f.vecs[i], m);
+}
+
+std::vector<Brush> readBrushes(const std::string& text, const MapMove& moved = {}) {
     std::vector<Brush> brushes;
     std::istringstream in(text);
     std::string line;
@@ -156,6 +166,7 @@ std::vector<Brush> readBrushes(const std::string& text) {
         Face f;
         if (!parseFace(line, f))
             continue;
+        moveBack(f, moved);
         brushes.back().faces.push_back(f);
     }
     for (Brush& b : brushes) {
@@ -209,7 +220,8 @@ struct Part {
 }  // namespace
 
 DoomAlignment measureDoomAlignment(const std::string& wadPath, const std::string& mapName,
-                                   const std::string& mapText, std::ostream* faults) {
+                                   const std::string& mapText, std::ostream* faults,
+                                   const MapMove& moved) {
     DoomAlignment figures;
     ResourceSet set;
     StringPool list;
@@ -284,7 +296,7 @@ DoomAlignment measureDoomAlignment(const std::string& wadPath, const std::string
         }
     }
 
-    for (const Brush& brush : readBrushes(mapText)) {
+    for (const Brush& brush : readBrushes(mapText, moved)) {
         for (const Face& face : brush.faces) {
             if (baseName(face.name) == "-")
                 ++figures.facesWrittenDash;
@@ -375,6 +387,22 @@ DoomAlignment measureDoomAlignment(const std::string& wadPath, const std::string
     releaseResources(set);
     poolRelease(list);
     return figures;
+}
+
+MapMove mapMoveBetween(const std::string& mapText, const std::string& movedText) {
+    auto smallest = [](const std::string& text) {
+        Vec3 least{1e300, 1e300, 1e300};
+        for (const Brush& brush : readBrushes(text)) {
+            for (const Face& f : brush.faces) {
+                for (const Vec3& p : f.p)
+                    least = {std::min(least.x, p.x), std::min(least.y, p.y),
+                             std::min(least.z, p.z)};
+            }
+        }
+        return least;
+    };
+    const Vec3 a = smallest(mapText), b = smallest(movedText);
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
 
 bool faceTexel(const std::string& faceLine, double x, double y, double z, double& s, double& t) {

@@ -25,11 +25,21 @@ struct DoomAlignment {
     int32_t facesWrittenDash = 0;  // faces of the whole file written "-"
 };
 
+// How far a written map was moved: the level's point p is written at p - moved
+// (in written units).
+struct MapMove {
+    double x = 0, y = 0, z = 0;
+};
+
 // The level mapName of the WAD wadPath against the text of its .map.
 // Names in faces are compared after their last "/".
 // With faults given, every part that is not right in all four is listed there.
 DoomAlignment measureDoomAlignment(const std::string& wadPath, const std::string& mapName,
-                                   const std::string& mapText, std::ostream* faults = nullptr);
+                                   const std::string& mapText, std::ostream* faults = nullptr,
+                                   const MapMove& moved = {});
+// How far one written map lies from another of the same level: the
+// difference of their smallest coordinates, axis by axis.
+MapMove mapMoveBetween(const std::string& mapText, const std::string& movedText);
 std::string describe(const DoomAlignment& figures);
 
 // The texel (s, t) that the Quake tools give the point (x, y, z) of the face

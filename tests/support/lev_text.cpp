@@ -44,13 +44,14 @@ LevText& LevText::numSectors(int32_t count) {
 }
 
 LevText& LevText::sector(int32_t index, const std::vector<std::pair<double, double>>& vertices,
-                         double floorAltitude, double ceilingAltitude, std::vector<LevWall> walls) {
+                         double floorAltitude, double ceilingAltitude, std::vector<LevWall> walls,
+                         const LevSurface& floor, const LevSurface& ceiling) {
     line("SECTOR " + std::to_string(index));
     line(" NAME");
     line(" AMBIENT 31");
-    line(" FLOOR TEXTURE 0 0.00 0.00 0");
+    line(" FLOOR TEXTURE " + surfaceFields(floor));
     line(" FLOOR ALTITUDE " + number(floorAltitude));
-    line(" CEILING TEXTURE 0 0.00 0.00 0");
+    line(" CEILING TEXTURE " + surfaceFields(ceiling));
     line(" CEILING ALTITUDE " + number(ceilingAltitude));
     line(" SECOND ALTITUDE 0.00");
     line(" FLAGS 0 0 0");

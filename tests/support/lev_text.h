@@ -41,9 +41,11 @@ class LevText {
     // of a ring listed counter-clockwise seen from above (z north). (The
     // game's files list rings clockwise with left vertex i and right i + 1,
     // which is the same outline.)
+    // The planes show texture 0 without offsets unless given.
     LevText& sector(int32_t index, const std::vector<std::pair<double, double>>& vertices,
                     double floorAltitude = 0.0, double ceilingAltitude = -16.0,
-                    std::vector<LevWall> walls = {});
+                    std::vector<LevWall> walls = {}, const LevSurface& floor = {},
+                    const LevSurface& ceiling = {});
     // The 36-field WALL line of the game's files.
     static std::string wallLine(const LevWall& wall);
 
