@@ -20,6 +20,15 @@ constexpr double kPi = 3.141592653589793;
 // yet cost a corner test per vertex on every split of a large shape.
 int32_t clipShapeOf(Shape& shape, Shape& newShape, bool clean);
 
+// splitShape; shapeClean tells that the shape is as cleanArea leaves it, so
+// that only the pieces' cut corners need to be looked at when they are
+// cleaned for their winding test.
+bool splitShapeOf(const Shape& shape, int32_t a, int32_t b, Shape& piece0, Shape& piece1,
+                  bool shapeClean);
+
+// Whether a shape, cleaned already, runs counter-clockwise on screen.
+bool windsCounterClockwise(const Shape& shape);
+
 }  // namespace
 
 bool areaClip(Area& area) {
@@ -89,7 +98,7 @@ int32_t clipShapeOf(Shape& shape, Shape& newShape, bool clean) {
         if (m == -1)
             continue;
         Shape piece0, piece1;
-        if (splitShape(shape, i, m, piece0, piece1)) {
+        if (splitShapeOf(shape, i, m, piece0, piece1, true)) {
             shape = std::move(piece0);
             newShape = std::move(piece1);
             return CLIP_SPLIT;
@@ -105,6 +114,13 @@ int32_t clipShapeOf(Shape& shape, Shape& newShape, bool clean) {
 }  // namespace
 
 bool splitShape(const Shape& shape, int32_t a, int32_t b, Shape& piece0, Shape& piece1) {
+    return splitShapeOf(shape, a, b, piece0, piece1, false);
+}
+
+namespace {
+
+bool splitShapeOf(const Shape& shape, int32_t a, int32_t b, Shape& piece0, Shape& piece1,
+                  bool shapeClean) {
     emptyShape(piece0);
     emptyShape(piece1);
     const int32_t n = shape.numVertices;
@@ -129,8 +145,16 @@ bool splitShape(const Shape& shape, int32_t a, int32_t b, Shape& piece0, Shape& 
     piece0.numVertices = static_cast<int32_t>(piece0.vertices.size());
     piece1.numVertices = static_cast<int32_t>(piece1.vertices.size());
 
-    const bool ccw0 = isCounterClockwise(piece0);
-    const bool ccw1 = isCounterClockwise(piece1);
+    // The forward piece's cut corners are its first and last vertex, the
+    // other piece's its first two.
+    auto counterClockwise = [&](Shape& piece) {
+        if (!shapeClean)
+            return isCounterClockwise(piece);
+        const int32_t last = &piece == &forward ? piece.numVertices - 1 : 1;
+        return cleanCutPiece(piece, 0, last) && windsCounterClockwise(piece);
+    };
+    const bool ccw0 = counterClockwise(piece0);
+    const bool ccw1 = counterClockwise(piece1);
     if (ccw0)
         printMessage(3, "aShape[0] is counter-clockwise");
     if (ccw1)
@@ -142,8 +166,6 @@ bool splitShape(const Shape& shape, int32_t a, int32_t b, Shape& piece0, Shape& 
     }
     return true;
 }
-
-namespace {
 
 // How many times the sides' direction turns once around, anticlockwise in the
 // frame of the numbers: the winding of the direction vectors about the
@@ -173,11 +195,7 @@ int32_t turningNumber(const Shape& shape) {
     return winding;
 }
 
-}  // namespace
-
-bool isCounterClockwise(Shape& shape) {
-    if (!cleanArea(shape))
-        return false;
+bool windsCounterClockwise(const Shape& shape) {
     const int32_t n = shape.numVertices;
     // The corner angles add up to 180 n - 360 w for a turning number w, so
     // the average passes 180 exactly when w is negative. Only when w is 0 does
@@ -194,6 +212,12 @@ bool isCounterClockwise(Shape& shape) {
         previous = current;
     }
     return sum / n > 180.0;
+}
+
+}  // namespace
+
+bool isCounterClockwise(Shape& shape) {
+    return cleanArea(shape) && windsCounterClockwise(shape);
 }
 
 bool shapeIsConvexClockwise(const Shape& shape) {
