@@ -243,25 +243,34 @@ bool verticesConvexClockwise(std::span<const ShapeVertex> vertices, double minEd
         *cross = ax * by - ay * bx;
         *dot = ax * bx + ay * by;
     };
-    // Every corner is checked before any angle is summed: most shapes that
-    // fail, fail at a corner. Each edge's length serves both its corners.
-    double la = std::hypot(vertices[0].x - vertices[n - 1].x, vertices[0].y - vertices[n - 1].y);
+    // Every corner is checked before the turns are counted: most shapes that
+    // fail, fail at a corner. The sides' lengths are needed only for the
+    // shortest side and for corners that turn back or the wrong way.
+    const double shortest = minEdgeLength * minEdgeLength * (1 + 1e-9);
     for (size_t i = 0; i < n; ++i) {
+        const ShapeVertex& p = vertices[(i + n - 1) % n];
         const ShapeVertex& c = vertices[i];
         const ShapeVertex& q = vertices[(i + 1) % n];
         if (!std::isfinite(c.x) || !std::isfinite(c.y))
             return false;
-        const double lb = std::hypot(q.x - c.x, q.y - c.y);
-        if (lb < minEdgeLength || lb == 0)
-            return false;
+        const double ax = c.x - p.x, ay = c.y - p.y;
+        const double bx = q.x - c.x, by = q.y - c.y;
+        if (minEdgeLength > 0 && !(bx * bx + by * by > shortest)) {
+            const double lb = std::hypot(bx, by);
+            if (lb < minEdgeLength || lb == 0)
+                return false;
+        } else if (bx == 0 && by == 0) {
+            return false;  // a side of no length
+        }
         double cross = 0, dot = 0;
         turnOf(i, &cross, &dot);
-        const double straight = CLIP_STRAIGHT_TOLERANCE * la * lb;
+        if (cross >= 0 && dot >= 0)
+            continue;  // neither test below can refuse it
+        const double straight = CLIP_STRAIGHT_TOLERANCE * std::hypot(ax, ay) * std::hypot(bx, by);
         if (cross < -straight)
             return false;
         if (cross <= straight && dot < 0)
             return false;  // a spike doubling back
-        la = lb;
     }
     // Once around: the turns add up to one full circle, not to two or more.
     // Each turn's angle, summed, is off by a few units in the last place at

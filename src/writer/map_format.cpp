@@ -187,10 +187,17 @@ bool cornersConvex(const std::vector<Corner>& corners) {
 // Three corners in a row: the middle one lies on the straight side from
 // the first to the last (within rounding of the cut points).
 bool straightCorner(const Corner& prev, const Corner& cur, const Corner& next) {
-    const double lengths =
-        std::hypot(cur.x - prev.x, cur.y - prev.y) * std::hypot(next.x - cur.x, next.y - cur.y);
-    return std::fabs(cross(prev, cur, next)) <= CLIP_STRAIGHT_TOLERANCE * lengths &&
-           dot(prev, cur, next) > 0;
+    if (!(dot(prev, cur, next) > 0))
+        return false;
+    // A side is never longer than its two legs together: a corner bent
+    // clearly more than that bound allows is decided without the lengths.
+    const double ax = cur.x - prev.x, ay = cur.y - prev.y;
+    const double bx = next.x - cur.x, by = next.y - cur.y;
+    const double turn = std::fabs(cross(prev, cur, next));
+    const double longest = (std::fabs(ax) + std::fabs(ay)) * (std::fabs(bx) + std::fabs(by));
+    if (turn > CLIP_STRAIGHT_TOLERANCE * (longest * (1 + 1e-9)))
+        return false;
+    return turn <= CLIP_STRAIGHT_TOLERANCE * (std::hypot(ax, ay) * std::hypot(bx, by));
 }
 
 // Same texture laid the same way, or one of them hidden: two such sides may

@@ -301,7 +301,7 @@ TEST_F(ClipTest, PillarRoomBecomesConvexPiecesCoveringTheFloor) {
 // with corners bent by a hair right where the direction crosses the axis,
 // and all of them turned.
 TEST_F(ClipTest, ConvexTestAnswersAsTheSumOfTurnsDoes) {
-    auto bySum = [](const std::vector<ShapeVertex>& v) {
+    auto bySum = [](const std::vector<ShapeVertex>& v, double minEdge) {
         const size_t n = v.size();
         double turning = 0;
         for (size_t i = 0; i < n; ++i) {
@@ -312,7 +312,7 @@ TEST_F(ClipTest, ConvexTestAnswersAsTheSumOfTurnsDoes) {
             const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
             const double cross = ax * by - ay * bx, dot = ax * bx + ay * by;
             const double straight = CLIP_STRAIGHT_TOLERANCE * la * lb;
-            if (lb == 0 || cross < -straight || (cross <= straight && dot < 0))
+            if (lb < minEdge || lb == 0 || cross < -straight || (cross <= straight && dot < 0))
                 return false;
             turning += std::atan2(cross, dot);
         }
@@ -336,6 +336,11 @@ TEST_F(ClipTest, ConvexTestAnswersAsTheSumOfTurnsDoes) {
             }
         }
     }
+    // Sides just as long as the shortest allowed, and a hair shorter.
+    for (double side : {1.5, std::nextafter(1.5, 0.0)}) {
+        rings.push_back(shapeOf({{0, 0}, {side * 0.6, side * 0.8}, {0, 10}, {-5, 5}}).vertices);
+        rings.push_back(shapeOf({{0, 0}, {side, 0}, {side, 10}, {0, 10}}).vertices);
+    }
     // Straight sides along the axis with a point a hair off them.
     for (double hair : {1e-7, -1e-7, 1e-12, -1e-12, 0.0}) {
         rings.push_back({shapeOf({{0, 0}, {50, hair}, {100, 0}, {100, 100}, {0, 100}}).vertices});
@@ -352,9 +357,12 @@ TEST_F(ClipTest, ConvexTestAnswersAsTheSumOfTurnsDoes) {
     }
     int32_t convex = 0;
     for (const auto& ring : rings) {
-        const bool expected = bySum(ring);
-        convex += expected;
-        EXPECT_EQ(verticesConvexClockwise(ring, 0.0), expected) << ring.size();
+        for (double minEdge : {0.0, 1.0, 1.5}) {
+            const bool expected = bySum(ring, minEdge);
+            convex += expected;
+            EXPECT_EQ(verticesConvexClockwise(ring, minEdge), expected)
+                << ring.size() << " " << minEdge;
+        }
     }
     EXPECT_GT(convex, 100);
 }
