@@ -423,7 +423,8 @@ class EdgeIndex {
         size_t size = 16;
         while (size < 2 * count)
             size *= 2;
-        slots_.assign(size, Slot{});
+        slots_.assign(size, kFree);
+        entries_.clear();
         for (size_t p = 0; p < pieces.size() && ordered_; ++p) {
             if (!alive[p])
                 continue;
@@ -435,8 +436,13 @@ class EdgeIndex {
                     ordered_ = false;
                     break;
                 }
-                Slot& slot = slots_[probe(key)];
-                slot = {key, p, i, true};
+                uint32_t& slot = slots_[probe(key)];
+                if (slot == kFree) {
+                    slot = static_cast<uint32_t>(entries_.size());
+                    entries_.push_back({key, static_cast<uint32_t>(p), static_cast<uint32_t>(i)});
+                } else {
+                    entries_[slot] = {key, static_cast<uint32_t>(p), static_cast<uint32_t>(i)};
+                }
             }
         }
         if (ordered_)
@@ -460,20 +466,20 @@ class EdgeIndex {
             edge = found->second.second;
             return true;
         }
-        const Slot& slot = slots_[probe(key)];
-        if (!slot.used)
+        const uint32_t slot = slots_[probe(key)];
+        if (slot == kFree)
             return false;
-        piece = slot.piece;
-        edge = slot.edge;
+        piece = entries_[slot].piece;
+        edge = entries_[slot].edge;
         return true;
     }
 
   private:
-    struct Slot {
-        EdgeKey key{};
-        size_t piece = 0, edge = 0;
-        bool used = false;
+    struct Entry {
+        EdgeKey key;
+        uint32_t piece, edge;
     };
+    static constexpr uint32_t kFree = UINT32_MAX;
 
     // The slot that holds the key, or the free one where it would go.
     size_t probe(const EdgeKey& key) const {
@@ -487,13 +493,14 @@ class EdgeIndex {
         }
         const size_t mask = slots_.size() - 1;
         for (size_t k = hash & mask;; k = (k + 1) & mask) {
-            const Slot& slot = slots_[k];
-            if (!slot.used || slot.key == key)
+            const uint32_t slot = slots_[k];
+            if (slot == kFree || entries_[slot].key == key)
                 return k;
         }
     }
 
-    std::vector<Slot> slots_;
+    std::vector<uint32_t> slots_;  // an entry's place, or kFree
+    std::vector<Entry> entries_;
     std::map<EdgeKey, std::pair<size_t, size_t>> map_;
     bool ordered_ = true;
 };
@@ -508,22 +515,17 @@ class EdgeIndex {
 void mergePieces(std::vector<Piece>& pieces, bool keepStraight = false) {
     if (pieces.size() < 2)
         return;
+    // An edge's last failure: the neighbour and its edge, and both pieces'
+    // versions then. Only pieces that fail get the list, and a merged piece
+    // starts without one.
     struct Failure {
-        size_t q = 0, j = 0;
-        uint32_t versionP = 0, versionQ = 0;
+        uint32_t q = 0, j = 0, versionP = 0, versionQ = 0;
         bool known = false;
     };
     const size_t count = pieces.size();
     std::vector<bool> alive(count, true), touched(count);
     std::vector<uint32_t> version(count, 0);
-    // The failures of piece p's edges start at failureStart[p]; a merged
-    // piece gets fresh ones at the end.
-    std::vector<Failure> failures;
-    std::vector<size_t> failureStart(count);
-    for (size_t p = 0; p < count; ++p) {
-        failureStart[p] = failures.size();
-        failures.resize(failures.size() + pieces[p].size());
-    }
+    std::vector<std::vector<Failure>> failures(count);
     EdgeIndex edges;
     Piece merged;
     for (bool changed = true; changed;) {
@@ -540,22 +542,27 @@ void mergePieces(std::vector<Piece>& pieces, bool keepStraight = false) {
                     continue;
                 if (q == p || !alive[q] || touched[q])
                     continue;
-                Failure& failure = failures[failureStart[p] + i];
-                if (failure.known && failure.q == q && failure.j == j &&
-                    failure.versionP == version[p] && failure.versionQ == version[q]) {
+                std::vector<Failure>& known = failures[p];
+                if (!known.empty() && known[i].known && known[i].q == q && known[i].j == j &&
+                    known[i].versionP == version[p] && known[i].versionQ == version[q]) {
                     continue;
                 }
                 unite(v, i, pieces[q], j, merged);
                 if (!keepStraight)
                     simplify(merged);
                 if (!verticesConvexClockwise(merged, 0.0)) {
-                    failure = {q, j, version[p], version[q], true};
+                    if (known.empty())
+                        known.resize(v.size());
+                    known[i] = {static_cast<uint32_t>(q), static_cast<uint32_t>(j), version[p],
+                                version[q], true};
                     continue;
                 }
                 pieces[p].swap(merged);
-                failureStart[p] = failures.size();
-                failures.resize(failures.size() + pieces[p].size());
+                std::vector<Failure>().swap(failures[p]);
                 ++version[p];
+                // The neighbour is gone; the index keeps its keys by value.
+                Piece().swap(pieces[q]);
+                std::vector<Failure>().swap(failures[q]);
                 alive[q] = false;
                 touched[p] = touched[q] = true;
                 changed = true;
