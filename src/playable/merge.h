@@ -1,21 +1,27 @@
 #pragma once
 // Fewer, larger brushes: the engines and the strict compiler stop at 8,192
-// brushes, and a converted level is cut into many more pieces than it needs.
+// brushes and 40,000 sides, and a converted level is cut into many more
+// pieces than it needs.
 
 #include <algorithm>
 #include <cstdint>
 
 #include "map/map_data.h"
 
-// Joins floor (and ceiling) slabs whose visible face is the same plane with
-// the same surface into one area, the hidden face taken as far out as the
-// farthest of theirs, then joins neighbouring convex pieces of each area
-// that share a whole edge wherever the joined piece stays convex. Returns
-// the number of pieces saved.
-int32_t mergeSlabPieces(MapData& map);
-// Joins wall brushes of one sector that continue each other along a straight
-// wall with the same visible surface. Returns the number of brushes saved.
-int32_t mergeWallBrushes(MapData& map);
+// Joins pieces into fewer, larger convex brushes. Floors (and ceilings)
+// showing the same plane with the same surface become one area; a set of its
+// pieces becomes the convex hull of their corners wherever that hull stays in
+// solid: a floor slab may reach under higher floors and into the void, a
+// ceiling slab over lower ceilings and into the void, a wall brush anywhere
+// in the void. A side of a joined brush that a room sees (along a lower
+// floor, a higher ceiling, a wall) takes the surface that room saw there;
+// sides where two rooms saw different surfaces keep the pieces apart. With
+// quake1, a sky brush takes no side that a room saw on a solid one, nor the
+// other way round: a Quake I brush is sky or solid as a whole. Every slab
+// reaches down (or up) as far as the farthest one, so that one joined under
+// another meets it. Run after the faces are named; returns the number of
+// brushes saved.
+int32_t joinPieces(MapData& map, bool quake1);
 
 // Visits every piece (shape) of every area, with its area.
 template <typename MapT, typename Visit>

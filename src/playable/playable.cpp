@@ -296,8 +296,7 @@ void finishPlayable(MapData& map, bool quake1) {
     placeLights(map);
 
     const BrushCount before = countBrushes(map);
-    mergeSlabPieces(map);
-    mergeWallBrushes(map);
+    joinPieces(map, quake1);
     const BrushCount after = countBrushes(map);
     printMessage(0, "makePlayable:: %i brushes joined into %i",
                  static_cast<int32_t>(before.brushes), static_cast<int32_t>(after.brushes));

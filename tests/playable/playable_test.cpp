@@ -194,90 +194,146 @@ Shape rectangle(double x, double y, double width, double height) {
     return shape;
 }
 
-Shape square(double x, double y, double size) {
-    return rectangle(x, y, size, size);
-}
+// One room's floor (or ceiling) slab, one rectangle; heights grow downward.
+struct RoomSlab {
+    double x, y, width, height;
+    double z;
+    int32_t flat = 1;
+    int32_t stepTexture = -1;  // the side along the rectangle's lower edge (y + height)
+};
 
-Area slab(int32_t sector, double z, std::vector<Shape> shapes) {
+Area slab(int32_t sector, int32_t kind, const RoomSlab& room) {
     Area area;
-    area.kind = AREA_FLOOR;
+    area.kind = kind;
     area.sector = sector;
-    area.top.points[0] = {0, 0, z};
-    area.top.points[1] = {16, 0, z};
-    area.top.points[2] = {0, 16, z};
-    area.bottom.points[0] = {0, 0, z + 2048};
-    area.bottom.points[1] = {16, 0, z + 2048};
-    area.bottom.points[2] = {0, 16, z + 2048};
-    area.shapes = std::move(shapes);
-    area.numShapes = static_cast<int32_t>(area.shapes.size());
+    const double far = kind == AREA_FLOOR ? room.z + 2048 : room.z - 2048;
+    BrushFace& seen = kind == AREA_FLOOR ? area.top : area.bottom;
+    BrushFace& hidden = kind == AREA_FLOOR ? area.bottom : area.top;
+    for (int k = 0; k < 3; ++k) {
+        seen.points[k] = {16.0 * (k == 1), 16.0 * (k == 2), room.z};
+        hidden.points[k] = {16.0 * (k == 1), 16.0 * (k == 2), far};
+    }
+    seen.surface.texture = room.flat;
+    hidden.surface.texture = -1;
+    area.shapes = {rectangle(room.x, room.y, room.width, room.height)};
+    area.shapes[0].vertices[2].edge.texture = room.stepTexture;
+    area.numShapes = 1;
     return area;
 }
 
-struct MergeCase {
-    const char* what;
-    std::vector<std::vector<Shape>> sectors;  // one area per sector, same floor
-    int64_t brushes;
-};
+MapData slabLevel(int32_t kind, const std::vector<RoomSlab>& rooms) {
+    MapData map;
+    for (size_t r = 0; r < rooms.size(); ++r)
+        map.areas.push_back(slab(static_cast<int32_t>(r), kind, rooms[r]));
+    map.numAreas = static_cast<int32_t>(map.areas.size());
+    map.sectors.resize(rooms.size());
+    map.numSectors = static_cast<int32_t>(rooms.size());
+    return map;
+}
 
-TEST(MergePieces, NeighboursThatStayConvex) {
-    const MergeCase kCases[] = {
-        {"two squares side by side", {{square(0, 0, 64), square(64, 0, 64)}}, 1},
-        {"an L of three squares", {{square(0, 0, 64), square(64, 0, 64), square(0, 64, 64)}}, 2},
-        {"apart, sharing no edge", {{square(0, 0, 64), square(128, 0, 64)}}, 2},
-        {"half an edge shared", {{square(0, 0, 64), square(64, 32, 64)}}, 2},
-        {"two sectors at one height", {{square(0, 0, 64)}, {square(64, 0, 64)}}, 1},
-        {"a corner inside the neighbour's edge",
-         {{rectangle(0, 0, 64, 128), square(64, 0, 64), square(64, 64, 64)}},
-         1},
-        {"a 2x2 block",
-         {{square(0, 0, 64), square(64, 0, 64), square(0, 64, 64), square(64, 64, 64)}},
-         1},
+constexpr double kRoom = 1024;
+
+// The rooms on the left are the larger, so that a joined piece's middle
+// lies over them: a join whose middle lies elsewhere keeps one piece of its
+// own too.
+TEST(JoinPieces, FloorsJoinWhereTheirHullStaysInSolid) {
+    struct Case {
+        const char* what;
+        std::vector<RoomSlab> rooms;
+        int64_t brushes;
     };
-    for (const MergeCase& c : kCases) {
-        MapData map;
-        int32_t sector = 0;
-        for (const std::vector<Shape>& shapes : c.sectors)
-            map.areas.push_back(slab(sector++, 0, shapes));
-        map.numAreas = static_cast<int32_t>(map.areas.size());
+    const double k = kRoom;
+    const RoomSlab a{0, 0, 2 * k, k, 0}, b{3 * k, 0, k / 2, k, 0};
+    const RoomSlab big{0, 0, 2 * k, 2 * k, 0}, right{2 * k, 0, k, k, 0}, below{0, 2 * k, k, k, 0};
+    const Case kCases[] = {
+        {"side by side", {a, {2 * k, 0, k, k, 0}}, 1},
+        {"apart, across the void", {a, b}, 1},
+        {"a higher floor between", {a, {2 * k, 0, k, k, -256}, b}, 2},
+        {"a lower floor between", {a, {2 * k, 0, k, k, 256}, b}, 3},
+        {"another flat between at one height", {a, {2 * k, 0, k, k, 0, 2}, b}, 3},
+        {"an L round the void", {big, right, below}, 1},
+        {"an L round a lower floor", {big, right, below, {2 * k, k, k, k, 256}}, 3},
+        {"joined across the void, the middle over none", {{0, 0, k, k, 0}, {2 * k, 0, k, k, 0}}, 2},
+    };
+    for (const Case& c : kCases) {
+        MapData map = slabLevel(AREA_FLOOR, c.rooms);
         const BrushCount before = countBrushes(map);
-        const int32_t saved = mergeSlabPieces(map);
+        const int32_t saved = joinPieces(map, false);
         const BrushCount after = countBrushes(map);
         EXPECT_EQ(after.brushes, c.brushes) << c.what;
         EXPECT_EQ(before.brushes - after.brushes, saved) << c.what;
         for (const Area& area : map.areas) {
             for (const Shape& shape : area.shapes) {
                 EXPECT_TRUE(shapeIsConvexClockwise(shape)) << c.what;
-                // Every whole join here is a rectangle: a corner left on a
-                // side would give the brush two sides in one plane.
-                if (c.brushes == 1) {
-                    EXPECT_EQ(shape.numVertices, 4) << c.what;
+                // Three corners in a row would give the brush two sides in
+                // one plane.
+                const size_t n = shape.vertices.size();
+                for (size_t i = 0; i < n; ++i) {
+                    const ShapeVertex& p = shape.vertices[i];
+                    const ShapeVertex& q = shape.vertices[(i + 1) % n];
+                    const ShapeVertex& r = shape.vertices[(i + 2) % n];
+                    EXPECT_NE((q.x - p.x) * (r.y - q.y) - (q.y - p.y) * (r.x - q.x), 0) << c.what;
                 }
             }
         }
     }
 }
 
-TEST(MergePieces, DifferentFloorsStayApart) {
-    MapData map;
-    map.areas = {slab(0, 0, {square(0, 0, 64)}), slab(1, -256, {square(64, 0, 64)})};
-    map.numAreas = 2;
-    EXPECT_EQ(mergeSlabPieces(map), 0);
+// Two floors at one height over a lower one that runs under both: the side
+// the lower room sees is one face of the joined brush, so only steps of one
+// look let them join.
+TEST(JoinPieces, SidesSeenFromALowerFloorKeepTheirTexture) {
+    const std::pair<int32_t, int64_t> kCases[] = {{7, 2}, {8, 3}};
+    for (const auto& [second, brushes] : kCases) {
+        MapData map = slabLevel(AREA_FLOOR, {{0, 0, 2 * kRoom, kRoom, 0, 1, 7},
+                                             {3 * kRoom, 0, kRoom / 2, kRoom, 0, 1, second},
+                                             {0, kRoom, 3.5 * kRoom, kRoom, 256}});
+        joinPieces(map, false);
+        EXPECT_EQ(countBrushes(map).brushes, brushes) << second;
+        if (brushes != 2)
+            continue;
+        ASSERT_EQ(map.areas[0].numShapes, 1);
+        const Shape& joined = map.areas[0].shapes[0];
+        int32_t along = -2;
+        for (int32_t i = 0; i < joined.numVertices; ++i) {
+            const ShapeVertex& p = joined.vertices[i];
+            const ShapeVertex& q = joined.vertices[(i + 1) % joined.numVertices];
+            if (p.y == kRoom && q.y == kRoom)
+                along = p.edge.texture;
+            else
+                EXPECT_EQ(p.edge.texture, -1) << "a side nobody sees";
+        }
+        EXPECT_EQ(along, 7);
+    }
 }
 
-TEST(MergePieces, JoinedSlabsReachTheDeepestBottom) {
-    MapData map;
-    map.areas = {slab(0, 0, {square(0, 0, 64)}), slab(1, 0, {square(64, 0, 64)})};
-    map.areas[1].bottom.points[0].z = map.areas[1].bottom.points[1].z =
-        map.areas[1].bottom.points[2].z = 4096;
-    map.numAreas = 2;
-    mergeSlabPieces(map);
-    EXPECT_EQ(map.areas[0].numShapes, 1);
-    EXPECT_EQ(map.areas[0].bottom.points[0].z, 4096);  // heights grow downward
-    EXPECT_EQ(map.areas[1].numShapes, 0);
+// Two sky ceilings with a lower plain one between, all three beside a
+// higher room that sees the plain one's side: Quake II puts that side on the
+// joined sky brush, Quake I keeps each brush all sky or all solid.
+TEST(JoinPieces, QuakeOneSkyBrushTakesNoSolidSide) {
+    for (const bool quake1 : {false, true}) {
+        MapData map = slabLevel(AREA_CEILING, {{0, 0, 2 * kRoom, kRoom, -4096},
+                                               {2 * kRoom, 0, kRoom, kRoom, -2048, 2, 7},
+                                               {3 * kRoom, 0, kRoom / 2, kRoom, -4096},
+                                               {0, kRoom, 3.5 * kRoom, kRoom, -8192, 3}});
+        map.sectors[0].traits.sky = map.sectors[2].traits.sky = true;
+        joinPieces(map, quake1);
+        EXPECT_EQ(countBrushes(map).brushes, quake1 ? 4 : 3) << quake1;
+    }
 }
 
-// Wall brushes O1, O2, C, B along y = 0, the visible side C -> B, the back
-// below it on screen.
+TEST(JoinPieces, SlabsReachOneDepth) {
+    MapData map =
+        slabLevel(AREA_FLOOR, {{0, 0, kRoom, kRoom, 0}, {4 * kRoom, 0, kRoom, kRoom, 4096}});
+    joinPieces(map, false);
+    for (const Area& area : map.areas) {
+        for (const Point3& p : area.bottom.points)
+            EXPECT_EQ(p.z, 4096 + 2048);  // heights grow downward
+    }
+}
+
+// Wall brushes O1, O2, C, B along y = 0, the visible side C -> B facing the
+// room above it on screen, the back below.
 Shape wallBrush(double from, double to, int32_t texture) {
     Shape shape;
     const double pts[4][2] = {{from, 32}, {to, 32}, {to, 0}, {from, 0}};
@@ -293,32 +349,48 @@ Shape wallBrush(double from, double to, int32_t texture) {
     return shape;
 }
 
-TEST(MergeWalls, CollinearWallsWithOneSurface) {
+TEST(JoinPieces, WallsJoinInTheVoid) {
     struct Case {
         const char* what;
+        std::vector<RoomSlab> rooms;
         std::vector<Shape> walls;
-        int32_t saved;
+        int64_t brushes;
     };
+    const RoomSlab wide{0, -kRoom, 3 * kRoom, kRoom, 0};
+    const RoomSlab left{0, -kRoom, kRoom, kRoom, 0}, right{2 * kRoom, -kRoom, kRoom, kRoom, 0};
     const Case kCases[] = {
-        {"three in a row", {wallBrush(128, 64, 1), wallBrush(64, 0, 1), wallBrush(192, 128, 1)}, 2},
-        {"another texture", {wallBrush(128, 64, 1), wallBrush(64, 0, 2)}, 0},
-        {"a gap between", {wallBrush(128, 80, 1), wallBrush(64, 0, 1)}, 0},
+        {"one straight wall, one look",
+         {wide},
+         {wallBrush(3 * kRoom, 2 * kRoom, 1), wallBrush(2 * kRoom, kRoom, 1),
+          wallBrush(kRoom, 0, 1)},
+         1},
+        {"another look in the middle",
+         {wide},
+         {wallBrush(3 * kRoom, 2 * kRoom, 1), wallBrush(2 * kRoom, kRoom, 2),
+          wallBrush(kRoom, 0, 1)},
+         3},
+        {"two rooms in a row",
+         {left, right},
+         {wallBrush(kRoom, 0, 1), wallBrush(3 * kRoom, 2 * kRoom, 1)},
+         1},
+        {"a room behind the gap",
+         {left, right, {kRoom, 0, kRoom, kRoom, 0}},
+         {wallBrush(kRoom, 0, 1), wallBrush(3 * kRoom, 2 * kRoom, 1)},
+         2},
     };
     for (const Case& c : kCases) {
-        MapData map;
-        Area area;
-        area.kind = AREA_WALL;
-        area.shapes = c.walls;
-        area.numShapes = static_cast<int32_t>(c.walls.size());
-        map.areas.push_back(area);
-        map.numAreas = 1;
-        EXPECT_EQ(mergeWallBrushes(map), c.saved) << c.what;
-        if (c.saved == 2) {
-            const Shape& joined = map.areas[0].shapes[0];
-            EXPECT_EQ(joined.vertices[3].x, 192) << c.what;
-            EXPECT_EQ(joined.vertices[2].x, 0) << c.what;
-            EXPECT_EQ(joined.vertices[2].edge.texture, 1) << c.what;
-        }
+        MapData map = slabLevel(AREA_FLOOR, c.rooms);
+        Area walls;
+        walls.kind = AREA_WALL;
+        walls.shapes = c.walls;
+        walls.numShapes = static_cast<int32_t>(c.walls.size());
+        map.areas.push_back(walls);
+        map.numAreas = static_cast<int32_t>(map.areas.size());
+        joinPieces(map, false);
+        int64_t wallBrushes = 0;
+        forEachPiece(
+            map, [&](const Area& area, const Shape&) { wallBrushes += area.kind == AREA_WALL; });
+        EXPECT_EQ(wallBrushes, c.brushes) << c.what;
     }
 }
 
