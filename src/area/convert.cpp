@@ -51,6 +51,7 @@ void convertMap(MapData& map, bool skipWalls, bool skipFloors, bool skipCeilings
             }
         }
     }
+    straightenSolidCorners(map);
     printMessage(0, "%i warning(s), %i error(s)", runState().warningCount, runState().errorCount);
     printMessage(0, "//");
 }

@@ -28,6 +28,13 @@ constexpr size_t kMaxCrossingTests = size_t(1) << 26;
 // Pieces of one sector overlapping by more than this (map units squared, a
 // sixteenth of an output unit on a side) cover a place twice; less is rounding.
 constexpr double kOverlapArea = 1.0;
+// The compilers do not split a brush where their cut through it is narrower
+// than a fifth of an output unit (16 map units to one): the whole brush goes
+// to one side, and the thin part on the other is lost. A corner of a piece
+// that stays that thin for more than a few units is a needle whose tip is
+// lost that way.
+constexpr double kThinWidth = 3.2;
+constexpr double kLongestThinPart = 256.0;
 
 struct SlabSegment {
     double xa = 0, ya = 0, xb = 0, yb = 0;  // left end first
@@ -682,6 +689,31 @@ bool piecesOverlap(const Area& area) {
         const double right = bounds[order[k]].maxX;
         for (size_t l = k + 1; l < order.size() && bounds[order[l]].minX < right; ++l) {
             if (overlap(order[k], order[l]))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool shapesHaveNeedles(std::span<const Shape> shapes) {
+    for (const Shape& s : shapes) {
+        const int32_t n = std::min(s.numVertices, static_cast<int32_t>(s.vertices.size()));
+        for (int32_t i = 0; i < n; ++i) {
+            const ShapeVertex& a = s.vertices[(i + n - 1) % n];
+            const ShapeVertex& v = s.vertices[i];
+            const ShapeVertex& b = s.vertices[(i + 1) % n];
+            const double ax = a.x - v.x, ay = a.y - v.y, bx = b.x - v.x, by = b.y - v.y;
+            const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+            if (la == 0 || lb == 0)
+                continue;
+            const double sine = std::fabs(ax * by - ay * bx) / (la * lb);
+            const double cosine = (ax * bx + ay * by) / (la * lb);
+            if (cosine <= 0)
+                continue;
+            // How far from the corner the piece is still thinner than that.
+            const double halfTangent = sine / (1 + cosine);
+            const double thin = halfTangent > 0 ? kThinWidth / (2 * halfTangent) : la + lb;
+            if (std::min({thin, la, lb}) > kLongestThinPart)
                 return true;
         }
     }

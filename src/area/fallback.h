@@ -6,6 +6,7 @@
 // the ordinary way are never touched by this.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "map/map_data.h"
@@ -30,6 +31,13 @@ int32_t rebuildArea(const MapData& map, int32_t sector, Area& area, int32_t kind
 // its holes (the floor of a different sector, with a hole of this one's
 // within it), passes through the joining and cutting and comes out so.
 bool piecesOverlap(const Area& area);
+
+// True when a piece has a corner so sharp that it stays thinner than a fifth
+// of an output unit for more than a few units: the compilers lose such a tip
+// when they cut through it, and leak there. Cutting from one reflex corner to
+// the far end of a long side gives such needles where a sector narrows to a
+// strip a unit wide.
+bool shapesHaveNeedles(std::span<const Shape> shapes);
 
 // Merges neighbouring shapes of the area that share a whole edge while their
 // union stays convex. The cutting into convex shapes goes from one reflex

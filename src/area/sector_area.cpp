@@ -597,6 +597,49 @@ bool cleanCutPiece(Shape& piece, int32_t corner0, int32_t corner1) {
     return cleanShape(piece, changed);
 }
 
+namespace {
+
+bool sectorWallsValid(const MapData& map, const Sector& s) {
+    const int64_t firstWall = s.wallPtr;
+    const int64_t endWall = static_cast<int64_t>(s.wallPtr) + s.wallNum;
+    return s.wallNum > 0 && firstWall >= 0 && endWall <= map.numWalls &&
+           endWall <= static_cast<int64_t>(map.walls.size());
+}
+
+}  // namespace
+
+bool sectorUpsideDown(const Sector& s) {
+    return s.floor.slope == 0 && s.ceiling.slope == 0 && s.ceiling.z > s.floor.z;
+}
+
+int32_t slabExtreme(const MapData& map, int32_t sector, int32_t kind) {
+    const bool floor = kind == AREA_FLOOR;
+    auto extremeOf = [&](int32_t index) {
+        int32_t ceilingMin = 0, floorMax = 0;
+        sectorHeightRange(map, index, &ceilingMin, nullptr, nullptr, &floorMax);
+        return floor ? floorMax : ceilingMin;
+    };
+    int32_t extreme = extremeOf(sector);
+    if (sector < 0 || sector >= map.numSectors ||
+        sector >= static_cast<int32_t>(map.sectors.size())) {
+        return extreme;
+    }
+    const Sector& s = map.sectors[sector];
+    if (sectorWallsValid(map, s)) {
+        const int64_t endWall = static_cast<int64_t>(s.wallPtr) + s.wallNum;
+        for (int64_t w = s.wallPtr; w < endWall; ++w) {
+            const int32_t next = map.walls[w].nextSector;
+            if (next < 0 || next >= map.numSectors)
+                continue;
+            const int32_t h = extremeOf(next);
+            extreme = floor ? std::max(extreme, h) : std::min(extreme, h);
+        }
+    }
+    if (floor && sectorUpsideDown(s))
+        extreme = std::max(extreme, s.ceiling.z);  // where its floor is written
+    return extreme;
+}
+
 void slabFaces(const MapData& map, int32_t sector, BrushFace& top, BrushFace& bottom,
                int32_t kind) {
     if (sector < 0 || sector >= map.numSectors ||
@@ -615,25 +658,11 @@ void slabFaces(const MapData& map, int32_t sector, BrushFace& top, BrushFace& bo
 
     const int64_t firstWall = s.wallPtr;
     const int64_t endWall = static_cast<int64_t>(s.wallPtr) + s.wallNum;
-    const bool wallsValid = s.wallNum > 0 && firstWall >= 0 && endWall <= map.numWalls &&
-                            endWall <= static_cast<int64_t>(map.walls.size());
-
-    // The extreme height over the sector and every neighbour it touches.
-    auto extremeOf = [&](int32_t index) {
-        int32_t ceilingMin = 0, floorMax = 0;
-        sectorHeightRange(map, index, &ceilingMin, nullptr, nullptr, &floorMax);
-        return floor ? floorMax : ceilingMin;
-    };
-    int32_t extreme = extremeOf(sector);
-    if (wallsValid) {
-        for (int64_t w = firstWall; w < endWall; ++w) {
-            const int32_t next = map.walls[w].nextSector;
-            if (next < 0 || next >= map.numSectors)
-                continue;
-            const int32_t h = extremeOf(next);
-            extreme = floor ? std::max(extreme, h) : std::min(extreme, h);
-        }
-    }
+    const bool wallsValid = sectorWallsValid(map, s);
+    // A flat floor above a flat ceiling leaves no room: the floor is written
+    // at the ceiling, instead of standing out of the level into the void.
+    const int32_t nearZ = floor && sectorUpsideDown(s) ? s.ceiling.z : plane.z;
+    const int32_t extreme = slabExtreme(map, sector, kind);
 
     // The third point: the first wall point off the pivot line.
     Point2 third;
@@ -661,10 +690,10 @@ void slabFaces(const MapData& map, int32_t sector, BrushFace& top, BrushFace& bo
     farFace.points[0] = Point3{pivot.p1.x, pivot.p1.y, farZ};
     farFace.points[1] = Point3{pivot.p2.x, pivot.p2.y, farZ};
     farFace.points[2] = Point3{third.x, third.y, farZ};
-    nearFace.points[0] = Point3{pivot.p1.x, pivot.p1.y, static_cast<double>(plane.z)};
-    nearFace.points[1] = Point3{pivot.p2.x, pivot.p2.y, static_cast<double>(plane.z)};
+    nearFace.points[0] = Point3{pivot.p1.x, pivot.p1.y, static_cast<double>(nearZ)};
+    nearFace.points[1] = Point3{pivot.p2.x, pivot.p2.y, static_cast<double>(nearZ)};
     nearFace.points[2] = Point3{
-        third.x, third.y, static_cast<double>(planeHeightAt(pivot, plane.z, plane.slope, third))};
+        third.x, third.y, static_cast<double>(planeHeightAt(pivot, nearZ, plane.slope, third))};
 
     auto turn = [](const BrushFace& f) {
         return angleAt(Point2{f.points[0].x, f.points[0].y}, Point2{f.points[1].x, f.points[1].y},

@@ -64,6 +64,14 @@ bool cleanArea(Shape& shape);
 // result is cleanArea's.
 bool cleanCutPiece(Shape& piece, int32_t corner0, int32_t corner1);
 
+// True when the sector's flat ceiling lies below its flat floor (heights grow
+// downward): a sector with no room, whose floor slab is written at its
+// ceiling.
+bool sectorUpsideDown(const Sector& s);
+// The extreme height of the sector and every neighbour it touches: the
+// lowest floor point (kind 0) or the highest ceiling point (kind 1), where the
+// slab's far face lies a slab thickness beyond.
+int32_t slabExtreme(const MapData& map, int32_t sector, int32_t kind);
 // The three points of the slab's two faces: the (possibly sloped) floor or
 // ceiling plane, and a flat plane 2048 height units beyond the extreme height
 // of the sector and its neighbours.

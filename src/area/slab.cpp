@@ -14,9 +14,17 @@ int32_t convertSlab(const MapData& map, int32_t sector, Area& area, int32_t kind
     // The area is there, with the pieces clipped before the failure; a
     // rebuild replaces them only when it gives shapes of its own. Pieces
     // that overlap are rebuilt too.
-    if (!areaClip(area) || piecesOverlap(area))
+    if (!areaClip(area) || piecesOverlap(area)) {
         rebuildArea(map, sector, area, kind);
-    else
-        mergeAreaShapes(area);
+        return 0;
+    }
+    mergeAreaShapes(area);
+    // Needles are no sound pieces: the rebuild's trapezoids replace them
+    // when they have none of their own.
+    if (shapesHaveNeedles(area.shapes)) {
+        Area rebuilt = area;
+        if (rebuildArea(map, sector, rebuilt, kind) > 0 && !shapesHaveNeedles(rebuilt.shapes))
+            area = std::move(rebuilt);
+    }
     return 0;
 }

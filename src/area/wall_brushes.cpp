@@ -1,6 +1,9 @@
 #include "area/wall_brushes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 
 #include "area/clip.h"
 #include "area/sector_area.h"
@@ -259,11 +262,25 @@ bool wallBrushes(const MapData& map, const std::vector<int32_t>& predecessors, i
         sector >= static_cast<int32_t>(map.sectors.size())) {
         return false;
     }
+    // A room's walls reach a slab's thickness past its own highest ceiling
+    // and lowest floor. A sector with no room (a shut door, a raised lift)
+    // gets walls too, as high and as low as its slabs reach: over its
+    // neighbours' steps those slabs are all that closes the rooms off, and
+    // where the sector narrows to a needle a slab is a hair thick, which a
+    // compiler's fill passes through. Heights grow downward; a sloped ceiling
+    // below the floor takes its slabs past each other, and the walls span both.
     int32_t ceilingLow = 0, ceilingHigh = 0, floorLow = 0, floorHigh = 0;
     sectorHeightRange(map, sector, &ceilingLow, &ceilingHigh, &floorLow, &floorHigh);
-    // Heights grow downward: the highest ceiling point must lie above the lowest floor point.
-    if (!(ceilingLow < floorHigh))
-        return false;
+    double top = ceilingLow - AREA_SLAB_THICKNESS;
+    double bottom = floorHigh + AREA_SLAB_THICKNESS;
+    if (!(ceilingLow < floorHigh)) {
+        if (sectorUpsideDown(map.sectors[sector]))
+            floorLow = ceilingLow;  // its floor slab is written at the ceiling
+        top = std::min(slabExtreme(map, sector, AREA_CEILING) - AREA_SLAB_THICKNESS,
+                       double(floorLow));
+        bottom = std::max(slabExtreme(map, sector, AREA_FLOOR) + AREA_SLAB_THICKNESS,
+                          double(ceilingHigh));
+    }
 
     const SurfaceTexture hidden = hiddenSurface();
     const Sector& s = map.sectors[sector];
@@ -315,12 +332,9 @@ bool wallBrushes(const MapData& map, const std::vector<int32_t>& predecessors, i
     if (!appended)
         return false;
 
-    // The brushes reach a slab's thickness past the highest ceiling and the
-    // lowest floor, into the height of the slabs. Ending at those heights,
-    // a wall would meet the slab in front of it along one edge only, and a
+    // Ending at the sector's own heights instead of the slabs' far faces, a
+    // wall would meet the slab in front of it along one edge only, and a
     // compiler's fill passes from the room to the void behind the wall there.
-    const double top = ceilingLow - AREA_SLAB_THICKNESS;
-    const double bottom = floorHigh + AREA_SLAB_THICKNESS;
     area.top.points[0] = {16, -16, top};
     area.top.points[1] = {16, 0, top};
     area.top.points[2] = {0, 0, top};
@@ -331,4 +345,46 @@ bool wallBrushes(const MapData& map, const std::vector<int32_t>& predecessors, i
     area.bottom.surface = hidden;
     area.sector = sector;
     return true;
+}
+
+namespace {
+
+// Map units: a tenth of an output unit.
+constexpr double kNearlyStraight = 1.6;
+
+}  // namespace
+
+void straightenSolidCorners(MapData& map) {
+    std::map<std::pair<double, double>, Point2> moves;
+    const int32_t count = mapHasWall(map, map.numWalls - 1) ? map.numWalls : 0;
+    for (int32_t w = 0; w < count; ++w) {
+        if (map.walls[w].nextWall != -1)
+            continue;
+        const int32_t corner = nextOf(map, w);
+        const int32_t following = findFollowingWall(map, w);
+        const int32_t farEnd = nextOf(map, following);
+        if (corner < 0 || farEnd < 0)
+            continue;
+        const Point2 b = pointOf(map, w), c = pointOf(map, corner), d = pointOf(map, farEnd);
+        const double dx = d.x - b.x, dy = d.y - b.y, length2 = dx * dx + dy * dy;
+        if (length2 == 0)
+            continue;
+        const double off = std::fabs(dx * (c.y - b.y) - dy * (c.x - b.x)) / std::sqrt(length2);
+        const double t = ((c.x - b.x) * dx + (c.y - b.y) * dy) / length2;
+        if (off > 0 && off < kNearlyStraight && t > 0 && t < 1)
+            moves.emplace(std::pair{c.x, c.y}, Point2{b.x + t * dx, b.y + t * dy});
+    }
+    if (moves.empty())
+        return;
+    for (Area& area : map.areas) {
+        for (Shape& shape : area.shapes) {
+            for (ShapeVertex& v : shape.vertices) {
+                const auto found = moves.find({v.x, v.y});
+                if (found != moves.end()) {
+                    v.x = found->second.x;
+                    v.y = found->second.y;
+                }
+            }
+        }
+    }
 }

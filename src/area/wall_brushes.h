@@ -1,7 +1,7 @@
 #pragma once
 // Wall brushes: a thin prism behind every solid wall (one without a nextWall),
-// from the lowest floor point to the highest ceiling point of its sector, with
-// mitred corners where it meets the neighbouring solid walls.
+// as high and as low as the slabs of its sector reach, with mitred corners
+// where it meets the neighbouring solid walls.
 
 #include <cstdint>
 #include <vector>
@@ -41,3 +41,11 @@ int32_t findFollowingWall(const MapData& map, int32_t wall);
 // wallPredecessors.
 bool wallBrushes(const MapData& map, const std::vector<int32_t>& predecessors, int32_t sector,
                  Area& area);
+
+// Two solid walls meeting at a corner a hair off the straight line between
+// their far ends (within a tenth of an output unit) were drawn as one straight
+// wall. The compilers cut each wall's brush along the other's plane, a
+// fraction of a degree off, into a wedge thinner than they keep, and leak
+// along it past the next corner. Every shape corner there, of any sector,
+// is moved onto that line. Runs on the finished areas.
+void straightenSolidCorners(MapData& map);

@@ -69,6 +69,16 @@ bool bridgeCloseSector(BridgeList& list, int32_t s) {
 }
 
 void bridgeSectors(MapData& map, const BridgeSource& source) {
+    if (source.wallsAtMost > 0) {
+        // Three surfaces a wall, two planes a sector, each with at most one mapping.
+        const int64_t walls = map.numWalls + source.wallsAtMost;
+        map.walls.reserve(static_cast<size_t>(walls));
+        if (mappingsKept()) {
+            map.textureMappings.reserve(
+                map.textureMappings.size() +
+                static_cast<size_t>(3 * walls + 2 * int64_t(source.numSectors)));
+        }
+    }
     BridgeList list;
     for (int32_t s = 0; s < source.numSectors; ++s) {
         releaseBridgeList(list);

@@ -24,6 +24,10 @@ struct BridgeTextureOrder {
 // texture pool takes the names in the order they come).
 struct BridgeSource {
     int32_t numSectors = 0;
+    // At least as many walls as all sectors give together, or 0 when the
+    // family cannot tell: the walls and their mappings are reserved at once
+    // instead of growing by copies (untouched room costs no memory).
+    int64_t wallsAtMost = 0;
     std::function<void(int32_t s, BridgeList& list)> group;
     std::function<void(int32_t s, MapData& map, Sector& sector)> planes;
     BridgeTextureOrder order;

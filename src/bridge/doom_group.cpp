@@ -180,10 +180,18 @@ BridgeWall doomSegment(const DoomMap& doom, const DoomLineDef& line, const LineS
         middleTop = lowerUnpegged ? std::max(own.floorHeight, other.floorHeight)
                                   : std::min(own.ceilingHeight, other.ceilingHeight);
     }
-    segment.textureA = doomWallTexture(side.upperTexture, doomMapping(start, end, side, upperTop));
-    segment.textureB =
-        doomWallTexture(side.middleTexture, doomMapping(start, end, side, middleTop));
-    segment.textureC = doomWallTexture(side.lowerTexture, doomMapping(start, end, side, lowerTop));
+    if (mappingsKept()) {
+        segment.textureA =
+            doomWallTexture(side.upperTexture, doomMapping(start, end, side, upperTop));
+        segment.textureB =
+            doomWallTexture(side.middleTexture, doomMapping(start, end, side, middleTop));
+        segment.textureC =
+            doomWallTexture(side.lowerTexture, doomMapping(start, end, side, lowerTop));
+    } else {
+        segment.textureA = doomTexture(side.upperTexture);
+        segment.textureB = doomTexture(side.middleTexture);
+        segment.textureC = doomTexture(side.lowerTexture);
+    }
     segment.next = -1;
     // A one-sided line's wall is its middle texture.
     if (sides.back < 0)
@@ -270,6 +278,9 @@ void bridgeStuff(DoomMap& doom, MapData& map) {
     const std::vector<std::vector<int32_t>> bySector = linesBySector(doom);
     BridgeSource source;
     source.numSectors = static_cast<int32_t>(bySector.size());
+    // A line gives at most two segments: one for each side, or both for the
+    // sector it has on both sides.
+    source.wallsAtMost = 2 * int64_t(usableCount(doom.numLineDefs, doom.lineDefs.size()));
     source.group = [&](int32_t s, BridgeList& list) {
         groupWalls(doom, s, bySector[static_cast<size_t>(s)], list);
     };

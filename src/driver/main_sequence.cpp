@@ -20,6 +20,7 @@
 #include "map/map_data.h"
 #include "platform/console.h"
 #include "platform/filesystem.h"
+#include "platform/memory.h"
 #include "playable/playable.h"
 #include "resources/res_load.h"
 #include "resources/resource_set.h"
@@ -100,12 +101,14 @@ int runSequence(OptionTable& table, int argc, char** argv) {
         if (std::optional<TextureKind> kind = textureKindOf(settings.runFlags)) {
             texturesFailed = loadArt(set, settings.texturePath, settings.paletteName,
                                      family.gatherTextures, map, *kind) != 0;
+            returnFreedMemory();
         }
     }
     convertMap(map, settings.runFlags & FLAG_SKIP_WALL, settings.runFlags & FLAG_SKIP_FLOOR,
                settings.runFlags & FLAG_SKIP_CEILING);
     if (playable)
         finishPlayable(map, quake1);
+    releaseSectorsAndWalls(map);
     int32_t written = mapFormat(settings.targetName, settings.texturePath, map, quake1);
     if (playable && written == 0)
         reportPlayable(map);

@@ -259,8 +259,10 @@ void bridgeClean(MapData& map) {
     }
     releaseLoopSet(set);
 
-    poolCopy(rebuilt.textureNames, map.textureNames);
-    rebuilt.textureMappings = map.textureMappings;
+    // The loaded walls and sectors have served: the names and mappings move
+    // over, and what is left of the loaded map goes before the walls are linked.
+    rebuilt.textureNames = std::move(map.textureNames);
+    rebuilt.textureMappings = std::move(map.textureMappings);
     rebuilt.hasVersion = map.hasVersion && !map.version.empty();
     if (rebuilt.hasVersion)
         rebuilt.version = map.version;
@@ -273,6 +275,7 @@ void bridgeClean(MapData& map) {
     std::copy(std::begin(map.boundsMin), std::end(map.boundsMin), rebuilt.boundsMin);
     std::copy(std::begin(map.boundsMax), std::end(map.boundsMax), rebuilt.boundsMax);
     std::copy(std::begin(map.boundsSize), std::end(map.boundsSize), rebuilt.boundsSize);
+    releaseMap(map);
 
     computeBounds(rebuilt);
     // Both passes look the partners up among the same keys.
@@ -280,7 +283,6 @@ void bridgeClean(MapData& map) {
     linkByKeys(rebuilt, keys, true);
     linkByKeys(rebuilt, keys, false);
 
-    releaseMap(map);
     map = std::move(rebuilt);
     printMessage(2, "//");
 }

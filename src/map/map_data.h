@@ -37,7 +37,7 @@ struct SurfaceTexture {
     double offset[2] = {0, 0};
     double rotation = 0;
     int32_t texture = 0;
-    int32_t flags = 0;  // Quake II surface flags of the face; Quake I has none
+    int32_t flags = 0;     // Quake II surface flags of the face; Quake I has none
     int32_t mapping = -1;  // index in the map's textureMappings, -1 when the level gives none
 };
 
@@ -175,5 +175,14 @@ struct MapData {
 };
 
 void releaseMap(MapData& map);
-// Keeps a texture mapping in the map's table; its index there.
+// Drops the sectors and walls once the areas are made: writing the map reads
+// only the areas, the texture names and mappings, and what a playable
+// conversion keeps in play.
+void releaseSectorsAndWalls(MapData& map);
+// True when the run keeps texture mappings. Only faces whose textures are
+// aligned are laid from them, so other runs keep none: the table would hold
+// three records for every wall that nothing reads.
+bool mappingsKept();
+// Keeps a texture mapping in the map's table; its index there, or -1 when
+// the run keeps no mappings.
 int32_t keepTextureMapping(MapData& map, const TextureMapping& mapping);

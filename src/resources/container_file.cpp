@@ -1,5 +1,7 @@
 #include "resources/container_file.h"
 
+#include <algorithm>
+
 #include "base/errors.h"
 
 namespace {
@@ -37,8 +39,17 @@ int32_t appendDirectory(ResourceSet& set, const std::string& fileName, const cha
         }
     }  // closed here, on every path
     if (code == 0) {
+        // Room for the whole directory at once, growing by doubling at least
+        // so that a long list of containers does not copy the lumps each time.
+        const size_t needed = set.lumps.size() + entries.size();
+        if (needed > set.lumps.capacity()) {
+            const size_t room = std::max(needed, 2 * set.lumps.capacity());
+            set.lumps.reserve(room);
+            set.lumpByName.reserve(room);
+        }
+        ContainerName container{fileName};
         for (const ContainerEntry& entry : entries) {
-            addLump(set, fileName, entry.name, entry.size, entry.offset, entry.flags);
+            addLump(set, container, entry.name, entry.size, entry.offset, entry.flags);
         }
     }
     reportError(context, code, fileName);

@@ -19,8 +19,15 @@ int64_t firstLumpOf(const ResourceSet& set, int32_t nameOffset) {
 
 }  // namespace
 
-void addLump(ResourceSet& set, std::string_view containerName, std::string_view lumpName,
-             uint32_t size, uint32_t offset, uint32_t flags) {
+void addLump(ResourceSet& set, ContainerName& container, std::string_view lumpName, uint32_t size,
+             uint32_t offset, uint32_t flags) {
+    // Added on first use, as the lump's own name is: the pool keeps the order
+    // in which names come.
+    auto containerOffset = [&] {
+        if (container.offset < 0)
+            container.offset = poolAdd(set.names, container.name);
+        return container.offset;
+    };
     if (set.numLumps > 0) {
         const int32_t nameOffset = poolFind(set.names, lumpName);
         const int64_t taken = firstLumpOf(set, nameOffset);
@@ -29,7 +36,7 @@ void addLump(ResourceSet& set, std::string_view containerName, std::string_view 
             if (taken < set.numLoose && !set.behindLoose.count(nameOffset)) {
                 Lump hidden;
                 hidden.name = nameOffset;
-                hidden.container = poolAdd(set.names, containerName);
+                hidden.container = containerOffset();
                 hidden.offset = offset;
                 hidden.size = size;
                 hidden.flags = static_cast<uint8_t>(flags & 0xFF);
@@ -39,7 +46,7 @@ void addLump(ResourceSet& set, std::string_view containerName, std::string_view 
         }
     }
     Lump lump;
-    lump.container = poolAdd(set.names, containerName);
+    lump.container = containerOffset();
     lump.name = poolAdd(set.names, lumpName);
     lump.offset = offset;
     lump.size = size;
@@ -49,7 +56,37 @@ void addLump(ResourceSet& set, std::string_view containerName, std::string_view 
     ++set.numLumps;
 }
 
+void addLump(ResourceSet& set, std::string_view containerName, std::string_view lumpName,
+             uint32_t size, uint32_t offset, uint32_t flags) {
+    ContainerName container{containerName};
+    addLump(set, container, lumpName, size, offset, flags);
+}
+
 namespace {
+
+// The lump's container, opened, or kept open from the lump before: 0 with
+// the file, or the code of what failed.
+int32_t openContainer(const ResourceSet& set, int32_t containerName, const InputFile*& file) {
+    if (!set.held)
+        set.held = std::make_shared<HeldContainer>();
+    HeldContainer& held = *set.held;
+    if (held.container >= 0 && held.container == containerName) {
+        file = &held.file;
+        return 0;
+    }
+    held.file.close();
+    held.container = -1;
+    const char* container = poolGetAt(set.names, containerName);
+    if (container == nullptr || *container == '\0')
+        return ERROR_NO_CONTAINER;
+    if (!ordinaryFileExists(container))
+        return ERROR_CONTAINER_UNDEFINED;
+    if (InputFile::Status status = held.file.open(container); status != InputFile::Status::Ok)
+        return status == InputFile::Status::NoHandle ? ERROR_NO_HANDLE : ERROR_INPUT_OUTPUT;
+    held.container = containerName;
+    file = &held.file;
+    return 0;
+}
 
 // Reads one lump of the set into the reader (see loadLump); lump is null when
 // the name is known only as a container. The code is reported and returned.
@@ -63,22 +100,16 @@ int32_t readLump(const ResourceSet& set, const std::string& requested, const Lum
         reader.name = stored != nullptr ? stored : requested;
     }
     if (code == 0 && lump != nullptr && lump->size > 0) {
-        const char* container = poolGetAt(set.names, lump->container);
-        InputFile file;
+        const InputFile* file = nullptr;
         std::vector<uint8_t> bytes;
-        if (container == nullptr || *container == '\0') {
-            code = ERROR_NO_CONTAINER;
-        } else if (!ordinaryFileExists(container)) {
-            code = ERROR_CONTAINER_UNDEFINED;
-        } else if (InputFile::Status status = file.open(container);
-                   status != InputFile::Status::Ok) {
-            code = status == InputFile::Status::NoHandle ? ERROR_NO_HANDLE : ERROR_INPUT_OUTPUT;
-        } else if (!fitsInFile(file, lump->offset, 1, lump->size)) {
+        code = openContainer(set, lump->container, file);
+        if (code != 0) {
+            // reported below
+        } else if (!fitsInFile(*file, lump->offset, 1, lump->size)) {
             code = ERROR_LUMP_OVERFLOW;
-        } else if (!file.read(lump->offset, lump->size, bytes)) {
+        } else if (!file->read(lump->offset, lump->size, bytes)) {
             code = ERROR_INPUT_OUTPUT;
         } else {
-            file.close();
             uint32_t size = lump->size;
             setReaderData(reader, std::move(bytes), poolGetAt(set.names, lump->name), lump->flags);
             if (lump->flags & LUMP_SCRAMBLED) {
@@ -142,4 +173,5 @@ void releaseResources(ResourceSet& set) {
     std::unordered_map<int32_t, uint32_t>().swap(set.lumpByName);
     set.numLoose = 0;
     std::unordered_map<int32_t, Lump>().swap(set.behindLoose);
+    set.held.reset();
 }

@@ -1,9 +1,12 @@
 #pragma once
 // One directory of every lump of the run, gathered from the loose files of the
 // current directory and from the containers named on the command line. The
-// set holds no open file and no data: loadLump reopens the container by name.
+// set holds no lump data; loadLump opens the container by name and keeps the
+// container it read last open, since consecutive lumps (a level's records,
+// the hundreds of patches of a texture export) nearly always share it.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -11,6 +14,7 @@
 
 #include "base/byte_reader.h"
 #include "base/string_pool.h"
+#include "platform/filesystem.h"
 
 constexpr uint8_t LUMP_SCRAMBLED = 1;
 constexpr uint8_t LUMP_FROM_GRP = 2;
@@ -29,6 +33,13 @@ struct Lump {
     uint8_t flags = 0;
 };
 
+// The container file loadLump read last, still open; container is its name
+// offset in the set's pool, -1 while no file is held.
+struct HeldContainer {
+    int32_t container = -1;
+    InputFile file;
+};
+
 struct ResourceSet {
     std::vector<Lump> lumps;
     uint32_t numLumps = 0;
@@ -39,10 +50,21 @@ struct ResourceSet {
     uint32_t numLoose = 0;
     // name offset -> the container lump that a loose file of that name overrides
     std::unordered_map<int32_t, Lump> behindLoose;
+    // Reading a lump changes no part of the directory, so loads take the set
+    // as const; the open file is no part of it either.
+    mutable std::shared_ptr<HeldContainer> held;
 };
 
 void addLump(ResourceSet& set, std::string_view containerName, std::string_view lumpName,
              uint32_t size, uint32_t offset, uint32_t flags);
+// A container whose lumps are added one after another: its name is looked up
+// in the pool once, by the first addLump that needs it.
+struct ContainerName {
+    std::string_view name;
+    int32_t offset = -1;
+};
+void addLump(ResourceSet& set, ContainerName& container, std::string_view lumpName, uint32_t size,
+             uint32_t offset, uint32_t flags);
 int32_t loadLump(const ResourceSet& set, const std::string& lumpName, ByteReader& reader);
 bool lumpExists(const ResourceSet& set, const std::string& lumpName);
 // True when loadLump reads the name from a loose file of the current directory.

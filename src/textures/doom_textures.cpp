@@ -1,6 +1,7 @@
 #include "textures/doom_textures.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <set>
 #include <string>
@@ -213,7 +214,7 @@ void decodeFlat(const ByteReader& reader, PatchPixels& image, const Palette& pal
 // to the rows it draws.
 void decodeColumn(ByteReader& reader, std::vector<uint32_t>& column, uint32_t& low, uint32_t& high,
                   const Palette& palette) {
-    std::vector<uint8_t> bytes;
+    std::array<uint8_t, 256> bytes;  // a post holds at most 255 rows
     const uint32_t height = static_cast<uint32_t>(column.size());
     for (int32_t post = 0; post < patchLayout::maxPostsPerColumn && !atEnd(reader); ++post) {
         uint8_t top = 0, length = 0;
@@ -222,7 +223,7 @@ void decodeColumn(ByteReader& reader, std::vector<uint32_t>& column, uint32_t& l
             return;
         readU8(reader, length);
         skipBytes(reader, 1);
-        bytes.assign(length, 0);
+        std::fill_n(bytes.begin(), length, uint8_t{0});
         uint32_t n = length;
         readBlock(reader, bytes.data(), n);
         skipBytes(reader, 1);

@@ -19,4 +19,9 @@ struct MipSet {
 // 0, 1 when the canvas has no pixels, 2 when the palette has no colours. A
 // canvas whose sides are not multiples of 16 is enlarged with undrawn pixels.
 int32_t genMipMap(Canvas& canvas, Palette& palette, MipSet& mipSet);
+// What genMipMap would return before it makes anything: 0 when it can.
+int32_t mipMapProblem(const Canvas& canvas, const Palette& palette);
+// The bytes of the four levels genMipMap makes of a canvas of that size,
+// once its sides are enlarged to multiples of 16.
+uint32_t mipSetSize(uint32_t width, uint32_t height);
 void releaseMipSet(MipSet& mipSet);

@@ -91,12 +91,6 @@ uint8_t nearestColor(Palette& palette, uint32_t red, uint32_t green, uint32_t bl
     return palette.conversionTable[cell % tableSize];
 }
 
-uint32_t paletteColor(const Palette& palette, uint8_t index) {
-    if (index >= palette.colors.size())
-        return 0;
-    return palette.colors[index];
-}
-
 void releasePalette(Palette& palette) {
     std::vector<uint8_t>().swap(palette.conversionTable);
     std::vector<bool>().swap(palette.cellKnown);

@@ -25,7 +25,9 @@ int32_t loadPalette(Palette& palette, const ByteReader& reader);
 uint8_t nearestColor(Palette& palette, uint32_t red, uint32_t green, uint32_t blue);
 // The colour of an index as an image pixel; 0 (nothing drawn) when the palette
 // has no such entry.
-uint32_t paletteColor(const Palette& palette, uint8_t index);
+inline uint32_t paletteColor(const Palette& palette, uint8_t index) {
+    return index < palette.colors.size() ? palette.colors[index] : 0;
+}
 void releasePalette(Palette& palette);
 
 inline uint32_t colorRed(uint32_t color) {

@@ -67,13 +67,20 @@ bool mayWriteTexture(const std::string& fileName) {
     return false;
 }
 
-bool saveTextureFile(std::string_view context, const std::string& fileName,
-                     const std::string& bytes, int32_t textures) {
+bool commitTextureFile(std::string_view context, const std::string& fileName,
+                       AtomicFileWriter& file, int32_t textures) {
     std::string error;
-    if (writeFileAtomically(fileName, bytes, error)) {
+    if (file.commit(error)) {
         runState().output.texturesWritten += textures;
         return true;
     }
     printMessage(0, "%s:: cannot write %s (%s)", context, fileName, error);
     return false;
+}
+
+bool saveTextureFile(std::string_view context, const std::string& fileName,
+                     const std::string& bytes, int32_t textures) {
+    AtomicFileWriter file(fileName);
+    file.write(bytes);
+    return commitTextureFile(context, fileName, file, textures);
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/little_endian.h"
+#include "platform/filesystem.h"
 
 // The text cut to width bytes and padded with zero bytes to width.
 void putField(std::string& out, std::string_view text, size_t width);
@@ -30,3 +31,6 @@ bool mayWriteTexture(const std::string& fileName);
 // "context:: cannot write NAME (reason)" and returns false; the run goes on.
 bool saveTextureFile(std::string_view context, const std::string& fileName,
                      const std::string& bytes, int32_t textures = 1);
+// The same for a file written piece by piece into the writer, which is committed here.
+bool commitTextureFile(std::string_view context, const std::string& fileName,
+                       AtomicFileWriter& file, int32_t textures);

@@ -8,7 +8,6 @@
 
 namespace wadLayout {
 constexpr uint32_t headerSize = 12;  // signature, entry count, directory offset
-constexpr uint32_t countOffset = 4;
 constexpr uint32_t entrySize = 32;
 constexpr uint32_t nameSize = 16;
 constexpr uint32_t recordHeaderSize = 40;  // name, width, height, four level offsets
@@ -34,38 +33,56 @@ bool writeWad(const std::string& fileName, TextureList& list, Palette& palette, 
         return true;
     printMessage(1, "Writing %s...", fileName);
     bool wad3 = version == 3;
-    std::string out = wad3 ? "WAD3" : "WAD2";
-    appendU32(out, 0);
-    appendU32(out, 0);
+    // Every entry's size follows from its canvas, so the header and the
+    // directory are known before a mip level is made, and each entry goes to
+    // the file as soon as it is made instead of the whole package being held.
     std::vector<WadEntry> entries;
+    uint32_t end = headerSize;
+    for (const auto& canvas : list.items) {
+        if (mipMapProblem(canvas, palette) != 0)
+            continue;
+        WadEntry entry{end,
+                       mipSetSize(canvas.width, canvas.height) + recordHeaderSize +
+                           (wad3 ? paletteTailSize : 0),
+                       textureName(canvasName(list, canvas)).substr(0, nameSize)};
+        end += entry.size;
+        entries.push_back(std::move(entry));
+    }
+    std::string out = wad3 ? "WAD3" : "WAD2";
+    appendU32(out, static_cast<uint32_t>(entries.size()));
+    appendU32(out, end);
+    AtomicFileWriter file(fileName);
+    file.write(out);
+    std::string tail;
+    if (wad3) {
+        // Half-Life readers take this value as the number of colours that follow.
+        appendU16(tail, paletteColors);
+        for (uint32_t i = 0; i < paletteColors; ++i) {
+            uint32_t color = i < palette.colors.size() ? palette.colors[i] : 0;
+            appendU8(tail, colorRed(color));
+            appendU8(tail, colorGreen(color));
+            appendU8(tail, colorBlue(color));
+        }
+        appendU16(tail, 0);
+    }
+    size_t next = 0;
     for (auto& canvas : list.items) {
         MipSet mipSet;
         if (genMipMap(canvas, palette, mipSet) != 0)
             continue;
-        WadEntry entry{static_cast<uint32_t>(out.size()),
-                       mipSet.size + recordHeaderSize + (wad3 ? paletteTailSize : 0),
-                       textureName(canvasName(list, canvas)).substr(0, nameSize)};
-        putField(out, entry.name, nameSize);
+        out.clear();
+        putField(out, entries[next++].name, nameSize);
         appendU32(out, mipSet.width);
         appendU32(out, mipSet.height);
         for (uint32_t offset : mipSet.offsets)
             appendU32(out, offset + recordHeaderSize);
-        out.append(mipSet.data.begin(), mipSet.data.end());
-        if (wad3) {
-            // Half-Life readers take this value as the number of colours that follow.
-            appendU16(out, paletteColors);
-            for (uint32_t i = 0; i < paletteColors; ++i) {
-                uint32_t color = i < palette.colors.size() ? palette.colors[i] : 0;
-                appendU8(out, colorRed(color));
-                appendU8(out, colorGreen(color));
-                appendU8(out, colorBlue(color));
-            }
-            appendU16(out, 0);
-        }
+        file.write(out);
+        file.write(std::string_view(reinterpret_cast<const char*>(mipSet.data.data()),
+                                    mipSet.data.size()));
+        file.write(tail);
         releaseMipSet(mipSet);
-        entries.push_back(std::move(entry));
     }
-    uint32_t directoryOffset = static_cast<uint32_t>(out.size());
+    out.clear();
     for (const auto& entry : entries) {
         appendU32(out, entry.offset);
         appendU32(out, entry.size);  // on disk
@@ -75,9 +92,6 @@ bool writeWad(const std::string& fileName, TextureList& list, Palette& palette, 
         appendU16(out, 0);
         putField(out, entry.name, nameSize);
     }
-    std::string counts;
-    appendU32(counts, static_cast<uint32_t>(entries.size()));
-    appendU32(counts, directoryOffset);
-    out.replace(countOffset, counts.size(), counts);
-    return saveTextureFile("writeWad", fileName, out, static_cast<int32_t>(entries.size()));
+    file.write(out);
+    return commitTextureFile("writeWad", fileName, file, static_cast<int32_t>(entries.size()));
 }

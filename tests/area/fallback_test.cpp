@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,60 @@ TEST_F(FallbackTest, EveryRoomIsCoveredByConvexClockwiseShapes) {
         // The failure is still reported and counted as the ordinary step does.
         EXPECT_EQ(runState().errorCount, room.rebuilt ? 1 : 0) << room.name;
     }
+}
+
+struct NeedleCase {
+    const char* name;
+    ShapePoints points;  // map units, clockwise on screen
+    bool needle;
+};
+const NeedleCase kNeedles[] = {
+    // 16 map units (one output unit) wide at its end and 437 output units
+    // long: thinner than a fifth of a unit over its last 87 units.
+    {"needle", {{0, 0}, {6992, 2160}, {6992, 2176}}, true},
+    // Sharp, but thin only over its first unit.
+    {"ten-degree corner", {{0, 0}, {1600, 0}, {1600, 282}}, false},
+    {"long thin rectangle", {{0, 0}, {6992, 0}, {6992, 16}, {0, 16}}, false},
+};
+
+TEST_F(FallbackTest, NeedlesAreTheirSharpCorners) {
+    for (const NeedleCase& c : kNeedles) {
+        Shape shape = shapeOf(c.points);
+        ASSERT_TRUE(shapeIsConvexClockwise(shape)) << c.name;
+        EXPECT_EQ(shapesHaveNeedles(std::span<const Shape>(&shape, 1)), c.needle) << c.name;
+    }
+}
+
+// A sector narrowing to a strip a unit wide (freedoom2 MAP20): the cut from
+// its reflex corner to the far end gives a needle whose tip the compilers
+// lose, and their fill leaks through the ceiling there. The rebuild's
+// pieces replace the cut's, covering the same floor.
+TEST_F(FallbackTest, NeedlesAreRebuilt) {
+    auto doomPoint = [](int32_t x, int32_t y) { return FixturePoint{x * 16, -y * 16}; };
+    const FixtureLoop strip =
+        cleanedOrder({doomPoint(-2184, -136), doomPoint(-1824, -248), doomPoint(-1840, -375),
+                      doomPoint(-1840, -376), doomPoint(-2256, -240)});
+    MapData map = MapFixture().sector({strip}).slopes(0, 0).take();
+    Area cut;
+    ASSERT_EQ(sector2Area(map, 0, cut, AREA_FLOOR), 0);
+    ASSERT_TRUE(areaClip(cut));
+    EXPECT_TRUE(shapesHaveNeedles(cut.shapes));
+    double cutArea = 0;
+    for (const Shape& s : cut.shapes)
+        cutArea += shapeArea(s);
+
+    for (int32_t kind : {AREA_FLOOR, AREA_CEILING}) {
+        Area area;
+        ASSERT_EQ(convertSlab(map, 0, area, kind), 0);
+        EXPECT_FALSE(shapesHaveNeedles(area.shapes));
+        double covered = 0;
+        for (const Shape& s : area.shapes) {
+            EXPECT_TRUE(shapeIsConvexClockwise(s));
+            covered += shapeArea(s);
+        }
+        EXPECT_NEAR(covered, cutArea, 1e-6);
+    }
+    EXPECT_EQ(runState().errorCount, 0);
 }
 
 TEST_F(FallbackTest, RebuildReportsTheFailureThenTheRebuild) {

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "area/clip.h"
+#include "area/convert.h"
+#include "area/sector_area.h"
 #include "support/captured_test.h"
 #include "support/map_fixtures.h"
 
@@ -80,19 +82,25 @@ TEST(WallOutline, Corners) {
 
 class WallBrushesTest : public CapturedTest {};
 
-// Two rooms side by side, joined by the wall x = 512: the shared wall gets no
-// brush, and the walls that run into it are mitred against the solid walls of
-// the other room, which continue them in a straight line.
-TEST_F(WallBrushesTest, NeighbourSearchCrossesSharedWalls) {
+// Two square rooms side by side, joined by the wall x = 512: wall 1 runs
+// (512,0)->(512,512) in room 0, wall 7 (512,512)->(512,0) in room 1.
+MapData roomsSideBySide(int32_t floor0, int32_t ceiling0, int32_t floor1, int32_t ceiling1) {
     MapData map = MapFixture()
-                      .sector({squareLoop(0, 0, 512)}, 0, -8192, "7")
-                      .sector({squareLoop(512, 0, 512)}, 0, -8192, "9")
+                      .sector({squareLoop(0, 0, 512)}, floor0, ceiling0, "7")
+                      .sector({squareLoop(512, 0, 512)}, floor1, ceiling1, "9")
                       .take();
-    // Wall 1 runs (512,0)->(512,512) in room 0, wall 7 (512,512)->(512,0) in room 1.
     map.walls[1].nextWall = 7;
     map.walls[1].nextSector = 1;
     map.walls[7].nextWall = 1;
     map.walls[7].nextSector = 0;
+    return map;
+}
+
+// The shared wall gets no brush, and the walls that run into it are mitred
+// against the solid walls of the other room, which continue them in a
+// straight line.
+TEST_F(WallBrushesTest, NeighbourSearchCrossesSharedWalls) {
+    MapData map = roomsSideBySide(0, -8192, 0, -8192);
 
     EXPECT_EQ(findPrecedingWall(map, wallPredecessors(map), 2),
               6);                             // (1024,512)->(512,512), through wall 7
@@ -132,12 +140,84 @@ TEST_F(WallBrushesTest, NeighbourSearchCrossesSharedWalls) {
     EXPECT_EQ(runState().warningCount, 0);
 }
 
-TEST_F(WallBrushesTest, NoHeightNoBrushes) {
-    MapData map = MapFixture().sector({squareLoop(0, 0, 512)}, 1024, 1024).take();
+struct HeightCase {
+    const char* name;
+    int32_t floor1, ceiling1;  // room 1's heights; room 0 runs from 0 up to -8192
+    double top, bottom;        // room 1's wall brushes
+    double floorTop;           // room 1's floor slab
+};
+const HeightCase kHeights[] = {
+    // A shut door beside the room: over the step its ceiling slab alone
+    // closes the room off, and where such a sector narrows to a needle (a
+    // hair wide at its tip) a compiler's fill passes through the slab.
+    {"closed beside a taller room", 1024, 1024, -8192 - 2048, 1024 + 2048, 1024},
+    // A room: its own heights.
+    {"lower ceiling, higher floor", -1024, -4096, -4096 - 2048, -1024 + 2048, -1024},
+    // A ceiling below the floor: no room, so the floor is written at the
+    // ceiling, not standing out of the level into the void.
+    {"ceiling below its floor", -2048, 4096, -8192 - 2048, 4096 + 2048, 4096},
+};
+
+// A room's wall brushes reach a slab's thickness past its own heights; a
+// sector with no room gets them as high and as low as its slabs reach, so no
+// slab edge of it along a solid wall stands over the void without a wall.
+TEST_F(WallBrushesTest, WallsReachAsFarAsTheSlabs) {
+    for (const HeightCase& c : kHeights) {
+        SCOPED_TRACE(c.name);
+        const MapData map = roomsSideBySide(0, -8192, c.floor1, c.ceiling1);
+        Area walls, floor, ceiling;
+        ASSERT_TRUE(wallBrushes(map, wallPredecessors(map), 1, walls));
+        EXPECT_EQ(walls.numShapes, 3);
+        EXPECT_EQ(walls.top.points[0].z, c.top);
+        EXPECT_EQ(walls.bottom.points[0].z, c.bottom);
+        setAreaFaces(map, 1, floor, AREA_FLOOR);
+        setAreaFaces(map, 1, ceiling, AREA_CEILING);
+        EXPECT_EQ(floor.top.points[0].z, c.floorTop);
+        EXPECT_LE(floor.top.points[0].z, floor.bottom.points[0].z);
+        if (c.ceiling1 >= c.floor1) {  // no room: the walls end with the slabs
+            EXPECT_EQ(walls.top.points[0].z, ceiling.top.points[0].z);
+            EXPECT_EQ(walls.bottom.points[0].z, floor.bottom.points[0].z);
+        }
+    }
+    const MapData map = roomsSideBySide(0, -8192, 0, -8192);
     Area area;
-    EXPECT_FALSE(wallBrushes(map, wallPredecessors(map), 0, area));
+    EXPECT_FALSE(wallBrushes(map, wallPredecessors(map), 2, area));  // no such sector
     EXPECT_EQ(area.numShapes, 0);
-    EXPECT_FALSE(wallBrushes(map, wallPredecessors(map), 1, area));  // no such sector
+}
+
+struct CornerCase {
+    const char* name;
+    int32_t off;       // the corner on the top wall, map units below the line
+    double writtenAt;  // where every shape has it
+};
+const CornerCase kCorners[] = {
+    // A tenth of an output unit is 1.6 map units.
+    {"a hair off the line", 1, 0},
+    {"a corner", 2, 2},
+};
+
+// The top wall of a room, drawn straight with its middle corner a hair off:
+// the floor, the ceiling and both wall brushes there take the corner on the
+// straight line.
+TEST_F(WallBrushesTest, NearlyStraightCornersAreStraightened) {
+    for (const CornerCase& c : kCorners) {
+        SCOPED_TRACE(c.name);
+        MapData map =
+            MapFixture()
+                .sector({{{0, 0}, {512, c.off}, {1024, 0}, {1024, 1024}, {0, 1024}}}, 0, -8192)
+                .take();
+        convertMap(map, false, false, false);
+        int32_t found = 0;
+        for (const Area& area : map.areas) {
+            for (const Shape& shape : area.shapes) {
+                for (const ShapeVertex& v : shape.vertices) {
+                    EXPECT_FALSE(v.x == 512 && v.y == c.off && c.writtenAt != c.off);
+                    found += v.x == 512 && v.y == c.writtenAt;
+                }
+            }
+        }
+        EXPECT_GE(found, 4);  // floor, ceiling, two walls at least
+    }
 }
 
 // Wall 0 is nobody's pt2: it has no preceding wall, and its brush is mitred

@@ -236,6 +236,7 @@ TEST(BuildPlayable, SectorLightSkyAndDoors) {
 // yrepeat / 2048 rows to a height unit from the ceiling (the floor when
 // aligned to the bottom).
 TEST_F(BridgeBuild, WallMappingsFollowRepeatPanningFlipAndAlignment) {
+    runState().settings.runFlags = FLAG_ALIGN_TEXTURES;  // mappings are kept for aligned textures
     struct Case {
         int16_t stat;
         double columnAtStart, columnAtEnd;  // first and second point of wall 0
@@ -281,6 +282,7 @@ namespace {
 // Found by fuzzing: corners at the far ends of the coordinate range made the
 // wall's direction overflow before it became a double.
 TEST_F(BridgeBuild, WallMappingOfCornersFarApartIsFinite) {
+    runState().settings.runFlags = FLAG_ALIGN_TEXTURES;  // mappings are kept for aligned textures
     BuildMapBuilder builder(7);
     builder.sector({squareLoop(0, 0, 1024)}, 0, -16384);
     builder.wallAt(0).x = -2147483644;

@@ -83,6 +83,25 @@ TEST_F(DoomGroupTest, OneSidedRoomBecomesOneSectorInLoopOrder) {
     EXPECT_EQ(consoleCaptured(), "");
 }
 
+// Only runs that align textures read the mappings: every other run keeps
+// none, with every surface's mapping -1.
+TEST_F(DoomGroupTest, WallMappingsAreKeptOnlyWhenTexturesAreAligned) {
+    DoomMapBuilder builder;
+    builder.room(kRoom, builder.sector(0, 128, "FLOOR4_8", "CEIL3_5"), "STARTAN3");
+    load(builder);
+    for (bool align : {false, true}) {
+        runState().settings.runFlags = align ? FLAG_ALIGN_TEXTURES : 0;
+        bridgeStuff(doom, map);
+        ASSERT_EQ(map.walls.size(), 4u);
+        EXPECT_EQ(map.textureMappings.size(), align ? 12u : 0u);
+        for (const Wall& w : map.walls) {
+            for (const SurfaceTexture* t : {&w.upper, &w.middle, &w.lower})
+                EXPECT_EQ(t->mapping >= 0, align) << "align " << align;
+        }
+        releaseMap(map);
+    }
+}
+
 TEST_F(DoomGroupTest, TwoSidedLineBoundsEachSectorWithItsOwnSide) {
     DoomMapBuilder builder;
     const int32_t a = builder.sector(0, 128);

@@ -46,6 +46,7 @@ std::vector<LevWall> shuffledSquare() {
 const std::vector<std::pair<double, double>> kSquare = {{0, 0}, {0, 8}, {8, 8}, {8, 0}};
 
 TEST_F(JediBridgeTest, SquareInAnyOrderBecomesOneLoop) {
+    runState().settings.runFlags = FLAG_ALIGN_TEXTURES;  // mappings are kept for aligned textures
     std::vector<LevWall> walls = shuffledSquare();
     walls[0].top = {1, 0, 0, 0};
     walls[0].middle = {2, 0.5, 1.5, 2};

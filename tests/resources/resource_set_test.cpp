@@ -78,6 +78,35 @@ TEST_F(ResourceSetTest, LoadLumpFailuresPrintTheirLineAndLeaveTheReaderEmpty) {
     EXPECT_EQ(textOf("good"), "good");
 }
 
+TEST_F(ResourceSetTest, LoadsSwitchingBetweenContainersReadEachFromItsOwn) {
+    WadBuilder()
+        .lump("A1", textBytes("first"))
+        .lump("A2", textBytes("second"))
+        .write(dir.path("a.wad"));
+    WadBuilder().lump("B1", textBytes("other")).write(dir.path("b.wad"));
+    dir.write("loose.txt", std::string("loose"));
+    ASSERT_EQ(appendLooseFiles(set, ""), 0);
+    ASSERT_EQ(appendCaptured(set, "a.wad").code, 0);
+    ASSERT_EQ(appendCaptured(set, "b.wad").code, 0);
+    // Same offsets in different files: a lump read from the file held open
+    // for the one before would give the wrong bytes.
+    const std::pair<const char*, const char*> loads[] = {
+        {"a1", "first"},        {"b1", "other"}, {"a2", "second"}, {"a1", "first"},
+        {"loose.txt", "loose"}, {"b1", "other"}, {"a2", "second"},
+    };
+    for (const auto& [name, text] : loads)
+        EXPECT_EQ(textOf(name), text) << name;
+
+    // The container read last stays open, so its lumps still load once the
+    // file is gone; another container is looked up by name again.
+    std::filesystem::remove(dir.path("a.wad"));
+    std::filesystem::remove(dir.path("b.wad"));
+    EXPECT_EQ(textOf("a1"), "first");
+    std::string output;
+    EXPECT_EQ(loadCaptured(set, "b1", &output).code, 105);
+    EXPECT_EQ(output, "loadLump:: cannot load b1, container undefined\n");
+}
+
 TEST_F(ResourceSetTest, UnreadableFilesAreInputOutputErrors) {
     if (geteuid() == 0) {
         GTEST_SKIP() << "permissions do not stop root from reading";

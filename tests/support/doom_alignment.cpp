@@ -315,7 +315,9 @@ DoomAlignment measureDoomAlignment(const std::string& wadPath, const std::string
                 auto off = [&](const Vec3& p) {
                     return std::fabs(dx * (p.y - v1.y) - dy * (p.x - v1.x)) / length;
                 };
-                if (off(e0) > 0.01 || off(e1) > 0.01)
+                // A corner a hair off a straight wall is written on the
+                // straight line, up to a tenth of a unit away.
+                if (off(e0) > 0.11 || off(e1) > 0.11)
                     continue;
                 auto along = [&](const Vec3& p) {
                     return ((p.x - v1.x) * dx + (p.y - v1.y) * dy) / length;

@@ -16,8 +16,8 @@ constexpr int16_t kBuildRampSlope = -512;  // rises 2 height units per map unit 
 
 }  // namespace
 
-SampleLevel buildRoomsSample() {
-    BuildMapBuilder map(7);
+SampleLevel buildRoomsSample(int32_t version) {
+    BuildMapBuilder map(version);
     // Walls are split wherever a neighbour's wall begins, so that shared walls
     // match point for point. Outlines run clockwise on screen (y down), the
     // pillar the other way.

@@ -26,7 +26,8 @@ struct SampleLevel {
 
 // A Build map of four rooms: a hall with a square pillar, a raised step east
 // of it, a room whose floor rises as a ramp beyond the step, and a low alcove
-// south of the hall.
-SampleLevel buildRoomsSample();
+// south of the hall. version is the builder's: 7, or one of the Blood forms
+// for the same rooms as a Blood map.
+SampleLevel buildRoomsSample(int32_t version = 7);
 
 std::vector<SampleLevel> sampleLevels();

@@ -67,6 +67,44 @@ TEST_F(MipMapTest, LevelsAreBoxAverages) {
     EXPECT_EQ(mipSet.data[mipSet.offsets[1] + 1], 0);
 }
 
+// Each level against the average of its whole block, worked out pixel by
+// pixel, on canvases wider and taller than square, with colours in every
+// channel that differ from pixel to pixel.
+TEST_F(MipMapTest, EveryLevelIsTheAverageOfItsBlock) {
+    Palette colours;
+    PaletteBuilder builder;
+    for (uint32_t i = 0; i < 256; ++i)
+        builder.color(i, (i * 37) % 256, (i * 91) % 256, (i * 13) % 256);
+    loadPalette(colours, readerOf(builder.bytes(), "colours.pal"));
+    for (auto [width, height] : {std::pair{48u, 32u}, std::pair{16u, 64u}}) {
+        Canvas canvas = filledCanvas(width, height, 0);
+        for (uint32_t i = 0; i < canvas.pixels.size(); ++i)
+            canvas.pixels[i] = 0xFF000000u + ((i * 2654435761u) & 0xFFFFFF);
+        MipSet mipSet;
+        ASSERT_EQ(genMipMap(canvas, colours, mipSet), 0);
+        for (uint32_t k = 0; k < 4; ++k) {
+            const uint32_t n = 1u << k;
+            for (uint32_t r = 0; r < height / n; ++r) {
+                for (uint32_t j = 0; j < width / n; ++j) {
+                    uint32_t red = 0, green = 0, blue = 0;
+                    for (uint32_t y = r * n; y < r * n + n; ++y) {
+                        for (uint32_t x = j * n; x < j * n + n; ++x) {
+                            const uint32_t pixel = canvasPixel(canvas, x, y);
+                            red += colorRed(pixel);
+                            green += colorGreen(pixel);
+                            blue += colorBlue(pixel);
+                        }
+                    }
+                    const uint8_t expected =
+                        nearestColor(colours, red / (n * n), green / (n * n), blue / (n * n));
+                    ASSERT_EQ(mipSet.data[mipSet.offsets[k] + r * (width / n) + j], expected)
+                        << width << "x" << height << " level " << k << " block " << j << "," << r;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(MipMapTest, RefusedCanvases) {
     Canvas empty;
     Palette none;

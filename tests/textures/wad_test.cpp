@@ -100,6 +100,33 @@ TEST_F(WadTest, Wad3RecordsCarryTheirPalette) {
     }
 }
 
+// The directory is laid out before any record is made: an enlarged canvas
+// and one without pixels between others must not shift what follows.
+TEST_F(WadTest, EnlargedAndEmptyCanvasesKeepTheDirectoryTrue) {
+    TextureList mixed;
+    resetCanvas(appendCanvas(mixed, "wide"), 20, 8);
+    appendCanvas(mixed, "nothing");
+    resetCanvas(appendCanvas(mixed, "plain"), 16, 16);
+    for (int version : {2, 3}) {
+        const std::string name = "out" + std::to_string(version) + ".wad";
+        writeWad(name, mixed, palette, version);
+        auto bytes = dir.readBytes(name);
+        Package package = readPackage(bytes);
+        const uint32_t tail = version == 3 ? 772 : 0;
+        const uint32_t sizes[] = {40 + 680 + tail, 40 + 340 + tail};  // 32 x 16, 16 x 16
+        ASSERT_EQ(package.entries.size(), 2u) << version;
+        EXPECT_EQ(package.entries[0].offset, 12u);
+        EXPECT_EQ(package.entries[1].offset, 12u + sizes[0]);
+        EXPECT_EQ(package.directory, 12u + sizes[0] + sizes[1]);
+        EXPECT_EQ(bytes.size(), package.directory + 64u);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(package.entries[i].diskSize, sizes[i]) << version << " " << i;
+        EXPECT_EQ(readFieldAt(bytes, package.entries[1].offset, 16), "plain");
+        EXPECT_EQ(readU32At(bytes, 12 + 16), 32u);
+        EXPECT_EQ(readU32At(bytes, 12 + 20), 16u);
+    }
+}
+
 TEST_F(WadTest, NamesAreCutToSixteenCharacters) {
     TextureList one;
     Canvas& canvas = appendCanvas(one, "abcdefghijklmnopqrstu.bm");

@@ -16,6 +16,7 @@
 #include "resources/res_load.h"
 #include "resources/resource_set.h"
 #include "support/brush_checker.h"
+#include "support/build_map_builder.h"
 #include "support/floor_coverage.h"
 #include "support/sample_levels.h"
 #include "support/seal_check.h"
@@ -68,53 +69,62 @@ MapData loadLevel(const SampleLevel& level) {
     return map;
 }
 
+void expectSoundSealedAndCovered(const SampleLevel& level) {
+    TempDir dir(true);
+    for (const SampleFile& file : level.files)
+        dir.write(file.name, file.bytes);
+
+    const RunResult full = convert(level, "full", {"-Replace"});
+    ASSERT_EQ(full.status, 0) << full.console;
+    EXPECT_NE(full.console.find("  0 warning(s), 0 error(s)\n"), std::string::npos) << full.console;
+    const MapCheck all = checkMapFile(dir.path("full.map"));
+    EXPECT_TRUE(all.sound()) << all.report();
+    EXPECT_GT(all.brushes.size(), 0u);
+    const SealCheck seal = checkSeal(all, 4.0);
+    EXPECT_TRUE(seal.sealed()) << seal.report();
+
+    // A texture option is what names the texture path; the export itself
+    // finds no palette, the map is still written, and the run says so.
+    const RunResult quake1 = convert(level, "quake1", {"-Quake1", "-textureTGA", "tex"});
+    ASSERT_EQ(quake1.status, 255) << quake1.console;
+    EXPECT_NE(quake1.console.find("\nloadArt:: textures not written\n"), std::string::npos)
+        << quake1.console;
+    const MapCheck q1 = checkMapFile(dir.path("quake1.map"));
+    EXPECT_TRUE(q1.sound()) << q1.report();
+    EXPECT_FALSE(q1.quake2);
+    ASSERT_EQ(q1.entities.size(), 1u);
+    EXPECT_EQ(q1.entities[0].keys.at("wad"), "tex.wad");
+    EXPECT_EQ(q1.brushes.size(), all.brushes.size());
+    const SealCheck q1Seal = checkSeal(q1, 4.0);
+    EXPECT_TRUE(q1Seal.sealed()) << q1Seal.report();
+
+    const RunResult floorsOnly = convert(level, "floors", {"-SkipWall", "-SkipCeiling"});
+    ASSERT_EQ(floorsOnly.status, 0) << floorsOnly.console;
+    const MapCheck floors = checkMapFile(dir.path("floors.map"));
+    EXPECT_TRUE(floors.sound()) << floors.report();
+
+    const MapData map = loadLevel(level);
+    const FloorCoverage c = measureFloorCoverage(map, floors, 16);
+    const double unitArea = 1.0 / 256;  // one map unit squared in output units
+    EXPECT_DOUBLE_EQ(c.sectorArea, level.floorArea * unitArea);
+    EXPECT_NEAR(c.footprintArea, c.sectorArea, 1e-6 * c.sectorArea);
+    EXPECT_GT(c.inside, 1000);
+    EXPECT_EQ(c.coveredOnce, c.inside);
+    EXPECT_EQ(c.coveredTwice, 0);
+    EXPECT_EQ(c.coveredOutside, 0);
+}
+
 TEST(SampleLevels, ConvertToSoundBrushesCoveringEveryFloor) {
     for (const SampleLevel& level : sampleLevels()) {
         SCOPED_TRACE(level.name);
-        TempDir dir(true);
-        for (const SampleFile& file : level.files)
-            dir.write(file.name, file.bytes);
-
-        const RunResult full = convert(level, "full", {"-Replace"});
-        ASSERT_EQ(full.status, 0) << full.console;
-        EXPECT_NE(full.console.find("  0 warning(s), 0 error(s)\n"), std::string::npos)
-            << full.console;
-        const MapCheck all = checkMapFile(dir.path("full.map"));
-        EXPECT_TRUE(all.sound()) << all.report();
-        EXPECT_GT(all.brushes.size(), 0u);
-        const SealCheck seal = checkSeal(all, 4.0);
-        EXPECT_TRUE(seal.sealed()) << seal.report();
-
-        // A texture option is what names the texture path; the export itself
-        // finds no palette, the map is still written, and the run says so.
-        const RunResult quake1 = convert(level, "quake1", {"-Quake1", "-textureTGA", "tex"});
-        ASSERT_EQ(quake1.status, 255) << quake1.console;
-        EXPECT_NE(quake1.console.find("\nloadArt:: textures not written\n"), std::string::npos)
-            << quake1.console;
-        const MapCheck q1 = checkMapFile(dir.path("quake1.map"));
-        EXPECT_TRUE(q1.sound()) << q1.report();
-        EXPECT_FALSE(q1.quake2);
-        ASSERT_EQ(q1.entities.size(), 1u);
-        EXPECT_EQ(q1.entities[0].keys.at("wad"), "tex.wad");
-        EXPECT_EQ(q1.brushes.size(), all.brushes.size());
-        const SealCheck q1Seal = checkSeal(q1, 4.0);
-        EXPECT_TRUE(q1Seal.sealed()) << q1Seal.report();
-
-        const RunResult floorsOnly = convert(level, "floors", {"-SkipWall", "-SkipCeiling"});
-        ASSERT_EQ(floorsOnly.status, 0) << floorsOnly.console;
-        const MapCheck floors = checkMapFile(dir.path("floors.map"));
-        EXPECT_TRUE(floors.sound()) << floors.report();
-
-        const MapData map = loadLevel(level);
-        const FloorCoverage c = measureFloorCoverage(map, floors, 16);
-        const double unitArea = 1.0 / 256;  // one map unit squared in output units
-        EXPECT_DOUBLE_EQ(c.sectorArea, level.floorArea * unitArea);
-        EXPECT_NEAR(c.footprintArea, c.sectorArea, 1e-6 * c.sectorArea);
-        EXPECT_GT(c.inside, 1000);
-        EXPECT_EQ(c.coveredOnce, c.inside);
-        EXPECT_EQ(c.coveredTwice, 0);
-        EXPECT_EQ(c.coveredOutside, 0);
+        expectSoundSealedAndCovered(level);
     }
+}
+
+// No Blood level comes with the samples: the Build rooms written as a Blood
+// map go the same way.
+TEST(SampleLevels, BloodRoomsConvertSealed) {
+    expectSoundSealedAndCovered(buildRoomsSample(BuildMapBuilder::kBlood700));
 }
 
 }  // namespace

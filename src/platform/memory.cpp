@@ -1,0 +1,12 @@
+#include "platform/memory.h"
+
+#include <cstdlib>  // defines __GLIBC__ on the GNU C library
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+void returnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
