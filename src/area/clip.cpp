@@ -20,6 +20,15 @@ constexpr double kPi = 3.141592653589793;
 // yet cost a corner test per vertex on every split of a large shape.
 int32_t clipShapeOf(Shape& shape, Shape& newShape, bool clean);
 
+// splitShape; shapeClean tells that the shape is as cleanArea leaves it, so
+// that only the pieces' cut corners need to be looked at when they are
+// cleaned for their winding test.
+bool splitShapeOf(const Shape& shape, int32_t a, int32_t b, Shape& piece0, Shape& piece1,
+                  bool shapeClean);
+
+// Whether a shape, cleaned already, runs counter-clockwise on screen.
+bool windsCounterClockwise(const Shape& shape);
+
 }  // namespace
 
 bool areaClip(Area& area) {
@@ -89,7 +98,7 @@ int32_t clipShapeOf(Shape& shape, Shape& newShape, bool clean) {
         if (m == -1)
             continue;
         Shape piece0, piece1;
-        if (splitShape(shape, i, m, piece0, piece1)) {
+        if (splitShapeOf(shape, i, m, piece0, piece1, true)) {
             shape = std::move(piece0);
             newShape = std::move(piece1);
             return CLIP_SPLIT;
@@ -105,6 +114,13 @@ int32_t clipShapeOf(Shape& shape, Shape& newShape, bool clean) {
 }  // namespace
 
 bool splitShape(const Shape& shape, int32_t a, int32_t b, Shape& piece0, Shape& piece1) {
+    return splitShapeOf(shape, a, b, piece0, piece1, false);
+}
+
+namespace {
+
+bool splitShapeOf(const Shape& shape, int32_t a, int32_t b, Shape& piece0, Shape& piece1,
+                  bool shapeClean) {
     emptyShape(piece0);
     emptyShape(piece1);
     const int32_t n = shape.numVertices;
@@ -129,8 +145,16 @@ bool splitShape(const Shape& shape, int32_t a, int32_t b, Shape& piece0, Shape& 
     piece0.numVertices = static_cast<int32_t>(piece0.vertices.size());
     piece1.numVertices = static_cast<int32_t>(piece1.vertices.size());
 
-    const bool ccw0 = isCounterClockwise(piece0);
-    const bool ccw1 = isCounterClockwise(piece1);
+    // The forward piece's cut corners are its first and last vertex, the
+    // other piece's its first two.
+    auto counterClockwise = [&](Shape& piece) {
+        if (!shapeClean)
+            return isCounterClockwise(piece);
+        const int32_t last = &piece == &forward ? piece.numVertices - 1 : 1;
+        return cleanCutPiece(piece, 0, last) && windsCounterClockwise(piece);
+    };
+    const bool ccw0 = counterClockwise(piece0);
+    const bool ccw1 = counterClockwise(piece1);
     if (ccw0)
         printMessage(3, "aShape[0] is counter-clockwise");
     if (ccw1)
@@ -142,8 +166,6 @@ bool splitShape(const Shape& shape, int32_t a, int32_t b, Shape& piece0, Shape& 
     }
     return true;
 }
-
-namespace {
 
 // How many times the sides' direction turns once around, anticlockwise in the
 // frame of the numbers: the winding of the direction vectors about the
@@ -173,11 +195,7 @@ int32_t turningNumber(const Shape& shape) {
     return winding;
 }
 
-}  // namespace
-
-bool isCounterClockwise(Shape& shape) {
-    if (!cleanArea(shape))
-        return false;
+bool windsCounterClockwise(const Shape& shape) {
     const int32_t n = shape.numVertices;
     // The corner angles add up to 180 n - 360 w for a turning number w, so
     // the average passes 180 exactly when w is negative. Only when w is 0 does
@@ -196,6 +214,12 @@ bool isCounterClockwise(Shape& shape) {
     return sum / n > 180.0;
 }
 
+}  // namespace
+
+bool isCounterClockwise(Shape& shape) {
+    return cleanArea(shape) && windsCounterClockwise(shape);
+}
+
 bool shapeIsConvexClockwise(const Shape& shape) {
     if (shape.numVertices < 0 || static_cast<size_t>(shape.numVertices) > shape.vertices.size()) {
         return false;
@@ -209,7 +233,20 @@ bool verticesConvexClockwise(std::span<const ShapeVertex> vertices, double minEd
     const size_t n = vertices.size();
     if (n < 3)
         return false;
-    double turning = 0;
+    // With y down, a clockwise turn on screen has a positive cross product.
+    auto turnOf = [&](size_t i, double* cross, double* dot) {
+        const ShapeVertex& p = vertices[(i + n - 1) % n];
+        const ShapeVertex& c = vertices[i];
+        const ShapeVertex& q = vertices[(i + 1) % n];
+        const double ax = c.x - p.x, ay = c.y - p.y;
+        const double bx = q.x - c.x, by = q.y - c.y;
+        *cross = ax * by - ay * bx;
+        *dot = ax * bx + ay * by;
+    };
+    // Every corner is checked before the turns are counted: most shapes that
+    // fail, fail at a corner. The sides' lengths are needed only for the
+    // shortest side and for corners that turn back or the wrong way.
+    const double shortest = minEdgeLength * minEdgeLength * (1 + 1e-9);
     for (size_t i = 0; i < n; ++i) {
         const ShapeVertex& p = vertices[(i + n - 1) % n];
         const ShapeVertex& c = vertices[i];
@@ -218,19 +255,59 @@ bool verticesConvexClockwise(std::span<const ShapeVertex> vertices, double minEd
             return false;
         const double ax = c.x - p.x, ay = c.y - p.y;
         const double bx = q.x - c.x, by = q.y - c.y;
-        const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
-        if (lb < minEdgeLength || lb == 0)
-            return false;
-        // With y down, a clockwise turn on screen has a positive cross product.
-        const double cross = ax * by - ay * bx;
-        const double dot = ax * bx + ay * by;
-        const double straight = CLIP_STRAIGHT_TOLERANCE * la * lb;
+        if (minEdgeLength > 0 && !(bx * bx + by * by > shortest)) {
+            const double lb = std::hypot(bx, by);
+            if (lb < minEdgeLength || lb == 0)
+                return false;
+        } else if (bx == 0 && by == 0) {
+            return false;  // a side of no length
+        }
+        double cross = 0, dot = 0;
+        turnOf(i, &cross, &dot);
+        if (cross >= 0 && dot >= 0)
+            continue;  // neither test below can refuse it
+        const double straight = CLIP_STRAIGHT_TOLERANCE * std::hypot(ax, ay) * std::hypot(bx, by);
         if (cross < -straight)
             return false;
         if (cross <= straight && dot < 0)
             return false;  // a spike doubling back
-        turning += std::atan2(cross, dot);
     }
     // Once around: the turns add up to one full circle, not to two or more.
-    return std::fabs(turning - 2 * kPi) < 1e-6;
+    // Each turn's angle, summed, is off by a few units in the last place at
+    // most, and the exact turns add up to a whole number of circles: so below
+    // millions of corners the sum is near one circle exactly when the side's
+    // direction passes the positive x axis once, counted with its sense.
+    constexpr size_t kCountedCorners = size_t(1) << 24;
+    if (n >= kCountedCorners) {
+        double turning = 0;
+        for (size_t i = 0; i < n; ++i) {
+            double cross = 0, dot = 0;
+            turnOf(i, &cross, &dot);
+            turning += std::atan2(cross, dot);
+        }
+        return std::fabs(turning - 2 * kPi) < 1e-6;
+    }
+    int32_t passes = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const ShapeVertex& p = vertices[(i + n - 1) % n];
+        const ShapeVertex& c = vertices[i];
+        const ShapeVertex& q = vertices[(i + 1) % n];
+        const double ax = c.x - p.x, ay = c.y - p.y;
+        const double bx = q.x - c.x, by = q.y - c.y;
+        const bool up = ay < 0 && by >= 0;
+        if (!up && !(ay >= 0 && by < 0))
+            continue;
+        // Where the turn from a to b meets the x axis: beyond the origin when
+        // both lie to its right, before it when both lie to its left, else
+        // as the cross product says (the turn is then clearly bent, as spikes
+        // and turns the wrong way were refused above).
+        double cross = 0, dot = 0;
+        turnOf(i, &cross, &dot);
+        const bool right = ax > 0 && bx > 0   ? true
+                           : ax < 0 && bx < 0 ? false
+                                              : (up ? cross > 0 : cross < 0);
+        if (right)
+            passes += up ? 1 : -1;
+    }
+    return passes == 1;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <span>
 
@@ -394,15 +396,14 @@ void slabPieces(const MapData& map, const Outline& outline, size_t k, int32_t ki
 }
 
 // The union of p and q across p's edge i (u to v), which is q's edge j (v to u).
-Piece unite(const Piece& p, size_t i, const Piece& q, size_t j) {
+void unite(const Piece& p, size_t i, const Piece& q, size_t j, Piece& out) {
     const size_t np = p.size(), nq = q.size();
-    Piece out;
+    out.clear();
     for (size_t h = 0; h < np; ++h)
         out.push_back(p[(i + 1 + h) % np]);
     out.back().edge = q[(j + 1) % nq].edge;  // u now leads into q
     for (size_t h = 2; h < nq; ++h)
         out.push_back(q[(j + h) % nq]);
-    return out;
 }
 
 using EdgeKey = std::array<double, 4>;
@@ -410,41 +411,165 @@ EdgeKey edgeKey(const ShapeVertex& a, const ShapeVertex& b) {
     return {a.x, a.y, b.x, b.y};
 }
 
-// Merges neighbours that share a whole edge while their union stays convex,
-// a round at a time (each piece merges at most once per round). With
-// keepStraight the corners where the shared edge met the outline stay even
-// when they come out straight: the sides on either side may show different
-// walls.
-void mergePieces(std::vector<Piece>& pieces, bool keepStraight = false) {
-    std::vector<bool> alive(pieces.size(), true);
-    for (bool changed = true; changed;) {
-        changed = false;
-        std::map<EdgeKey, std::pair<size_t, size_t>> edges;
+// The edges of the living pieces, each key with the last piece and edge that
+// has it, as a map filled piece by piece, edge by edge, would hold it. Kept in
+// a hash table with open addressing, which is much cheaper to fill; keys are
+// equal as the map finds them equal, so -0 and 0 are one key. An undefined
+// coordinate is equal to nothing, yet the map would take it as equivalent to
+// keys it is compared with, so with one the map itself is used.
+class EdgeIndex {
+  public:
+    void fill(const std::vector<Piece>& pieces, const std::vector<bool>& alive) {
+        map_.clear();
+        ordered_ = true;
+        size_t count = 0;
+        for (size_t p = 0; p < pieces.size(); ++p) {
+            if (alive[p])
+                count += pieces[p].size();
+        }
+        size_t size = 16;
+        while (size < 2 * count)
+            size *= 2;
+        slots_.assign(size, kFree);
+        entries_.clear();
+        for (size_t p = 0; p < pieces.size() && ordered_; ++p) {
+            if (!alive[p])
+                continue;
+            const Piece& v = pieces[p];
+            for (size_t i = 0; i < v.size(); ++i) {
+                const EdgeKey key = edgeKey(v[i], v[(i + 1) % v.size()]);
+                if (std::isnan(key[0]) || std::isnan(key[1]) || std::isnan(key[2]) ||
+                    std::isnan(key[3])) {
+                    ordered_ = false;
+                    break;
+                }
+                uint32_t& slot = slots_[probe(key)];
+                if (slot == kFree) {
+                    slot = static_cast<uint32_t>(entries_.size());
+                    entries_.push_back({key, static_cast<uint32_t>(p), static_cast<uint32_t>(i)});
+                } else {
+                    entries_[slot] = {key, static_cast<uint32_t>(p), static_cast<uint32_t>(i)};
+                }
+            }
+        }
+        if (ordered_)
+            return;
         for (size_t p = 0; p < pieces.size(); ++p) {
             if (!alive[p])
                 continue;
             const Piece& v = pieces[p];
             for (size_t i = 0; i < v.size(); ++i)
-                edges[edgeKey(v[i], v[(i + 1) % v.size()])] = {p, i};
+                map_[edgeKey(v[i], v[(i + 1) % v.size()])] = {p, i};
         }
-        std::vector<bool> touched(pieces.size(), false);
-        for (size_t p = 0; p < pieces.size(); ++p) {
+    }
+
+    // The piece and edge of the key; false when no piece has it.
+    bool find(const EdgeKey& key, size_t& piece, size_t& edge) const {
+        if (!ordered_) {
+            const auto found = map_.find(key);
+            if (found == map_.end())
+                return false;
+            piece = found->second.first;
+            edge = found->second.second;
+            return true;
+        }
+        const uint32_t slot = slots_[probe(key)];
+        if (slot == kFree)
+            return false;
+        piece = entries_[slot].piece;
+        edge = entries_[slot].edge;
+        return true;
+    }
+
+  private:
+    struct Entry {
+        EdgeKey key;
+        uint32_t piece, edge;
+    };
+    static constexpr uint32_t kFree = UINT32_MAX;
+
+    // The slot that holds the key, or the free one where it would go.
+    size_t probe(const EdgeKey& key) const {
+        uint64_t hash = 0x9e3779b97f4a7c15ull;
+        for (double d : key) {
+            const double value = d == 0 ? 0.0 : d;  // -0 and 0 alike
+            uint64_t bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            hash = (hash ^ bits) * 0x100000001b3ull;
+            hash ^= hash >> 29;
+        }
+        const size_t mask = slots_.size() - 1;
+        for (size_t k = hash & mask;; k = (k + 1) & mask) {
+            const uint32_t slot = slots_[k];
+            if (slot == kFree || entries_[slot].key == key)
+                return k;
+        }
+    }
+
+    std::vector<uint32_t> slots_;  // an entry's place, or kFree
+    std::vector<Entry> entries_;
+    std::map<EdgeKey, std::pair<size_t, size_t>> map_;
+    bool ordered_ = true;
+};
+
+// Merges neighbours that share a whole edge while their union stays convex,
+// a round at a time (each piece merges at most once per round). With
+// keepStraight the corners where the shared edge met the outline stay even
+// when they come out straight: the sides on either side may show different
+// walls. A union found not convex stays so while neither piece changes, so
+// each edge remembers the neighbour it failed with, and the pieces' versions
+// then.
+void mergePieces(std::vector<Piece>& pieces, bool keepStraight = false) {
+    if (pieces.size() < 2)
+        return;
+    // An edge's last failure: the neighbour and its edge, and both pieces'
+    // versions then. Only pieces that fail get the list, and a merged piece
+    // starts without one.
+    struct Failure {
+        uint32_t q = 0, j = 0, versionP = 0, versionQ = 0;
+        bool known = false;
+    };
+    const size_t count = pieces.size();
+    std::vector<bool> alive(count, true), touched(count);
+    std::vector<uint32_t> version(count, 0);
+    std::vector<std::vector<Failure>> failures(count);
+    EdgeIndex edges;
+    Piece merged;
+    for (bool changed = true; changed;) {
+        changed = false;
+        edges.fill(pieces, alive);
+        std::fill(touched.begin(), touched.end(), false);
+        for (size_t p = 0; p < count; ++p) {
             if (!alive[p] || touched[p])
                 continue;
             const Piece& v = pieces[p];
             for (size_t i = 0; i < v.size(); ++i) {
-                const auto found = edges.find(edgeKey(v[(i + 1) % v.size()], v[i]));
-                if (found == edges.end())
+                size_t q = 0, j = 0;
+                if (!edges.find(edgeKey(v[(i + 1) % v.size()], v[i]), q, j))
                     continue;
-                const auto [q, j] = found->second;
                 if (q == p || !alive[q] || touched[q])
                     continue;
-                Piece merged = unite(v, i, pieces[q], j);
+                std::vector<Failure>& known = failures[p];
+                if (!known.empty() && known[i].known && known[i].q == q && known[i].j == j &&
+                    known[i].versionP == version[p] && known[i].versionQ == version[q]) {
+                    continue;
+                }
+                unite(v, i, pieces[q], j, merged);
                 if (!keepStraight)
                     simplify(merged);
-                if (!verticesConvexClockwise(merged, 0.0))
+                if (!verticesConvexClockwise(merged, 0.0)) {
+                    if (known.empty())
+                        known.resize(v.size());
+                    known[i] = {static_cast<uint32_t>(q), static_cast<uint32_t>(j), version[p],
+                                version[q], true};
                     continue;
-                pieces[p] = std::move(merged);
+                }
+                pieces[p].swap(merged);
+                std::vector<Failure>().swap(failures[p]);
+                ++version[p];
+                // The neighbour is gone; the index keeps its keys by value.
+                Piece().swap(pieces[q]);
+                std::vector<Failure>().swap(failures[q]);
                 alive[q] = false;
                 touched[p] = touched[q] = true;
                 changed = true;
@@ -452,18 +577,23 @@ void mergePieces(std::vector<Piece>& pieces, bool keepStraight = false) {
             }
         }
     }
-    std::vector<Piece> kept;
-    for (size_t p = 0; p < pieces.size(); ++p) {
-        if (alive[p])
-            kept.push_back(std::move(pieces[p]));
+    size_t kept = 0;
+    for (size_t p = 0; p < count; ++p) {
+        if (alive[p]) {
+            if (kept != p)
+                pieces[kept] = std::move(pieces[p]);
+            ++kept;
+        }
     }
-    pieces = std::move(kept);
+    pieces.resize(kept);
 }
 
 // The part of convex piece p (clockwise on screen) that lies inside convex
-// piece q, by cutting p with the inner side of each of q's edges.
-double overlapArea(const Shape& p, const Shape& q) {
-    std::vector<Point2> poly;
+// piece q, by cutting p with the inner side of each of q's edges. The two
+// point lists are the caller's, so that testing many pairs allocates nothing.
+double overlapArea(const Shape& p, const Shape& q, std::vector<Point2>& poly,
+                   std::vector<Point2>& out) {
+    poly.clear();
     for (int32_t i = 0; i < p.numVertices; ++i)
         poly.push_back({p.vertices[i].x, p.vertices[i].y});
     for (int32_t e = 0; e < q.numVertices && poly.size() >= 3; ++e) {
@@ -473,7 +603,7 @@ double overlapArea(const Shape& p, const Shape& q) {
         auto side = [&](const Point2& v) {
             return (b.x - a.x) * (v.y - a.y) - (b.y - a.y) * (v.x - a.x);
         };
-        std::vector<Point2> out;
+        out.clear();
         for (size_t i = 0; i < poly.size(); ++i) {
             const Point2& u = poly[i];
             const Point2& v = poly[(i + 1) % poly.size()];
@@ -485,7 +615,7 @@ double overlapArea(const Shape& p, const Shape& q) {
                 out.push_back({u.x + (v.x - u.x) * t, u.y + (v.y - u.y) * t});
             }
         }
-        poly = std::move(out);
+        poly.swap(out);
     }
     double twice = 0;
     for (size_t i = 0; poly.size() >= 3 && i < poly.size(); ++i) {
@@ -501,36 +631,64 @@ double overlapArea(const Shape& p, const Shape& q) {
 void mergeAreaShapes(Area& area) {
     std::vector<Piece> pieces;
     const int32_t count = std::min(area.numShapes, static_cast<int32_t>(area.shapes.size()));
+    pieces.reserve(static_cast<size_t>(std::max(count, 0)));
     for (int32_t i = 0; i < count; ++i) {
-        const Shape& s = area.shapes[i];
+        Shape& s = area.shapes[i];
         const int32_t n = std::min(s.numVertices, static_cast<int32_t>(s.vertices.size()));
-        if (n >= 3)
-            pieces.emplace_back(s.vertices.begin(), s.vertices.begin() + n);
+        if (n >= 3) {
+            s.vertices.resize(static_cast<size_t>(n));
+            pieces.push_back(std::move(s.vertices));
+        }
     }
     mergePieces(pieces, true);
-    area.shapes.clear();
-    for (Piece& piece : pieces) {
-        Shape shape;
-        shape.vertices = std::move(piece);
-        shape.numVertices = static_cast<int32_t>(shape.vertices.size());
-        area.shapes.push_back(std::move(shape));
+    area.shapes.resize(pieces.size());
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        area.shapes[k].vertices = std::move(pieces[k]);
+        area.shapes[k].numVertices = static_cast<int32_t>(area.shapes[k].vertices.size());
     }
     area.numShapes = static_cast<int32_t>(area.shapes.size());
 }
 
 bool piecesOverlap(const Area& area) {
+    const size_t count = area.shapes.size();
     std::vector<Bounds> bounds;
+    bounds.reserve(count);
     for (const Shape& s : area.shapes)
         bounds.push_back(shapeBounds(s.vertices.data(), s.numVertices));
-    for (size_t i = 0; i < area.shapes.size(); ++i) {
-        for (size_t j = i + 1; j < area.shapes.size(); ++j) {
-            const Bounds& a = bounds[i];
-            const Bounds& b = bounds[j];
-            if (area.shapes[i].numVertices < 3 || area.shapes[j].numVertices < 3 ||
-                a.maxX <= b.minX || b.maxX <= a.minX || a.maxY <= b.minY || b.maxY <= a.minY) {
-                continue;
-            }
-            if (overlapArea(area.shapes[i], area.shapes[j]) > kOverlapArea)
+    std::vector<Point2> poly, out;
+    auto overlap = [&](size_t i, size_t j) {
+        const Bounds& a = bounds[i];
+        const Bounds& b = bounds[j];
+        if (area.shapes[i].numVertices < 3 || area.shapes[j].numVertices < 3 || a.maxX <= b.minX ||
+            b.maxX <= a.minX || a.maxY <= b.minY || b.maxY <= a.minY) {
+            return false;
+        }
+        return overlapArea(area.shapes[std::min(i, j)], area.shapes[std::max(i, j)], poly, out) >
+               kOverlapArea;
+    };
+    // Only pairs whose boxes overlap can overlap, so the boxes are swept from
+    // left to right. A box with an undefined side is compared with every other
+    // shape, as no order holds it.
+    std::vector<size_t> order, undefined;
+    order.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const Bounds& b = bounds[i];
+        const bool defined = !std::isnan(b.minX) && !std::isnan(b.maxX) && !std::isnan(b.minY) &&
+                             !std::isnan(b.maxY);
+        (defined ? order : undefined).push_back(i);
+    }
+    for (size_t i : undefined) {
+        for (size_t j = 0; j < count; ++j) {
+            if (j != i && overlap(i, j))
+                return true;
+        }
+    }
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return bounds[a].minX < bounds[b].minX; });
+    for (size_t k = 0; k < order.size(); ++k) {
+        const double right = bounds[order[k]].maxX;
+        for (size_t l = k + 1; l < order.size() && bounds[order[l]].minX < right; ++l) {
+            if (overlap(order[k], order[l]))
                 return true;
         }
     }

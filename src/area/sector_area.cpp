@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -533,7 +534,12 @@ void removeNeedlessVertices(std::vector<ShapeVertex>& v, size_t firstNeedless) {
 
 }  // namespace
 
-bool cleanArea(Shape& shape) {
+namespace {
+
+// cleanArea; with changed, only the vertices at those places may add nothing
+// (all others are known to add something), so only they are tested before
+// the first removal.
+bool cleanShape(Shape& shape, std::span<const int32_t> changed) {
     std::vector<ShapeVertex>& v = shape.vertices;
     if (shape.numVertices < 3 || static_cast<int32_t>(v.size()) < 3) {
         emptyShape(shape);
@@ -541,11 +547,25 @@ bool cleanArea(Shape& shape) {
     }
     v.resize(static_cast<size_t>(shape.numVertices));
     const size_t n = v.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (needless(v[(i + n - 1) % n], v[i], v[(i + 1) % n], i + 1 == n)) {
-            removeNeedlessVertices(v, i);
-            break;
+    auto isNeedless = [&](size_t i) {
+        return needless(v[(i + n - 1) % n], v[i], v[(i + 1) % n], i + 1 == n);
+    };
+    if (changed.empty()) {
+        for (size_t i = 0; i < n; ++i) {
+            if (isNeedless(i)) {
+                removeNeedlessVertices(v, i);
+                break;
+            }
         }
+    } else {
+        size_t first = n;
+        for (int32_t c : changed) {
+            const size_t i = static_cast<size_t>(c);
+            if (c >= 0 && i < first && isNeedless(i))
+                first = i;
+        }
+        if (first < n)
+            removeNeedlessVertices(v, first);
     }
     if (v.size() < 3) {
         emptyShape(shape);
@@ -559,6 +579,22 @@ bool cleanArea(Shape& shape) {
     std::rotate(v.begin(), v.begin() + static_cast<ptrdiff_t>(first), v.end());
     setVertexCount(shape);
     return true;
+}
+
+}  // namespace
+
+bool cleanArea(Shape& shape) {
+    return cleanShape(shape, {});
+}
+
+bool cleanCutPiece(Shape& piece, int32_t corner0, int32_t corner1) {
+    // With aligned textures whether a corner adds nothing also depends on its
+    // place in the list (the last one hands its side on differently), and the
+    // places move with the cut.
+    if (runState().settings.runFlags & FLAG_ALIGN_TEXTURES)
+        return cleanArea(piece);
+    const int32_t changed[2] = {corner0, corner1};
+    return cleanShape(piece, changed);
 }
 
 namespace {

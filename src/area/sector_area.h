@@ -58,6 +58,11 @@ int32_t visiblePoint(std::span<const Shape> loops, int32_t p, int32_t q, int32_t
 // then starts the shape at its vertex of smallest y. False when fewer than 3
 // vertices were left (the shape is then emptied).
 bool cleanArea(Shape& shape);
+// cleanArea for a piece cut from a shape as cleanArea leaves it: a removal can
+// only start at the two corners the cut changed (the piece's vertices
+// corner0 and corner1), every other corner keeps its neighbours. The
+// result is cleanArea's.
+bool cleanCutPiece(Shape& piece, int32_t corner0, int32_t corner1);
 
 // True when the sector's flat ceiling lies below its flat floor (heights grow
 // downward): a sector with no room, whose floor slab is written at its

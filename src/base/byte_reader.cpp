@@ -21,6 +21,19 @@ uint32_t lineLength(const ByteReader& reader) {
     return end - reader.position;
 }
 
+// The next n bytes, cut at the end of the data (none left: the rest of the
+// line, which is then empty too), passed over; n becomes the count taken.
+const uint8_t* takeBytes(ByteReader& reader, uint32_t& n) {
+    if (reader.position > reader.length)
+        reader.position = reader.length;
+    n = clampToEnd(reader, n);
+    if (n == 0)
+        n = lineLength(reader);
+    const uint8_t* first = reader.data.data() + reader.position;
+    reader.position += n;
+    return first;
+}
+
 template <typename T>
 void readFixed(ByteReader& reader, T& destination) {
     if (readerEmpty(reader))
@@ -54,15 +67,8 @@ bool readerEmpty(const ByteReader& reader) {
 std::vector<uint8_t> readBytes(ByteReader& reader, uint32_t& n) {
     if (readerEmpty(reader))
         return {};
-    if (reader.position > reader.length)
-        reader.position = reader.length;
-    n = clampToEnd(reader, n);
-    if (n == 0)
-        n = lineLength(reader);
-    auto first = reader.data.begin() + reader.position;
-    std::vector<uint8_t> bytes(first, first + n);
-    reader.position += n;
-    return bytes;
+    const uint8_t* first = takeBytes(reader, n);
+    return std::vector<uint8_t>(first, first + n);
 }
 
 void readU8(ByteReader& reader, uint8_t& destination) {
@@ -88,11 +94,8 @@ void readName(ByteReader& reader, std::string& text, uint32_t n) {
         text.clear();
         return;
     }
-    std::vector<uint8_t> bytes = readBytes(reader, n);
-    size_t end = 0;
-    while (end < bytes.size() && bytes[end] != 0)
-        ++end;
-    text.assign(reinterpret_cast<const char*>(bytes.data()), end);
+    const char* first = reinterpret_cast<const char*>(takeBytes(reader, n));
+    text.assign(first, strnlen(first, n));
 }
 
 void readBlock(ByteReader& reader, void* destination, uint32_t& n) {

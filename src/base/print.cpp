@@ -11,10 +11,33 @@
 
 namespace {
 
+// Decimal digits written from the end of the buffer, two at a time.
 void appendInt(std::string& out, int64_t value) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     char buffer[24];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
+    char* const end = buffer + sizeof buffer;
+    char* p = end;
+    uint64_t u = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    while (u >= 100) {
+        const uint64_t pair = u % 100;
+        u /= 100;
+        p -= 2;
+        p[0] = kPairs[2 * pair];
+        p[1] = kPairs[2 * pair + 1];
+    }
+    if (u >= 10) {
+        p -= 2;
+        p[0] = kPairs[2 * u];
+        p[1] = kPairs[2 * u + 1];
+    } else {
+        *--p = static_cast<char>('0' + u);
+    }
+    if (value < 0)
+        *--p = '-';
+    out.append(p, end);
 }
 
 double realOf(const MsgArg& arg) {
@@ -184,7 +207,9 @@ bool isHeader(std::string_view text) {
 // integer it is (with the sign of a negative zero); the general form is slow.
 void appendReal(std::string& out, double value) {
     constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
-    if (std::fabs(value) < kExactIntegers && value == std::trunc(value)) {
+    // Below 2^53 the cast keeps every whole number and only those.
+    if (std::fabs(value) < kExactIntegers &&
+        static_cast<double>(static_cast<int64_t>(value)) == value) {
         if (value == 0 && std::signbit(value)) {
             out += "-0";
         } else {

@@ -1,11 +1,15 @@
 #include "base/string_pool.h"
 
-std::string foldCase(std::string_view text) {
-    std::string folded(text);
-    for (char& c : folded) {
+void foldCaseInPlace(std::string& text) {
+    for (char& c : text) {
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     }
+}
+
+std::string foldCase(std::string_view text) {
+    std::string folded(text);
+    foldCaseInPlace(folded);
     return folded;
 }
 

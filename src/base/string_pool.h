@@ -32,6 +32,8 @@ void poolRelease(StringPool& pool);
 
 // ASCII case folding used by every case-insensitive comparison of names.
 std::string foldCase(std::string_view text);
+// The same, on the text itself.
+void foldCaseInPlace(std::string& text);
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
 // The text without the spaces at its start and end (option names, resource
 // lists, block names, paths); other white space is kept.

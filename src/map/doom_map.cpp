@@ -16,7 +16,7 @@ int32_t recordCount(const ByteReader& reader, uint32_t recordSize) {
 
 void readLowerName(ByteReader& reader, std::string& text) {
     readName(reader, text, doomLayout::nameSize);
-    text = foldCase(text);
+    foldCaseInPlace(text);
 }
 
 // Every record of a lump, read by readOne; false, with nothing kept, when the

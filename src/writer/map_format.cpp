@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "area/clip.h"
@@ -28,6 +29,14 @@ constexpr const char* kHiddenTexture = "caulk";
 // Quake II face lines end in the contents, flags and value of the face.
 constexpr const char* kQuake2Suffix = " 0 0 0";
 
+// The text of a face's shift, rotation and scale, kept for the next face:
+// most faces of a level write the same five numbers as the face before.
+struct FieldsText {
+    TextureFields fields;
+    std::string text;
+    bool known = false;
+};
+
 // How a face line is written: the texture names, their prefix, the game,
 // and whether faces are aligned as the level shows them.
 struct FaceStyle {
@@ -36,6 +45,7 @@ struct FaceStyle {
     std::string prefix;
     bool quake1 = false;
     bool align = false;
+    mutable FieldsText lastFields;
 };
 
 // A face's texture word: the texture's export name (the name its file and
@@ -81,12 +91,21 @@ void appendSurface(std::string& out, const FaceStyle& style, const SurfaceTextur
                    const Point3 (&points)[3]) {
     const TextureFields t = faceTextureFields(style.map, points, s, style.align);
     appendTextureName(out, style, s);
-    out += ' ';
-    appendSpecifier(out, 'v', Reals(t.shift[0], t.shift[1]));
-    out += ' ';
-    appendSpecifier(out, 'f', t.rotation);
-    out += ' ';
-    appendSpecifier(out, 'v', Reals(t.scale[0], t.scale[1]));
+    // The same numbers are the same text; compared bit for bit, as -0 and 0
+    // are written differently.
+    FieldsText& last = style.lastFields;
+    if (!last.known || std::memcmp(&last.fields, &t, sizeof t) != 0) {
+        last.text.clear();
+        last.text += ' ';
+        appendSpecifier(last.text, 'v', Reals(t.shift[0], t.shift[1]));
+        last.text += ' ';
+        appendSpecifier(last.text, 'f', t.rotation);
+        last.text += ' ';
+        appendSpecifier(last.text, 'v', Reals(t.scale[0], t.scale[1]));
+        last.fields = t;
+        last.known = true;
+    }
+    out += last.text;
     appendSuffix(out, style.map, s, style.quake1);
     out += "\r\n";
 }
@@ -168,10 +187,17 @@ bool cornersConvex(const std::vector<Corner>& corners) {
 // Three corners in a row: the middle one lies on the straight side from
 // the first to the last (within rounding of the cut points).
 bool straightCorner(const Corner& prev, const Corner& cur, const Corner& next) {
-    const double lengths =
-        std::hypot(cur.x - prev.x, cur.y - prev.y) * std::hypot(next.x - cur.x, next.y - cur.y);
-    return std::fabs(cross(prev, cur, next)) <= CLIP_STRAIGHT_TOLERANCE * lengths &&
-           dot(prev, cur, next) > 0;
+    if (!(dot(prev, cur, next) > 0))
+        return false;
+    // A side is never longer than its two legs together: a corner bent
+    // clearly more than that bound allows is decided without the lengths.
+    const double ax = cur.x - prev.x, ay = cur.y - prev.y;
+    const double bx = next.x - cur.x, by = next.y - cur.y;
+    const double turn = std::fabs(cross(prev, cur, next));
+    const double longest = (std::fabs(ax) + std::fabs(ay)) * (std::fabs(bx) + std::fabs(by));
+    if (turn > CLIP_STRAIGHT_TOLERANCE * (longest * (1 + 1e-9)))
+        return false;
+    return turn <= CLIP_STRAIGHT_TOLERANCE * (std::hypot(ax, ay) * std::hypot(bx, by));
 }
 
 // Same texture laid the same way, or one of them hidden: two such sides may
@@ -430,22 +456,41 @@ void mapScale(MapData& map, const Point3& origin, double horizontal, double vert
 namespace {
 
 // One brush: the top and bottom faces, then a side per edge of the outline,
-// from the last edge backwards.
+// from the last edge backwards. Each corner's coordinates are written into
+// cornerText once (their ends in cornerEnds) and copied into the three
+// points of the two sides that use them.
 void writeBrush(std::string& text, const FaceStyle& style, const Area& area, int32_t brush,
                 const std::vector<Corner>& corners, const std::string& topLine,
-                const std::string& bottomLine) {
+                const std::string& bottomLine, std::string& cornerText,
+                std::vector<size_t>& cornerEnds) {
     appendMessage(text, "// sector[%i], brush[%i]\r\n", area.sector, brush);
     writeLine(text, "{");
     text += topLine;
     text += bottomLine;
-    // Sides from the last edge backwards: edge k -> i, textured by k's edge.
     const int32_t n = static_cast<int32_t>(corners.size());
+    cornerText.clear();
+    cornerEnds.clear();
+    for (const Corner& c : corners) {
+        appendSpecifier(cornerText, 'v', Reals(c.x, c.y));
+        cornerEnds.push_back(cornerText.size());
+    }
+    auto coordinates = [&](int32_t k) {
+        const size_t start = k == 0 ? 0 : cornerEnds[k - 1];
+        return std::string_view(cornerText).substr(start, cornerEnds[k] - start);
+    };
+    // Sides from the last edge backwards: edge k -> i, textured by k's edge.
     for (int32_t j = 0; j < n; ++j) {
-        const Corner& vi = corners[n - 1 - j];
-        const Corner& vk = corners[(2 * n - j - 2) % n];
-        appendPoint(text, 'v', Reals(vi.x, vi.y), " 1");
-        appendPoint(text, 'v', Reals(vk.x, vk.y), " 1");
-        appendPoint(text, 'v', Reals(vk.x, vk.y), " 0");
+        const int32_t i = n - 1 - j, k = (2 * n - j - 2) % n;
+        const Corner& vi = corners[i];
+        const Corner& vk = corners[k];
+        const std::string_view ti = coordinates(i), tk = coordinates(k);
+        text += "( ";
+        text += ti;
+        text += " 1 ) ( ";
+        text += tk;
+        text += " 1 ) ( ";
+        text += tk;
+        text += " 0 ) ";
         const Point3 p[3] = {{vi.x, vi.y, 1}, {vk.x, vk.y, 1}, {vk.x, vk.y, 0}};
         appendSurface(text, style, *vk.edge, p);
     }
@@ -463,8 +508,12 @@ int32_t writeQuakeMapText(const MapData& map, const std::string& texturePath, bo
     writeLine(text, "// entity 0");
     writeLine(text, "{");
     writeLine(text, "\"classname\" \"worldspawn\"");
-    FaceStyle style{map, exportTextureNames(map.textureNames), "", quake1,
-                    (runState().settings.runFlags & FLAG_ALIGN_TEXTURES) != 0};
+    FaceStyle style{map,
+                    exportTextureNames(map.textureNames),
+                    "",
+                    quake1,
+                    (runState().settings.runFlags & FLAG_ALIGN_TEXTURES) != 0,
+                    {}};
     if (quake1) {
         writeLine(text, "\"wad\" \"" + texturePath + ".wad\"");
     } else {
@@ -477,7 +526,8 @@ int32_t writeQuakeMapText(const MapData& map, const std::string& texturePath, bo
     std::vector<Corner> corners;
     const SurfaceTexture hidden = hiddenSurface();
     std::vector<std::vector<Corner>> aligned;
-    std::string topLine, bottomLine;
+    std::string topLine, bottomLine, cornerText;
+    std::vector<size_t> cornerEnds;
     for (int32_t a = 0; a < areaCount; ++a) {
         const Area& area = map.areas[a];
         if (area.numShapes <= 0)
@@ -523,7 +573,8 @@ int32_t writeQuakeMapText(const MapData& map, const std::string& texturePath, bo
                     aligned.assign(1, piece);
                 }
                 for (const std::vector<Corner>& part : aligned) {
-                    writeBrush(text, style, area, brush++, part, topLine, bottomLine);
+                    writeBrush(text, style, area, brush++, part, topLine, bottomLine, cornerText,
+                               cornerEnds);
                     sides += 2 + static_cast<int32_t>(part.size());
                 }
             }

@@ -295,4 +295,76 @@ TEST_F(ClipTest, PillarRoomBecomesConvexPiecesCoveringTheFloor) {
     EXPECT_EQ(consoleCaptured(), "");
 }
 
+// The convexity test counts how often the sides' direction passes the x axis
+// instead of adding up the turns' angles; it must answer as the sum does:
+// convex rings once around, star rings that go around twice or more, rings
+// with corners bent by a hair right where the direction crosses the axis,
+// and all of them turned.
+TEST_F(ClipTest, ConvexTestAnswersAsTheSumOfTurnsDoes) {
+    auto bySum = [](const std::vector<ShapeVertex>& v, double minEdge) {
+        const size_t n = v.size();
+        double turning = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const ShapeVertex& p = v[(i + n - 1) % n];
+            const ShapeVertex& c = v[i];
+            const ShapeVertex& q = v[(i + 1) % n];
+            const double ax = c.x - p.x, ay = c.y - p.y, bx = q.x - c.x, by = q.y - c.y;
+            const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+            const double cross = ax * by - ay * bx, dot = ax * bx + ay * by;
+            const double straight = CLIP_STRAIGHT_TOLERANCE * la * lb;
+            if (lb < minEdge || lb == 0 || cross < -straight || (cross <= straight && dot < 0))
+                return false;
+            turning += std::atan2(cross, dot);
+        }
+        return std::fabs(turning - 2 * 3.141592653589793) < 1e-6;
+    };
+    std::vector<std::vector<ShapeVertex>> rings;
+    std::mt19937 random(16);
+    for (int32_t n = 3; n <= 40; ++n) {
+        for (int32_t step = 1; step < n / 2; ++step) {
+            for (double turn : {0.0, 0.3, 1.0, 2.5}) {
+                std::vector<ShapeVertex> ring;
+                for (int32_t j = 0; j < n; ++j) {
+                    // Clockwise on screen: the angle falls as y points down.
+                    const double a = turn - 2 * 3.141592653589793 * step * j / n;
+                    ShapeVertex v;
+                    v.x = std::round(1000 * std::cos(a));
+                    v.y = std::round(-1000 * std::sin(a));
+                    ring.push_back(v);
+                }
+                rings.push_back(ring);
+            }
+        }
+    }
+    // Sides just as long as the shortest allowed, and a hair shorter.
+    for (double side : {1.5, std::nextafter(1.5, 0.0)}) {
+        rings.push_back(shapeOf({{0, 0}, {side * 0.6, side * 0.8}, {0, 10}, {-5, 5}}).vertices);
+        rings.push_back(shapeOf({{0, 0}, {side, 0}, {side, 10}, {0, 10}}).vertices);
+    }
+    // Straight sides along the axis with a point a hair off them.
+    for (double hair : {1e-7, -1e-7, 1e-12, -1e-12, 0.0}) {
+        rings.push_back({shapeOf({{0, 0}, {50, hair}, {100, 0}, {100, 100}, {0, 100}}).vertices});
+        rings.push_back(
+            {shapeOf({{0, 0}, {100, 0}, {100, 100}, {50, 100 + hair}, {0, 100}}).vertices});
+        rings.push_back({shapeOf({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {hair, 50}}).vertices});
+    }
+    for (int k = 0; k < 300; ++k) {
+        std::vector<ShapeVertex> ring;
+        const int32_t n = 3 + static_cast<int32_t>(random() % 9);
+        for (int32_t j = 0; j < n; ++j)
+            ring.push_back(shapeOf({{double(random() % 64), double(random() % 64)}}).vertices[0]);
+        rings.push_back(ring);
+    }
+    int32_t convex = 0;
+    for (const auto& ring : rings) {
+        for (double minEdge : {0.0, 1.0, 1.5}) {
+            const bool expected = bySum(ring, minEdge);
+            convex += expected;
+            EXPECT_EQ(verticesConvexClockwise(ring, minEdge), expected)
+                << ring.size() << " " << minEdge;
+        }
+    }
+    EXPECT_GT(convex, 100);
+}
+
 }  // namespace

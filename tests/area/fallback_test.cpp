@@ -392,4 +392,43 @@ TEST_F(FallbackTest, MergedShapesStayConvexAndCoverTheSame) {
     EXPECT_EQ(textures, (std::vector<int32_t>{0, 1, 4, 7, 8}));
 }
 
+// Pieces are compared only where their boxes overlap, taken from left to
+// right: an overlap must be found however far apart the two pieces lie in
+// the list and in that order, and pieces that only touch never overlap.
+TEST_F(FallbackTest, OverlappingPiecesAreFoundWhereverTheyLie) {
+    struct Case {
+        MergeCase pieces;
+        bool overlap;
+    };
+    const Case cases[] = {
+        {{"a fan from one corner", kMerges[1].shapes, 0}, false},
+        {{"a row of squares side by side",
+          {{{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+           {{10, 0}, {20, 0}, {20, 10}, {10, 10}},
+           {{20, 0}, {30, 0}, {30, 10}, {20, 10}}},
+          0},
+         false},
+        // A long strip spans the boxes of the squares between; the last
+        // square lies on the strip's right end.
+        {{"the first piece under the last, others between",
+          {{{0, 0}, {100, 0}, {100, 10}, {0, 10}},
+           {{10, 20}, {20, 20}, {20, 30}, {10, 30}},
+           {{40, 20}, {50, 20}, {50, 30}, {40, 30}},
+           {{90, 5}, {110, 5}, {110, 30}, {90, 30}}},
+          0},
+         true},
+        {{"a sliver of overlap is rounding",
+          {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{9.95, 0}, {20, 0}, {20, 10}, {9.95, 10}}},
+          0},
+         false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(piecesOverlap(mergeArea(c.pieces)), c.overlap) << c.pieces.name;
+        // The same pieces in the other order.
+        MergeCase reversed = c.pieces;
+        std::reverse(reversed.shapes.begin(), reversed.shapes.end());
+        EXPECT_EQ(piecesOverlap(mergeArea(reversed)), c.overlap) << c.pieces.name;
+    }
+}
+
 }  // namespace
