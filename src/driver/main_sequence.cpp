@@ -111,7 +111,7 @@ int runSequence(OptionTable& table, int argc, char** argv) {
     releaseSectorsAndWalls(map);
     int32_t written = mapFormat(settings.targetName, settings.texturePath, map, quake1);
     if (playable && written == 0)
-        reportPlayable(map);
+        reportPlayable(map, quake1);
     printRunSummary();
     releaseMap(map);
     consoleWaitKey();

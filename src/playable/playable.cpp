@@ -308,7 +308,7 @@ void finishPlayable(MapData& map, bool quake1) {
     printMessage(0, "//");
 }
 
-void reportPlayable(const MapData& map) {
+void reportPlayable(const MapData& map, bool quake1) {
     std::string misfits;
     auto note = [&](const std::string& what) { misfits += (misfits.empty() ? "" : ", ") + what; };
     if (map.play.brushesWritten > PLAY_MAX_BRUSHES)
@@ -317,6 +317,9 @@ void reportPlayable(const MapData& map) {
     if (map.play.sidesWritten > PLAY_MAX_SIDES)
         note(formatMessage("%i sides over %i", map.play.sidesWritten - PLAY_MAX_SIDES,
                            static_cast<int32_t>(PLAY_MAX_SIDES)));
+    if (!quake1 && map.play.texinfosWritten > PLAY_MAX_TEXINFOS)
+        note(formatMessage("%i texinfos over %i", map.play.texinfosWritten - PLAY_MAX_TEXINFOS,
+                           static_cast<int32_t>(PLAY_MAX_TEXINFOS)));
     if (map.play.reach > PLAY_MAX_COORDINATE)
         note(formatMessage("%i units past %i",
                            static_cast<int32_t>(std::ceil(map.play.reach - PLAY_MAX_COORDINATE)),

@@ -15,6 +15,8 @@ constexpr int32_t SURF_NODRAW = 128;
 constexpr double PLAY_MAX_COORDINATE = 4096;
 constexpr int64_t PLAY_MAX_BRUSHES = 8192;
 constexpr int64_t PLAY_MAX_SIDES = 40000;
+// Quake II's texinfos: a texture laid one way, with its flags.
+constexpr int64_t PLAY_MAX_TEXINFOS = 8192;
 
 // Before the textures are exported: closed doors opened, sky ceilings and
 // the hidden faces named, the textures those names need listed as copies.
@@ -23,7 +25,7 @@ void preparePlayable(MapData& map, const std::string& sourceName, bool quake1);
 // joined, the level moved to the origin, the worldspawn keys set.
 void finishPlayable(MapData& map, bool quake1);
 // After writing: the one summary line.
-void reportPlayable(const MapData& map);
+void reportPlayable(const MapData& map, bool quake1);
 
 // The sky picture of a Doom level: Doom II's SKY1 to SKY3 by map number,
 // Doom's SKY1 to SKY4 by episode.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "area/clip.h"
@@ -37,15 +38,43 @@ struct FieldsText {
     bool known = false;
 };
 
+// What the map tools keep of a face's look in one record of their own
+// (Quake II's texinfo): the texture, the axes it is laid along, its fields
+// and its flags. The original Quake II compiler holds 8,192 of them and runs
+// past its table without a word when a level needs more.
+struct TexinfoKey {
+    int32_t texture = 0;
+    int32_t axes = 0;
+    int32_t flags = 0;
+    int32_t unused = 0;  // no padding: keys are compared and hashed byte for byte
+    TextureFields fields;
+    bool operator==(const TexinfoKey& other) const {
+        return std::memcmp(this, &other, sizeof other) == 0;
+    }
+};
+
+struct TexinfoHash {
+    size_t operator()(const TexinfoKey& key) const {
+        uint64_t hash = 14695981039346656037ull;
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&key);
+        for (size_t i = 0; i < sizeof key; ++i)
+            hash = (hash ^ bytes[i]) * 1099511628211ull;
+        return static_cast<size_t>(hash);
+    }
+};
+
 // How a face line is written: the texture names, their prefix, the game,
-// and whether faces are aligned as the level shows them.
+// and whether faces are aligned as the level shows them. A playable level
+// writes each shift within one image and counts the tools' texinfos.
 struct FaceStyle {
     const MapData& map;
     TextureNames names;
     std::string prefix;
     bool quake1 = false;
     bool align = false;
+    bool playable = false;
     mutable FieldsText lastFields;
+    mutable std::unordered_set<TexinfoKey, TexinfoHash> texinfos;
 };
 
 // A face's texture word: the texture's export name (the name its file and
@@ -85,11 +114,35 @@ void appendSuffix(std::string& out, const MapData& map, const SurfaceTexture& su
     appendMessage(out, " 0 %i 0", flags);
 }
 
+// A texture repeats every image: a shift of whole images shows the same, and
+// faces that differ only by it need one texinfo, not two. Then the face's
+// texinfo is counted.
+void noteTexinfo(const FaceStyle& style, const SurfaceTexture& s, const Point3 (&points)[3],
+                 TextureFields& t) {
+    TexinfoKey key;
+    key.texture = s.texture < 0 ? style.map.play.hiddenTexture : s.texture;
+    key.flags = s.texture < 0 ? style.map.play.hiddenFlags : s.flags;
+    key.axes = textureAxes(points);
+    const auto image = style.map.play.imageSizes.find(key.texture);
+    if (image != style.map.play.imageSizes.end()) {
+        const double size[2] = {static_cast<double>(image->second.width),
+                                static_cast<double>(image->second.height)};
+        for (int k = 0; k < 2; ++k) {
+            if (size[k] > 0)
+                t.shift[k] = t.shift[k] - std::floor(t.shift[k] / size[k]) * size[k] + 0.0;
+        }
+    }
+    key.fields = t;
+    style.texinfos.insert(key);
+}
+
 // The texture and its mapping that end every face line, and the line's end:
 // " %v %f %v" and the suffix. points are the face's three points as written.
 void appendSurface(std::string& out, const FaceStyle& style, const SurfaceTexture& s,
                    const Point3 (&points)[3]) {
-    const TextureFields t = faceTextureFields(style.map, points, s, style.align);
+    TextureFields t = faceTextureFields(style.map, points, s, style.align);
+    if (style.playable)
+        noteTexinfo(style, s, points, t);
     appendTextureName(out, style, s);
     // The same numbers are the same text; compared bit for bit, as -0 and 0
     // are written differently.
@@ -501,7 +554,7 @@ void writeBrush(std::string& text, const FaceStyle& style, const Area& area, int
 // shape that has a volume, and the entities of a playable level, handed to
 // the file in blocks as it is made; returns how many brushes were written,
 // and sides how many brush sides.
-int32_t writeQuakeMapText(const MapData& map, const std::string& texturePath, bool quake1,
+int32_t writeQuakeMapText(MapData& map, const std::string& texturePath, bool quake1,
                           AtomicFileWriter& file, int32_t& sides) {
     std::string text;
     text.reserve(kBlockSize + 4096);
@@ -513,6 +566,8 @@ int32_t writeQuakeMapText(const MapData& map, const std::string& texturePath, bo
                     "",
                     quake1,
                     (runState().settings.runFlags & FLAG_ALIGN_TEXTURES) != 0,
+                    (runState().settings.runFlags & FLAG_PLAYABLE) != 0,
+                    {},
                     {}};
     if (quake1) {
         writeLine(text, "\"wad\" \"" + texturePath + ".wad\"");
@@ -587,6 +642,7 @@ int32_t writeQuakeMapText(const MapData& map, const std::string& texturePath, bo
     writeLine(text, "}");
     appendPointEntities(text, map);
     file.write(text);
+    map.play.texinfosWritten = static_cast<int32_t>(style.texinfos.size());
     return brush;
 }
 

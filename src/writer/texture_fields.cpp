@@ -39,6 +39,45 @@ void sineCosine(double degrees, double& s, double& c) {
     }
 }
 
+// The plane as the tools read it: normal (p0 - p1) x (p2 - p1), made unit
+// length. False for three points on a line.
+bool facePlane(const Point3 (&points)[3], double (&n)[3], double& distance) {
+    const double p[3][3] = {{points[0].x, points[0].y, points[0].z},
+                            {points[1].x, points[1].y, points[1].z},
+                            {points[2].x, points[2].y, points[2].z}};
+    double a[3], b[3];
+    for (int i = 0; i < 3; ++i) {
+        a[i] = p[0][i] - p[1][i];
+        b[i] = p[2][i] - p[1][i];
+    }
+    n[0] = a[1] * b[2] - a[2] * b[1];
+    n[1] = a[2] * b[0] - a[0] * b[2];
+    n[2] = a[0] * b[1] - a[1] * b[0];
+    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (!(length > 0))
+        return false;
+    for (double& c : n)
+        c /= length;
+    distance = n[0] * p[1][0] + n[1] * p[1][1] + n[2] * p[1][2];
+    return true;
+}
+
+// The axis plane the tools project onto: the first of the six whose normal
+// lies nearest (a later one must be strictly nearer).
+int baseAxisOf(const double (&n)[3]) {
+    int best = 0;
+    double bestDot = 0;
+    for (int i = 0; i < 6; ++i) {
+        const double d =
+            n[0] * kBaseAxes[i][0][0] + n[1] * kBaseAxes[i][0][1] + n[2] * kBaseAxes[i][0][2];
+        if (d > bestDot) {
+            bestDot = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
 TextureFields ownFields(const SurfaceTexture& surface) {
     TextureFields fields;
     fields.shift[0] = surface.offset[0];
@@ -59,37 +98,10 @@ TextureFields faceTextureFields(const MapData& map, const Point3 (&points)[3],
     }
     const TextureMapping& mapping = map.textureMappings[static_cast<size_t>(surface.mapping)];
 
-    // The plane as the tools read it: normal (p0 - p1) x (p2 - p1).
-    const double p[3][3] = {{points[0].x, points[0].y, points[0].z},
-                            {points[1].x, points[1].y, points[1].z},
-                            {points[2].x, points[2].y, points[2].z}};
-    double a[3], b[3], n[3];
-    for (int i = 0; i < 3; ++i) {
-        a[i] = p[0][i] - p[1][i];
-        b[i] = p[2][i] - p[1][i];
-    }
-    n[0] = a[1] * b[2] - a[2] * b[1];
-    n[1] = a[2] * b[0] - a[0] * b[2];
-    n[2] = a[0] * b[1] - a[1] * b[0];
-    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    if (!(length > 0))
+    double n[3], distance;
+    if (!facePlane(points, n, distance))
         return ownFields(surface);
-    for (double& c : n)
-        c /= length;
-    const double distance = n[0] * p[1][0] + n[1] * p[1][1] + n[2] * p[1][2];
-
-    // The axis plane the tools project onto: the first of the six whose normal
-    // lies nearest (a later one must be strictly nearer).
-    int best = 0;
-    double bestDot = 0;
-    for (int i = 0; i < 6; ++i) {
-        const double d =
-            n[0] * kBaseAxes[i][0][0] + n[1] * kBaseAxes[i][0][1] + n[2] * kBaseAxes[i][0][2];
-        if (d > bestDot) {
-            bestDot = d;
-            best = i;
-        }
-    }
+    const int best = baseAxisOf(n);
     const int sv = nonZeroAxis(kBaseAxes[best][1]);
     const int tv = nonZeroAxis(kBaseAxes[best][2]);
     const int dropped = 3 - sv - tv;
@@ -145,6 +157,14 @@ TextureFields faceTextureFields(const MapData& map, const Point3 (&points)[3],
     fields.shift[0] = std::nearbyint(c1) + 0.0;
     fields.shift[1] = std::nearbyint(c2) + 0.0;
     return fields;
+}
+
+int32_t textureAxes(const Point3 (&points)[3]) {
+    double n[3], distance;
+    if (!facePlane(points, n, distance))
+        return -1;
+    // Each pair of opposite axis planes lays the texture along the same axes.
+    return baseAxisOf(n) / 2;
 }
 
 void scaleTextureMappings(MapData& map, const Point3& origin, const double (&factor)[3]) {

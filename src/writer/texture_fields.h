@@ -21,6 +21,11 @@ struct TextureFields {
 TextureFields faceTextureFields(const MapData& map, const Point3 (&points)[3],
                                 const SurfaceTexture& surface, bool align);
 
+// Which axes the map tools lay a face's texture along: 0 for a floor or
+// ceiling, 1 for a wall facing x, 2 for a wall facing y; -1 for points on a
+// line. Faces with the same texture fields and axes share the tools' record.
+int32_t textureAxes(const Point3 (&points)[3]);
+
 // Brings every texture mapping of the map along when its points are moved
 // to (p - origin) * factor, axis by axis.
 void scaleTextureMappings(MapData& map, const Point3& origin, const double (&factor)[3]);

@@ -223,6 +223,37 @@ TEST_F(MapFormatTest, PlayableKeysFlagsAndEntities) {
     EXPECT_EQ(map.play.sidesWritten, 6);
 }
 
+// A playable level writes each shift within one image, so that faces whose
+// texture lies the same way share one of the tools' texinfos, and counts
+// them: the original Quake II compiler holds 8,192 and then crashes.
+TEST_F(MapFormatTest, PlayableShiftsStayWithinOneImageAndTexinfosAreCounted) {
+    runState().settings.runFlags = FLAG_REPLACE | FLAG_PLAYABLE;
+    MapData map = sampleMap();
+    map.areas.resize(1);
+    const int32_t floorTile = map.areas[0].top.surface.texture;
+    // The same floor moved by one and by two images, and once by a texel.
+    for (double shift : {8.0 + 16, 8.0 - 32, 9.0}) {
+        Area copy = map.areas[0];
+        copy.top.surface.offset[0] = shift;
+        map.areas.push_back(copy);
+    }
+    map.numAreas = static_cast<int32_t>(map.areas.size());
+    map.play.imageSizes[floorTile] = {16, 64};
+    const std::string text = write(map, "tex", false);
+    std::vector<std::string> tops;
+    for (const std::string& line : lines(text)) {
+        if (line.find("tex/1") != std::string::npos)
+            tops.push_back(line.substr(line.find("tex/1")));
+    }
+    const std::vector<std::string> expected = {
+        "tex/1 8 59.5 90 0.5 0.5 0 0 0\r", "tex/1 8 59.5 90 0.5 0.5 0 0 0\r",
+        "tex/1 8 59.5 90 0.5 0.5 0 0 0\r", "tex/1 9 59.5 90 0.5 0.5 0 0 0\r"};
+    EXPECT_EQ(tops, expected);
+    // Per brush: the floor, the hidden bottom, the textured side facing x and
+    // the hidden sides facing x and y; the floor moved by a texel adds one.
+    EXPECT_EQ(map.play.texinfosWritten, 6);
+}
+
 TEST_F(MapFormatTest, QuakeOneWholeFileWithEmptyTexturePath) {
     MapData map = sampleMap();
     const std::string text = write(map, "", true);
