@@ -107,11 +107,11 @@ int runSequence(OptionTable& table, int argc, char** argv) {
     convertMap(map, settings.runFlags & FLAG_SKIP_WALL, settings.runFlags & FLAG_SKIP_FLOOR,
                settings.runFlags & FLAG_SKIP_CEILING);
     if (playable)
-        finishPlayable(map, quake1);
+        finishPlayable(map, quake1, settings.scale);
     releaseSectorsAndWalls(map);
     int32_t written = mapFormat(settings.targetName, settings.texturePath, map, quake1);
     if (playable && written == 0)
-        reportPlayable(map, quake1);
+        reportPlayable(map, quake1, settings.scale);
     printRunSummary();
     releaseMap(map);
     consoleWaitKey();

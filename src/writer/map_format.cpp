@@ -506,6 +506,21 @@ void mapScale(MapData& map, const Point3& origin, double horizontal, double vert
     }
 }
 
+void scaleOwnTextures(MapData& map, double factor) {
+    auto scaleSurface = [factor](SurfaceTexture& surface) {
+        surface.scale[0] *= factor;
+        surface.scale[1] *= factor;
+    };
+    for (Area& area : map.areas) {
+        scaleSurface(area.top.surface);
+        scaleSurface(area.bottom.surface);
+        for (Shape& shape : area.shapes) {
+            for (ShapeVertex& v : shape.vertices)
+                scaleSurface(v.edge);
+        }
+    }
+}
+
 namespace {
 
 // One brush: the top and bottom faces, then a side per edge of the outline,
@@ -640,7 +655,7 @@ int32_t writeQuakeMapText(MapData& map, const std::string& texturePath, bool qua
         }
     }
     writeLine(text, "}");
-    appendPointEntities(text, map);
+    appendPointEntities(text, map, runState().settings.scale);
     file.write(text);
     map.play.texinfosWritten = static_cast<int32_t>(style.texinfos.size());
     return brush;
@@ -660,7 +675,10 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
     }
     printMessage(0, quake1 ? "mapFormat: Quake I" : "mapFormat: Quake II");
     // A playable level is moved to the origin first; otherwise the origin is 0.
-    mapScale(map, map.play.origin, 1.0, 1.0);
+    const double scale = runState().settings.scale;
+    mapScale(map, map.play.origin, scale, scale);
+    if (scale != 1.0)
+        scaleOwnTextures(map, scale);
     if (map.numAreas == 0 || map.areas.empty()) {
         // Nothing written is a failed run, whatever file an earlier run left.
         printMessage(0, "writeQuakeMap:: no area to write");

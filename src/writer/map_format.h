@@ -12,3 +12,8 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
                   bool quake1);
 // Scales every area in place: (value - origin) * factor per axis.
 void mapScale(MapData& map, const Point3& origin, double horizontal, double vertical);
+// Multiplies the texture scale every face carries of its own (the one it is
+// written with when no mapping lays it) by the factor: the map tools draw a
+// texel every scale units, so on a level scaled by the factor the texture
+// covers each face as before.
+void scaleOwnTextures(MapData& map, double factor);

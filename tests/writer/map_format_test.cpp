@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -252,6 +253,68 @@ TEST_F(MapFormatTest, PlayableShiftsStayWithinOneImageAndTexinfosAreCounted) {
     // Per brush: the floor, the hidden bottom, the textured side facing x and
     // the hidden sides facing x and y; the floor moved by a texel adds one.
     EXPECT_EQ(map.play.texinfosWritten, 6);
+}
+
+// A level written at another scale keeps its look: every face keeps its
+// shift and rotation, and its texture scale follows the level's, whether
+// the face carries its own fields or is aligned by a mapping.
+TEST_F(MapFormatTest, ScaledLevelKeepsItsLook) {
+    struct Fields {
+        std::string name;
+        double values[5];
+    };
+    auto faceFields = [](const std::string& text) {
+        std::vector<Fields> out;
+        for (const std::string& line : lines(text)) {
+            const size_t end = line.rfind(") ");
+            if (line.empty() || line[0] != '(' || end == std::string::npos)
+                continue;
+            std::istringstream in(line.substr(end + 2));
+            Fields f;
+            in >> f.name;
+            for (double& v : f.values)
+                in >> v;
+            out.push_back(f);
+        }
+        return out;
+    };
+    for (bool align : {false, true}) {
+        std::vector<Fields> written[2];
+        std::string texts[2];
+        for (int k = 0; k < 2; ++k) {
+            runState().settings.runFlags = FLAG_REPLACE | (align ? FLAG_ALIGN_TEXTURES : 0);
+            runState().settings.scale = k == 0 ? 1.0 : 0.5;
+            MapData map = sampleMap();
+            TextureMapping mapping;
+            mapping.u[0] = 0.25;
+            mapping.u[1] = 0.125;
+            mapping.u[3] = 3;
+            mapping.v[1] = 0.5;
+            mapping.v[3] = -7;
+            map.textureMappings.push_back(mapping);
+            map.areas[0].top.surface.mapping = 0;
+            texts[k] = write(map, "tex", false);
+            written[k] = faceFields(texts[k]);
+        }
+        ASSERT_EQ(written[0].size(), written[1].size()) << align;
+        for (size_t i = 0; i < written[0].size(); ++i) {
+            const Fields& one = written[0][i];
+            const Fields& half = written[1][i];
+            EXPECT_EQ(one.name, half.name);
+            EXPECT_EQ(half.values[0], one.values[0]) << align << " face " << i;
+            EXPECT_EQ(half.values[1], one.values[1]) << align << " face " << i;
+            EXPECT_EQ(half.values[2], one.values[2]) << align << " face " << i;
+            EXPECT_DOUBLE_EQ(half.values[3], one.values[3] / 2) << align << " face " << i;
+            EXPECT_DOUBLE_EQ(half.values[4], one.values[4] / 2) << align << " face " << i;
+        }
+        // The floor, 64 wide at 32 below the origin, is half as wide and deep.
+        EXPECT_NE(texts[0].find("( 0 -0 -32 ) ( 64 -0 -32 ) ( 0 -64 -32 ) tex/1 "),
+                  std::string::npos)
+            << texts[0];
+        EXPECT_NE(texts[1].find("( 0 -0 -16 ) ( 32 -0 -16 ) ( 0 -32 -16 ) tex/1 "),
+                  std::string::npos)
+            << texts[1];
+    }
 }
 
 TEST_F(MapFormatTest, QuakeOneWholeFileWithEmptyTexturePath) {
