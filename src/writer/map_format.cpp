@@ -73,6 +73,7 @@ struct FaceStyle {
     bool quake1 = false;
     bool align = false;
     bool playable = false;
+    bool wholePoints = false;  // sides written with whole points only
     mutable FieldsText lastFields;
     mutable std::unordered_set<TexinfoKey, TexinfoHash> texinfos;
 };
@@ -523,6 +524,146 @@ void scaleOwnTextures(MapData& map, double factor) {
 
 namespace {
 
+// --- Whole plane points for the original Quake II compiler ---
+//
+// qbsp3 reads the points of a face as whole numbers, dropping what follows
+// the point: a corner at 1168.83 becomes 1168, the side turns, and slits open
+// between brushes that met. A playable Quake II level therefore gives every
+// side whose corners are not whole two whole points of its own. A side on a
+// line through whole points (every line of a Doom level, wherever a cut put
+// the corners on it) gets two of them, the same plane exactly. A side
+// parallel to such a line (the back of a wall brush, any side of a scaled
+// level) moves out to the nearest parallel line through whole points, less
+// than a unit away. Any other side (a mitred end) is pushed out by two units
+// and its points rounded far apart. Sides only ever move out, so a brush
+// still covers all it covered, and the sides that move face the void or a
+// neighbouring brush.
+
+bool isWhole(const Corner& c) {
+    return c.x == std::nearbyint(c.x) && c.y == std::nearbyint(c.y);
+}
+
+// Tolerances for recognising a line through whole points from corners that
+// cuts computed: the slope, relative, and the line's offset, absolute.
+constexpr double kSlopeTolerance = 1e-9;
+constexpr double kOffsetTolerance = 1e-6;
+// The largest whole step along a line that is looked for. Any direction is
+// near some far larger step; lines of a level with a step beyond this take
+// the way of the sides with none.
+constexpr int64_t kLargestStep = 4096;
+// How far a side with no whole step is pushed out, and how far its rounded
+// points lie from its middle: rounding them turns the side by less than
+// 1 / 8,192, which the push makes up for across any brush of the level.
+constexpr double kPush = 2;
+constexpr double kFarPoints = 8192;
+
+// The smallest whole step (p, q) along the direction (dx, dy), both
+// non-zero: the continued fraction of dy / dx until it matches.
+bool wholeStep(double dx, double dy, int64_t& p, int64_t& q) {
+    const double ratio = std::fabs(dy / dx);
+    double rest = ratio;
+    int64_t p0 = 0, q0 = 1, p1 = 1, q1 = 0;  // convergents q / p of the ratio
+    for (int term = 0; term < 64; ++term) {
+        const double whole = std::floor(rest);
+        if (whole > static_cast<double>(kLargestStep))
+            return false;
+        const int64_t a = static_cast<int64_t>(whole);
+        const int64_t p2 = a * p1 + p0, q2 = a * q1 + q0;
+        if (p2 > kLargestStep || q2 > kLargestStep)
+            return false;
+        p0 = p1, q0 = q1, p1 = p2, q1 = q2;
+        // p1 / q1 approximates the ratio: dy / dx = p1 / q1.
+        if (std::fabs(static_cast<double>(p1) / static_cast<double>(q1) - ratio) <=
+            kSlopeTolerance * std::max(1.0, ratio)) {
+            p = dx < 0 ? -q1 : q1;
+            q = dy < 0 ? -p1 : p1;
+            return true;
+        }
+        const double fraction = rest - whole;
+        if (!(fraction > 0))
+            return false;
+        rest = 1 / fraction;
+    }
+    return false;
+}
+
+// x and y with a x + b y = g, g = gcd(a, b).
+int64_t extendedGcd(int64_t a, int64_t b, int64_t& x, int64_t& y) {
+    if (b == 0) {
+        x = a < 0 ? -1 : 1;
+        y = 0;
+        return a < 0 ? -a : a;
+    }
+    int64_t x1 = 0, y1 = 0;
+    const int64_t g = extendedGcd(b, a % b, x1, y1);
+    x = y1;
+    y = x1 - (a / b) * y1;
+    return g;
+}
+
+// Two whole points on the line through a and b, in the direction from a to
+// b, between them where the line has two whole points there, else just
+// beyond them. A line through no whole point is pushed out to the nearest
+// parallel one that has them; false when the direction is no whole step.
+bool latticePoints(const Corner& a, const Corner& b, Corner (&points)[2]) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    int64_t p = 0, q = 0;
+    if (dx == 0 || dy == 0) {
+        p = dy == 0 ? (dx < 0 ? -1 : 1) : 0;
+        q = dx == 0 ? (dy < 0 ? -1 : 1) : 0;
+    } else if (!wholeStep(dx, dy, p, q)) {
+        return false;
+    }
+    // The line is q x - p y = c, and q x - p y grows out of the brush.
+    const double offset = static_cast<double>(q) * a.x - static_cast<double>(p) * a.y;
+    const int64_t c = static_cast<int64_t>(std::ceil(offset - kOffsetTolerance));
+    int64_t s = 0, t = 0;
+    extendedGcd(q, -p, s, t);  // q s - p t = 1: the step is reduced
+    const double x0 = static_cast<double>(s) * static_cast<double>(c);
+    const double y0 = static_cast<double>(t) * static_cast<double>(c);
+    const double px = static_cast<double>(p), py = static_cast<double>(q);
+    auto stepsTo = [&](const Corner& corner) {
+        return ((corner.x - x0) * px + (corner.y - y0) * py) / (px * px + py * py);
+    };
+    const double from = stepsTo(a), to = stepsTo(b);
+    double first = std::ceil(from - kOffsetTolerance), last = std::floor(to + kOffsetTolerance);
+    if (!(last > first)) {
+        first = std::floor(from + kOffsetTolerance);
+        last = std::max(first + 1, std::ceil(to - kOffsetTolerance));
+    }
+    points[0] = {x0 + first * px, y0 + first * py, nullptr};
+    points[1] = {x0 + last * px, y0 + last * py, nullptr};
+    return true;
+}
+
+void wholeSidePoints(const Corner& a, const Corner& b, Corner (&points)[2]) {
+    if (latticePoints(a, b, points))
+        return;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double length = std::hypot(dx, dy);
+    const double ux = dx / length, uy = dy / length;
+    // The side's plane faces (uy, -ux): out of the brush.
+    const double mx = (a.x + b.x) / 2 + uy * kPush, my = (a.y + b.y) / 2 - ux * kPush;
+    const double far = std::max(kFarPoints, 2 * length);
+    points[0] = {std::nearbyint(mx - ux * far), std::nearbyint(my - uy * far), nullptr};
+    points[1] = {std::nearbyint(mx + ux * far), std::nearbyint(my + uy * far), nullptr};
+}
+
+// One side of a brush, standing on the edge from a to b (ta and tb: their
+// coordinates as written).
+void appendSide(std::string& text, const FaceStyle& style, const Corner& a, const Corner& b,
+                std::string_view ta, std::string_view tb, const SurfaceTexture& surface) {
+    text += "( ";
+    text += ta;
+    text += " 1 ) ( ";
+    text += tb;
+    text += " 1 ) ( ";
+    text += tb;
+    text += " 0 ) ";
+    const Point3 p[3] = {{a.x, a.y, 1}, {b.x, b.y, 1}, {b.x, b.y, 0}};
+    appendSurface(text, style, surface, p);
+}
+
 // One brush: the top and bottom faces, then a side per edge of the outline,
 // from the last edge backwards. Each corner's coordinates are written into
 // cornerText once (their ends in cornerEnds) and copied into the three
@@ -547,20 +688,22 @@ void writeBrush(std::string& text, const FaceStyle& style, const Area& area, int
         return std::string_view(cornerText).substr(start, cornerEnds[k] - start);
     };
     // Sides from the last edge backwards: edge k -> i, textured by k's edge.
+    std::string wholeText[2];
     for (int32_t j = 0; j < n; ++j) {
         const int32_t i = n - 1 - j, k = (2 * n - j - 2) % n;
         const Corner& vi = corners[i];
         const Corner& vk = corners[k];
-        const std::string_view ti = coordinates(i), tk = coordinates(k);
-        text += "( ";
-        text += ti;
-        text += " 1 ) ( ";
-        text += tk;
-        text += " 1 ) ( ";
-        text += tk;
-        text += " 0 ) ";
-        const Point3 p[3] = {{vi.x, vi.y, 1}, {vk.x, vk.y, 1}, {vk.x, vk.y, 0}};
-        appendSurface(text, style, *vk.edge, p);
+        if (style.wholePoints && !(isWhole(vi) && isWhole(vk))) {
+            Corner whole[2];
+            wholeSidePoints(vi, vk, whole);
+            for (int w = 0; w < 2; ++w) {
+                wholeText[w].clear();
+                appendSpecifier(wholeText[w], 'v', Reals(whole[w].x, whole[w].y));
+            }
+            appendSide(text, style, whole[0], whole[1], wholeText[0], wholeText[1], *vk.edge);
+            continue;
+        }
+        appendSide(text, style, vi, vk, coordinates(i), coordinates(k), *vk.edge);
     }
     writeLine(text, "}");
 }
@@ -582,8 +725,10 @@ int32_t writeQuakeMapText(MapData& map, const std::string& texturePath, bool qua
                     quake1,
                     (runState().settings.runFlags & FLAG_ALIGN_TEXTURES) != 0,
                     (runState().settings.runFlags & FLAG_PLAYABLE) != 0,
+                    false,
                     {},
                     {}};
+    style.wholePoints = style.playable && !quake1;
     if (quake1) {
         writeLine(text, "\"wad\" \"" + texturePath + ".wad\"");
     } else {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -314,6 +316,69 @@ TEST_F(MapFormatTest, ScaledLevelKeepsItsLook) {
         EXPECT_NE(texts[1].find("( 0 -0 -16 ) ( 32 -0 -16 ) ( 0 -32 -16 ) tex/1 "),
                   std::string::npos)
             << texts[1];
+    }
+}
+
+// The original Quake II compiler reads face points as whole numbers. A
+// playable Quake II level writes whole points only: the same plane where the
+// side lies on a line through whole points, else the side moved out a
+// little, never in, so that the brush still covers all of itself.
+TEST_F(MapFormatTest, PlayableQuakeTwoSidesHaveWholePoints) {
+    // Written units: a quad with corners cut on whole lines, (0, 0) to
+    // (10.5, 0) on y = 0 and (10.5, 0) to (3.25, 7.25) on x + y = 10.5
+    // (through no whole point), and a side at an angle of no whole step.
+    const double c = std::sqrt(2.0);
+    const std::vector<Point2> written = {{0, 0}, {10.5, 0}, {3.25, 7.25}, {-c, 1}};
+    struct Case {
+        uint32_t flags;
+        bool quake1;
+        bool whole;
+    };
+    const Case cases[] = {{FLAG_PLAYABLE, false, true},
+                          {FLAG_PLAYABLE, true, false},
+                          {FLAG_ALIGN_TEXTURES, false, false}};
+    for (const Case& k : cases) {
+        runState().settings.runFlags = FLAG_REPLACE | k.flags;
+        MapData map;
+        std::vector<ShapeVertex> corners;
+        for (const Point2& p : written)  // map units: y down, 16 to a unit
+            corners.push_back(vertex(p.x * 16, -p.y * 16));
+        std::reverse(corners.begin(), corners.end());  // clockwise on screen
+        setAreas(map, {floorArea(0, {shapeOf(corners)})});
+        const std::string text = write(map, "tex", k.quake1);
+        const MapCheck check = checkMapText(text);
+        ASSERT_EQ(check.brushes.size(), 1u) << text;
+        bool allWhole = true;
+        for (const std::string& line : lines(text)) {
+            if (line.empty() || line[0] != '(')
+                continue;
+            std::istringstream in(line);
+            std::string word;
+            double point[3][3];
+            for (auto& p : point)
+                in >> word >> p[0] >> p[1] >> p[2] >> word;
+            for (const auto& p : point) {
+                for (double v : p)
+                    allWhole = allWhole && v == std::nearbyint(v);
+            }
+            if (point[0][2] != 1)
+                continue;  // the top and bottom
+            // A side: (p0 - p1) x (p2 - p1) faces out; every corner lies
+            // behind it, none more than two units and a bit.
+            const double nx = point[1][1] - point[0][1], ny = point[0][0] - point[1][0];
+            const double length = std::hypot(nx, ny);
+            double nearest = 1e9;
+            for (const Point2& q : written) {
+                const double d = (nx * (q.x - point[0][0]) + ny * (q.y - point[0][1])) / length;
+                EXPECT_LE(d, 1e-9) << line;
+                nearest = std::min(nearest, -d);
+            }
+            EXPECT_LT(nearest, 2.5) << line;
+            if (k.whole && std::fabs(ny) < 1e-9) {
+                EXPECT_EQ(nearest, 0) << "y = 0 keeps its plane: " << line;
+            }
+        }
+        EXPECT_EQ(allWhole, k.whole) << text;
     }
 }
 
