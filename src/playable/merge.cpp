@@ -738,13 +738,27 @@ bool sameSeenFace(const MapData& map, const BrushFace& a, const BrushFace& b) {
            sameLook(map, a.surface, b.surface);
 }
 
+// Whether the point lies over the room's floor as converted and clear of
+// every other room's, edges included.
+bool standsOver(Level& level, int32_t room, double x, double y) {
+    bool own = false, other = false;
+    Box box;
+    box.add(x, y);
+    level.floorGrid.visit(box, [&](int32_t id) {
+        const Piece& piece = level.floors[static_cast<size_t>(id)];
+        if (inside(piece.corners, x, y, true))
+            (piece.sector == room ? own : other) = true;
+    });
+    return own && !other;
+}
+
 // A Quake I sky ceiling is sky on every face, its top too. A sky room whose
 // floor went into a brush standing over another room would show its sky as
 // the first of its brushes facing up, where whoever looks for a room by that
 // brush expects its floor. Such a room gets one of its own floor pieces back,
 // first in its floor area and inside the joined brush, so it adds no solid.
 // Returns the pieces added.
-int32_t keepSkyFloors(MapData& map, const Level& level) {
+int32_t keepSkyFloors(MapData& map, Level& level) {
     const int32_t count = std::min<int32_t>(map.numAreas, static_cast<int32_t>(map.areas.size()));
     const size_t rooms = level.rooms.size();
     std::vector<int32_t> floorArea(rooms, -1);
@@ -771,8 +785,7 @@ int32_t keepSkyFloors(MapData& map, const Level& level) {
         Area& area = map.areas[floorArea[r]];
         if (area.numShapes > 0 && !area.shapes.empty()) {
             const auto [x, y] = middleOf(heldCorners(area.shapes[0]));
-            if (std::any_of(own[r].begin(), own[r].end(),
-                            [&](const Piece* piece) { return inside(piece->corners, x, y, true); }))
+            if (standsOver(level, static_cast<int32_t>(r), x, y))
                 continue;
         }
         const Piece* best = own[r][0];
