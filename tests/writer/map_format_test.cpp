@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/print.h"
 #include "base/run_state.h"
 #include "base/string_pool.h"
 #include "platform/console.h"
@@ -507,6 +510,120 @@ TEST_F(MapFormatTest, AlignedSidesThatChangeTextureMidwayBecomeTwoBrushes) {
         }
         EXPECT_EQ(sides, c.sides) << text;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// --- Writing areas as they are made ---
+
+class MapStreamTest : public MapFormatTest {
+  protected:
+    struct Written {
+        std::string text, console;
+        int32_t warnings = 0, code = 0;
+    };
+
+    // The map through mapFormat, the way a run writes its areas at the end.
+    Written whole(MapData map) {
+        restartCapture();
+        runState().warningCount = 0;
+        Written w;
+        w.code = mapFormat(dir.path("whole.map"), "tex", map, false);
+        w.text = dir.exists("whole.map") ? dir.readText("whole.map") : "";
+        w.console = consoleCaptured();
+        w.warnings = runState().warningCount;
+        return w;
+    }
+
+    // The same areas handed over one by one while "made", with a line of the
+    // conversion printed between them; keys answer a question.
+    Written streamed(MapData map, std::string_view keys = {}) {
+        restartCapture();
+        if (!keys.empty())
+            consoleFeedKeys(keys);
+        runState().warningCount = 0;
+        std::vector<Area> areas = std::move(map.areas);
+        map.areas.clear();
+        map.numAreas = 0;
+        Written w;
+        {
+            MapStream stream(dir.path("streamed.map"), "tex", map, false);
+            for (Area& area : areas) {
+                stream.write(area);
+                printMessage(0, "made an area");
+            }
+            w.code = stream.finish();
+        }
+        w.text = dir.exists("streamed.map") ? dir.readText("streamed.map") : "";
+        w.console = consoleCaptured();
+        w.warnings = runState().warningCount;
+        return w;
+    }
+
+    // What the directory holds besides the given files.
+    std::vector<std::string> otherFiles(const std::vector<std::string>& known) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.root())) {
+            const std::string name = entry.path().filename().string();
+            if (std::find(known.begin(), known.end(), name) == known.end())
+                names.push_back(name);
+        }
+        return names;
+    }
+};
+
+// The file, the messages (after the conversion's own lines, in the write's
+// block), the warning count and the result are those of the whole write.
+TEST_F(MapStreamTest, WritesWhatTheWholeWriteWrites) {
+    runState().settings.verbosity = 1;
+    runState().settings.runFlags |= FLAG_REPLACE;
+    struct Case {
+        const char* name;
+        MapData map;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"sample", sampleMap()});
+    cases.push_back({"nothing", MapData{}});
+    for (const UnsoundCase& c : kUnsound) {
+        MapData map;
+        setAreas(map, {c.wall ? wallArea(7, {shapeOf(c.vertices)}, 8192 - 1e-4, 8192)
+                              : floorArea(7, {shapeOf(c.vertices)}),
+                       floorArea(8, {shapeOf({vertex(0, 0), vertex(512, 0), vertex(512, 512),
+                                              vertex(0, 512)})})});
+        cases.push_back({c.fault, std::move(map)});
+    }
+    MapData concave;
+    setAreas(concave,
+             {floorArea(7, {shapeOf({vertex(0, 0), vertex(512, 0), vertex(512, 256),
+                                     vertex(256, 256), vertex(256, 512), vertex(0, 512)})})});
+    cases.push_back({"concave", std::move(concave)});
+
+    for (const Case& c : cases) {
+        const Written a = whole(c.map);
+        const Written b = streamed(c.map);
+        EXPECT_EQ(b.code, a.code) << c.name;
+        EXPECT_EQ(b.text, a.text) << c.name;
+        EXPECT_EQ(b.warnings, a.warnings) << c.name;
+        // The conversion's lines come first, then the write's block as a whole.
+        std::string made;
+        for (size_t n = 0; n < c.map.areas.size(); ++n)
+            made += "made an area\n";
+        EXPECT_EQ(b.console, made + a.console) << c.name;
+        EXPECT_EQ(runState().indent, 0) << c.name;
+    }
+    EXPECT_EQ(otherFiles({"whole.map", "streamed.map"}), std::vector<std::string>{});
+}
+
+TEST_F(MapStreamTest, AnswerNoKeepsTheOldFileAndLeavesNoTemporaryOne) {
+    dir.write("streamed.map", std::string("old"));
+    const Written w = streamed(sampleMap(), "n");
+    EXPECT_EQ(w.code, 0);
+    EXPECT_EQ(dir.readText("streamed.map"), "old");
+    EXPECT_EQ(w.console.find("mapFormat: Quake"), std::string::npos);
+    EXPECT_EQ(runState().output.map, MapOutcome::Kept);
+    EXPECT_EQ(otherFiles({"streamed.map"}), std::vector<std::string>{});
 }
 
 }  // namespace
