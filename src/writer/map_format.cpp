@@ -217,8 +217,7 @@ bool sameLook(const MapData& map, const SurfaceTexture& a, const SurfaceTexture&
         }
         return true;
     }
-    return a.mapping == b.mapping && a.offset[0] == b.offset[0] && a.offset[1] == b.offset[1] &&
-           a.scale[0] == b.scale[0] && a.scale[1] == b.scale[1] && a.rotation == b.rotation;
+    return a.mapping == b.mapping && samePlacement(map, a, b);
 }
 
 // The written outline of a shape: sides too short merged, corners in the

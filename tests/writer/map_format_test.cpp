@@ -21,16 +21,19 @@ namespace {
 
 SurfaceTexture hidden() {
     SurfaceTexture s;
-    s.scale[0] = s.scale[1] = 1.0;
+    s.placement = PLACEMENT_PLAIN;
     s.texture = -1;
     return s;
 }
 
-SurfaceTexture textured(int32_t texture, double offsetX = 1.0, double offsetY = 1.0) {
-    SurfaceTexture s = hidden();
+// A texture laid at scale 1 with these offsets and a rotation, the placement
+// kept in the map's table.
+SurfaceTexture textured(MapData& map, int32_t texture, double offsetX = 1.0, double offsetY = 1.0,
+                        double scale = 1.0, double rotation = 0) {
+    SurfaceTexture s;
     s.texture = texture;
-    s.offset[0] = offsetX;
-    s.offset[1] = offsetY;
+    s.placement =
+        keepPlacement(map, TexturePlacement{{scale, scale}, {offsetX, offsetY}, rotation});
     return s;
 }
 
@@ -127,20 +130,19 @@ class MapFormatTest : public CapturedTest {
         MapData map;
         const int32_t wallTile = poolAdd(map.textureNames, "0");
         const int32_t floorTile = poolAdd(map.textureNames, "1");
-        SurfaceTexture floor = textured(floorTile, 8, -4.5);
-        floor.scale[0] = floor.scale[1] = 0.5;
-        floor.rotation = 90;
+        const SurfaceTexture floor = textured(map, floorTile, 8, -4.5, 0.5, 90);
         std::vector<Area> areas;
         areas.push_back(floorArea(0,
-                                  {shapeOf({vertex(0, 0), vertex(1024, 0, textured(wallTile)),
+                                  {shapeOf({vertex(0, 0), vertex(1024, 0, textured(map, wallTile)),
                                             vertex(1024, 1024), vertex(0, 1024)}),
                                    Shape{}},
                                   8192, floor));
         areas.push_back(floorArea(1, {}));
-        areas.push_back(wallArea(0,
-                                 {shapeOf({vertex(-1e-15, -32), vertex(1024, -32),
-                                           vertex(1024, 0, textured(wallTile)), vertex(0, 0)})},
-                                 -8192, 8192));
+        areas.push_back(
+            wallArea(0,
+                     {shapeOf({vertex(-1e-15, -32), vertex(1024, -32),
+                               vertex(1024, 0, textured(map, wallTile)), vertex(0, 0)})},
+                     -8192, 8192));
         setAreas(map, std::move(areas));
         return map;
     }
@@ -363,9 +365,10 @@ TEST_F(MapFormatTest, UnsoundShapesAreCountedNotWritten) {
 TEST_F(MapFormatTest, CornersMergedByScalingAreLeftOut) {
     MapData map;
     const int32_t tile = poolAdd(map.textureNames, "5");
-    setAreas(map,
-             {floorArea(3, {shapeOf({vertex(0, 0), vertex(512, 0), vertex(512, 256, textured(tile)),
-                                     vertex(512, 512), vertex(8, 512), vertex(0, 512)})})});
+    setAreas(
+        map,
+        {floorArea(3, {shapeOf({vertex(0, 0), vertex(512, 0), vertex(512, 256, textured(map, tile)),
+                                vertex(512, 512), vertex(8, 512), vertex(0, 512)})})});
     const std::string text = write(map, "tex", false);
     EXPECT_EQ(text, crlf(R"(// entity 0
 {
@@ -417,9 +420,10 @@ TEST_F(MapFormatTest, ConcaveShapesAreCutNotDropped) {
     restartCapture();
     MapData map;
     const int32_t tile = poolAdd(map.textureNames, "5");
-    setAreas(map,
-             {floorArea(7, {shapeOf({vertex(0, 0), vertex(512, 0, textured(tile)), vertex(512, 256),
-                                     vertex(256, 256), vertex(256, 512), vertex(0, 512)})})});
+    setAreas(
+        map,
+        {floorArea(7, {shapeOf({vertex(0, 0), vertex(512, 0, textured(map, tile)), vertex(512, 256),
+                                vertex(256, 256), vertex(256, 512), vertex(0, 512)})})});
     const std::string text = write(map, "tex", false);
     EXPECT_TRUE(hasLine(consoleCaptured(),
                         "  writeQuakeMap:: Sector[7], Shape[0] is not convex, cut into 4"))
@@ -482,10 +486,9 @@ TEST_F(MapFormatTest, AlignedSidesThatChangeTextureMidwayBecomeTwoBrushes) {
     auto build = [](MapData& map) {
         const int32_t left = poolAdd(map.textureNames, "left");
         const int32_t right = poolAdd(map.textureNames, "right");
-        setAreas(
-            map,
-            {floorArea(0, {shapeOf({vertex(0, 0, textured(left)), vertex(512, 0, textured(right)),
-                                    vertex(1024, 0), vertex(1024, 1024), vertex(0, 1024)})})});
+        setAreas(map, {floorArea(0, {shapeOf({vertex(0, 0, textured(map, left)),
+                                              vertex(512, 0, textured(map, right)), vertex(1024, 0),
+                                              vertex(1024, 1024), vertex(0, 1024)})})});
     };
     struct Case {
         bool align;
