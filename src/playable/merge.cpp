@@ -232,8 +232,7 @@ bool sameLook(const MapData& map, const SurfaceTexture& a, const SurfaceTexture&
                 return false;
         }
     }
-    return a.offset[0] == b.offset[0] && a.offset[1] == b.offset[1] && a.scale[0] == b.scale[0] &&
-           a.scale[1] == b.scale[1] && a.rotation == b.rotation;
+    return samePlacement(map, a, b);
 }
 
 // One piece as it stands, with how much of it lies where it may not.
