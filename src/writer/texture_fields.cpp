@@ -78,29 +78,37 @@ int baseAxisOf(const double (&n)[3]) {
     return best;
 }
 
-TextureFields ownFields(const SurfaceTexture& surface) {
+// The surface's own placement; on a level written at another scale the
+// texture scale follows it (the tools take a scale of 0 for 1), so that the
+// texture covers the face as before.
+TextureFields ownFields(const MapData& map, const SurfaceTexture& surface, double scale) {
+    const TexturePlacement& placement = placementOf(map, surface.placement);
     TextureFields fields;
-    fields.shift[0] = surface.offset[0];
-    fields.shift[1] = surface.offset[1];
-    fields.rotation = surface.rotation;
-    fields.scale[0] = surface.scale[0];
-    fields.scale[1] = surface.scale[1];
+    fields.shift[0] = placement.offset[0];
+    fields.shift[1] = placement.offset[1];
+    fields.rotation = placement.rotation;
+    fields.scale[0] = placement.scale[0];
+    fields.scale[1] = placement.scale[1];
+    if (scale != 1) {
+        for (double& s : fields.scale)
+            s = (s == 0 ? 1 : s) * scale;
+    }
     return fields;
 }
 
 }  // namespace
 
 TextureFields faceTextureFields(const MapData& map, const Point3 (&points)[3],
-                                const SurfaceTexture& surface, bool align) {
+                                const SurfaceTexture& surface, bool align, double scale) {
     if (!align || surface.texture < 0 || surface.mapping < 0 ||
         surface.mapping >= static_cast<int32_t>(map.textureMappings.size())) {
-        return ownFields(surface);
+        return ownFields(map, surface, scale);
     }
     const TextureMapping& mapping = map.textureMappings[static_cast<size_t>(surface.mapping)];
 
     double n[3], distance;
     if (!facePlane(points, n, distance))
-        return ownFields(surface);
+        return ownFields(map, surface, scale);
     const int best = baseAxisOf(n);
     const int sv = nonZeroAxis(kBaseAxes[best][1]);
     const int tv = nonZeroAxis(kBaseAxes[best][2]);
@@ -108,7 +116,7 @@ TextureFields faceTextureFields(const MapData& map, const Point3 (&points)[3],
     const double signS = kBaseAxes[best][1][sv];
     const double signT = kBaseAxes[best][2][tv];
     if (n[dropped] == 0)
-        return ownFields(surface);
+        return ownFields(map, surface, scale);
 
     // On the face, the dropped coordinate follows from the other two; so does
     // the wanted texel: s = A1 a + B1 b + C1, t = A2 a + B2 b + C2, with a and
@@ -122,7 +130,7 @@ TextureFields faceTextureFields(const MapData& map, const Point3 (&points)[3],
     onFace(mapping.u, a1, b1, c1);
     onFace(mapping.v, a2, b2, c2);
     if (!(std::hypot(a1, b1) > 1e-12) || !(std::hypot(a2, b2) > 1e-12))
-        return ownFields(surface);
+        return ownFields(map, surface, scale);
 
     // The tools give s = signS (cos r a + sin r b) / scaleS + shiftS and
     // t = signT (-sin r a + cos r b) / scaleT + shiftT. The rotation is read
@@ -140,14 +148,14 @@ TextureFields faceTextureFields(const MapData& map, const Point3 (&points)[3],
     const double alongS = a1 * cosine + b1 * sine;
     const double alongT = -a2 * sine + b2 * cosine;
     if (!(std::fabs(alongS) > 1e-12) || !(std::fabs(alongT) > 1e-12))
-        return ownFields(surface);
+        return ownFields(map, surface, scale);
 
     // Damaged levels can ask for texels no face line could hold.
     constexpr double kLargest = 1e9;
     const double values[] = {c1, c2, signS / alongS, signT / alongT};
     for (double value : values) {
         if (!std::isfinite(value) || std::fabs(value) > kLargest)
-            return ownFields(surface);
+            return ownFields(map, surface, scale);
     }
     TextureFields fields;
     fields.rotation = rotation == 0 ? 0 : rotation;  // never "-0"
