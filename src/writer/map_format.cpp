@@ -173,12 +173,37 @@ void appendPoint(std::string& out, char letter, const Reals& point, std::string_
     out += " ) ";
 }
 
+bool isWholePoint(const Point3& p) {
+    return p.x == std::nearbyint(p.x) && p.y == std::nearbyint(p.y) && p.z == std::nearbyint(p.z);
+}
+
+// A level top or bottom whose points are not whole (a level written at
+// another scale) gets whole points at a whole height, moved out of the
+// brush: a top up, a bottom down, by less than a unit. See the whole points
+// of sides below; sloped faces keep their points.
+void makeLevelFaceWhole(Point3 (&p)[3]) {
+    if (isWholePoint(p[0]) && isWholePoint(p[1]) && isWholePoint(p[2]))
+        return;
+    if (!(p[0].z == p[1].z && p[1].z == p[2].z))
+        return;
+    // The normal's z: (p0 - p1) x (p2 - p1).
+    const double up = (p[0].x - p[1].x) * (p[2].y - p[1].y) - (p[0].y - p[1].y) * (p[2].x - p[1].x);
+    if (up == 0)
+        return;
+    const double z = up > 0 ? std::ceil(p[0].z) : std::floor(p[0].z);
+    p[1] = {0, 0, z};
+    p[0] = up > 0 ? Point3{1, 0, z} : Point3{0, 1, z};
+    p[2] = up > 0 ? Point3{0, 1, z} : Point3{1, 0, z};
+}
+
 // The top or bottom line of a brush.
 void appendFaceLine(std::string& out, const FaceStyle& style, const BrushFace& face) {
     const Point3* f = face.points;
-    const Point3 p[3] = {{writtenValue(f[0].x), writtenValue(f[0].y), writtenValue(f[0].z)},
-                         {writtenValue(f[1].x), writtenValue(f[1].y), writtenValue(f[1].z)},
-                         {writtenValue(f[2].x), writtenValue(f[2].y), writtenValue(f[2].z)}};
+    Point3 p[3] = {{writtenValue(f[0].x), writtenValue(f[0].y), writtenValue(f[0].z)},
+                   {writtenValue(f[1].x), writtenValue(f[1].y), writtenValue(f[1].z)},
+                   {writtenValue(f[2].x), writtenValue(f[2].y), writtenValue(f[2].z)}};
+    if (style.wholePoints)
+        makeLevelFaceWhole(p);
     for (const Point3& q : p)
         appendPoint(out, 'w', Reals(q.x, q.y, q.z), "");
     appendSurface(out, style, face.surface, p);
@@ -534,10 +559,10 @@ namespace {
 // the corners on it) gets two of them, the same plane exactly. A side
 // parallel to such a line (the back of a wall brush, any side of a scaled
 // level) moves out to the nearest parallel line through whole points, less
-// than a unit away. Any other side (a mitred end) is pushed out by two units
-// and its points rounded far apart. Sides only ever move out, so a brush
-// still covers all it covered, and the sides that move face the void or a
-// neighbouring brush.
+// than a unit away. Sides only ever move out, so a brush still covers all it
+// covered. A side along no whole step (a mitred end of a wall) keeps its
+// points: rounding them far apart and pushing the side out, tried, opened a
+// leak in ericw's compile of MAP15 that the exact points do not.
 
 bool isWhole(const Corner& c) {
     return c.x == std::nearbyint(c.x) && c.y == std::nearbyint(c.y);
@@ -551,11 +576,6 @@ constexpr double kOffsetTolerance = 1e-6;
 // near some far larger step; lines of a level with a step beyond this take
 // the way of the sides with none.
 constexpr int64_t kLargestStep = 4096;
-// How far a side with no whole step is pushed out, and how far its rounded
-// points lie from its middle: rounding them turns the side by less than
-// 1 / 8,192, which the push makes up for across any brush of the level.
-constexpr double kPush = 2;
-constexpr double kFarPoints = 8192;
 
 // The smallest whole step (p, q) along the direction (dx, dy), both
 // non-zero: the continued fraction of dy / dx until it matches.
@@ -636,19 +656,6 @@ bool latticePoints(const Corner& a, const Corner& b, Corner (&points)[2]) {
     return true;
 }
 
-void wholeSidePoints(const Corner& a, const Corner& b, Corner (&points)[2]) {
-    if (latticePoints(a, b, points))
-        return;
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double length = std::hypot(dx, dy);
-    const double ux = dx / length, uy = dy / length;
-    // The side's plane faces (uy, -ux): out of the brush.
-    const double mx = (a.x + b.x) / 2 + uy * kPush, my = (a.y + b.y) / 2 - ux * kPush;
-    const double far = std::max(kFarPoints, 2 * length);
-    points[0] = {std::nearbyint(mx - ux * far), std::nearbyint(my - uy * far), nullptr};
-    points[1] = {std::nearbyint(mx + ux * far), std::nearbyint(my + uy * far), nullptr};
-}
-
 // One side of a brush, standing on the edge from a to b (ta and tb: their
 // coordinates as written).
 void appendSide(std::string& text, const FaceStyle& style, const Corner& a, const Corner& b,
@@ -693,9 +700,8 @@ void writeBrush(std::string& text, const FaceStyle& style, const Area& area, int
         const int32_t i = n - 1 - j, k = (2 * n - j - 2) % n;
         const Corner& vi = corners[i];
         const Corner& vk = corners[k];
-        if (style.wholePoints && !(isWhole(vi) && isWhole(vk))) {
-            Corner whole[2];
-            wholeSidePoints(vi, vk, whole);
+        Corner whole[2];
+        if (style.wholePoints && !(isWhole(vi) && isWhole(vk)) && latticePoints(vi, vk, whole)) {
             for (int w = 0; w < 2; ++w) {
                 wholeText[w].clear();
                 appendSpecifier(wholeText[w], 'v', Reals(whole[w].x, whole[w].y));

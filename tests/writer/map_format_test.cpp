@@ -328,21 +328,24 @@ TEST_F(MapFormatTest, ScaledLevelKeepsItsLook) {
 // side lies on a line through whole points, else the side moved out a
 // little, never in, so that the brush still covers all of itself.
 TEST_F(MapFormatTest, PlayableQuakeTwoSidesHaveWholePoints) {
-    // Written units: a quad with corners cut on whole lines, (0, 0) to
-    // (10.5, 0) on y = 0 and (10.5, 0) to (3.25, 7.25) on x + y = 10.5
-    // (through no whole point), and a side at an angle of no whole step.
-    const double c = std::sqrt(2.0);
-    const std::vector<Point2> written = {{0, 0}, {10.5, 0}, {3.25, 7.25}, {-c, 1}};
+    // Written units: a quad with corners cut on whole lines: (0, 0) to
+    // (10.5, 0) on y = 0, then to (3.25, 7.25) on x + y = 10.5 and on to
+    // (0, 3.5) along a step of (-13, -15), both through no whole point.
+    const std::vector<Point2> written = {{0, 0}, {10.5, 0}, {3.25, 7.25}, {0, 3.5}};
     struct Case {
         uint32_t flags;
         bool quake1;
+        double scale;
         bool whole;
     };
-    const Case cases[] = {{FLAG_PLAYABLE, false, true},
-                          {FLAG_PLAYABLE, true, false},
-                          {FLAG_ALIGN_TEXTURES, false, false}};
+    // At 0.7 the top (at -32) and the bottom (at -40) lie at -22.4 and -28.
+    const Case cases[] = {{FLAG_PLAYABLE, false, 1, true},
+                          {FLAG_PLAYABLE, false, 0.7, true},
+                          {FLAG_PLAYABLE, true, 1, false},
+                          {FLAG_ALIGN_TEXTURES, false, 1, false}};
     for (const Case& k : cases) {
         runState().settings.runFlags = FLAG_REPLACE | k.flags;
+        runState().settings.scale = k.scale;
         MapData map;
         std::vector<ShapeVertex> corners;
         for (const Point2& p : written)  // map units: y down, 16 to a unit
@@ -365,19 +368,25 @@ TEST_F(MapFormatTest, PlayableQuakeTwoSidesHaveWholePoints) {
                 for (double v : p)
                     allWhole = allWhole && v == std::nearbyint(v);
             }
-            if (point[0][2] != 1)
-                continue;  // the top and bottom
+            if (point[0][2] != 1) {
+                // The top and bottom: level, and out of the brush.
+                EXPECT_EQ(point[0][2], point[1][2]) << line;
+                EXPECT_TRUE(point[0][2] >= -32 * k.scale || point[0][2] <= -40 * k.scale) << line;
+                continue;
+            }
             // A side: (p0 - p1) x (p2 - p1) faces out; every corner lies
-            // behind it, none more than two units and a bit.
+            // behind it, none a unit or more.
             const double nx = point[1][1] - point[0][1], ny = point[0][0] - point[1][0];
             const double length = std::hypot(nx, ny);
             double nearest = 1e9;
             for (const Point2& q : written) {
-                const double d = (nx * (q.x - point[0][0]) + ny * (q.y - point[0][1])) / length;
+                const double d =
+                    (nx * (q.x * k.scale - point[0][0]) + ny * (q.y * k.scale - point[0][1])) /
+                    length;
                 EXPECT_LE(d, 1e-9) << line;
                 nearest = std::min(nearest, -d);
             }
-            EXPECT_LT(nearest, 2.5) << line;
+            EXPECT_LT(nearest, 1) << line;
             if (k.whole && std::fabs(ny) < 1e-9) {
                 EXPECT_EQ(nearest, 0) << "y = 0 keeps its plane: " << line;
             }
