@@ -559,10 +559,9 @@ namespace {
 // the corners on it) gets two of them, the same plane exactly. A side
 // parallel to such a line (the back of a wall brush, any side of a scaled
 // level) moves out to the nearest parallel line through whole points, less
-// than a unit away. Sides only ever move out, so a brush still covers all it
-// covered. A side along no whole step (a mitred end of a wall) keeps its
-// points: rounding them far apart and pushing the side out, tried, opened a
-// leak in ericw's compile of MAP15 that the exact points do not.
+// than a unit away. A side along no whole step (a mitred end of a wall) is
+// pushed out by half a unit or a little more and its points rounded far
+// apart. Sides only ever move out, so a brush still covers all it covered.
 
 bool isWhole(const Corner& c) {
     return c.x == std::nearbyint(c.x) && c.y == std::nearbyint(c.y);
@@ -656,6 +655,39 @@ bool latticePoints(const Corner& a, const Corner& b, Corner (&points)[2]) {
     return true;
 }
 
+// How far a side along no whole step is pushed out at least, in steps up
+// to the most, and how far its rounded points lie from its middle: rounding
+// them turns the side by less than 1 / 10,000. Pushed further, such sides
+// (mitred ends of walls) opened a leak in ericw's compile of MAP15.
+constexpr double kLeastPush = 0.5;
+constexpr double kPushStep = 0.25;
+constexpr double kMostPush = 2;
+constexpr double kFarPoints = 8192;
+// How far behind the pushed side its corners must lie.
+constexpr double kPushClearance = 0.01;
+
+// Two whole points far apart on a line parallel to the side from a to b,
+// pushed out until both corners lie behind it.
+void pushedPoints(const Corner& a, const Corner& b, Corner (&points)[2]) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double length = std::hypot(dx, dy);
+    const double ux = dx / length, uy = dy / length;
+    const double far = std::max(kFarPoints, 2 * length);
+    for (double push = kLeastPush; push <= kMostPush; push += kPushStep) {
+        // The side's plane faces (uy, -ux): out of the brush.
+        const double mx = (a.x + b.x) / 2 + uy * push, my = (a.y + b.y) / 2 - ux * push;
+        points[0] = {std::nearbyint(mx - ux * far), std::nearbyint(my - uy * far), nullptr};
+        points[1] = {std::nearbyint(mx + ux * far), std::nearbyint(my + uy * far), nullptr};
+        const double nx = points[1].y - points[0].y, ny = points[0].x - points[1].x;
+        const double size = std::hypot(nx, ny);
+        auto behind = [&](const Corner& c) {
+            return (nx * (c.x - points[0].x) + ny * (c.y - points[0].y)) / size;
+        };
+        if (behind(a) < -kPushClearance && behind(b) < -kPushClearance)
+            return;
+    }
+}
+
 // One side of a brush, standing on the edge from a to b (ta and tb: their
 // coordinates as written).
 void appendSide(std::string& text, const FaceStyle& style, const Corner& a, const Corner& b,
@@ -701,7 +733,9 @@ void writeBrush(std::string& text, const FaceStyle& style, const Area& area, int
         const Corner& vi = corners[i];
         const Corner& vk = corners[k];
         Corner whole[2];
-        if (style.wholePoints && !(isWhole(vi) && isWhole(vk)) && latticePoints(vi, vk, whole)) {
+        if (style.wholePoints && !(isWhole(vi) && isWhole(vk))) {
+            if (!latticePoints(vi, vk, whole))
+                pushedPoints(vi, vk, whole);
             for (int w = 0; w < 2; ++w) {
                 wholeText[w].clear();
                 appendSpecifier(wholeText[w], 'v', Reals(whole[w].x, whole[w].y));

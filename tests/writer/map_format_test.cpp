@@ -328,10 +328,12 @@ TEST_F(MapFormatTest, ScaledLevelKeepsItsLook) {
 // side lies on a line through whole points, else the side moved out a
 // little, never in, so that the brush still covers all of itself.
 TEST_F(MapFormatTest, PlayableQuakeTwoSidesHaveWholePoints) {
-    // Written units: a quad with corners cut on whole lines: (0, 0) to
-    // (10.5, 0) on y = 0, then to (3.25, 7.25) on x + y = 10.5 and on to
-    // (0, 3.5) along a step of (-13, -15), both through no whole point.
-    const std::vector<Point2> written = {{0, 0}, {10.5, 0}, {3.25, 7.25}, {0, 3.5}};
+    // Written units: corners cut on whole lines, (0, 0) to (10.5, 0) on
+    // y = 0, then to (3.25, 7.25) on x + y = 10.5 and on to (0, 3.5) along a
+    // step of (-13, -15), both through no whole point; then two sides at
+    // angles of no whole step.
+    const double c = std::sqrt(2.0);
+    const std::vector<Point2> written = {{0, 0}, {10.5, 0}, {3.25, 7.25}, {0, 3.5}, {-c, 1}};
     struct Case {
         uint32_t flags;
         bool quake1;
@@ -375,7 +377,7 @@ TEST_F(MapFormatTest, PlayableQuakeTwoSidesHaveWholePoints) {
                 continue;
             }
             // A side: (p0 - p1) x (p2 - p1) faces out; every corner lies
-            // behind it, none a unit or more.
+            // behind it, none more than two units.
             const double nx = point[1][1] - point[0][1], ny = point[0][0] - point[1][0];
             const double length = std::hypot(nx, ny);
             double nearest = 1e9;
@@ -386,7 +388,7 @@ TEST_F(MapFormatTest, PlayableQuakeTwoSidesHaveWholePoints) {
                 EXPECT_LE(d, 1e-9) << line;
                 nearest = std::min(nearest, -d);
             }
-            EXPECT_LT(nearest, 1) << line;
+            EXPECT_LE(nearest, 2) << line;
             if (k.whole && std::fabs(ny) < 1e-9) {
                 EXPECT_EQ(nearest, 0) << "y = 0 keeps its plane: " << line;
             }
