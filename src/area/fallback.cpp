@@ -112,13 +112,23 @@ bool findBoundaries(const std::vector<double>& pointXs, Outline& out) {
     // two walls cross inside a slab.
     std::stable_sort(out.segments.begin(), out.segments.end(),
                      [](const SlabSegment& a, const SlabSegment& b) { return a.xa < b.xa; });
-    std::vector<double> crossXs;
+    // Each wall is tested against the walls that start after it and before
+    // its right end: with the walls in order of their left ends those are a
+    // run, so the tests are counted before any is made, and a sector over the
+    // budget costs no more than the sort.
+    auto startsBefore = [](const SlabSegment& s, double x) { return s.xa < x; };
     size_t tests = 0;
+    for (size_t i = 0; i < out.segments.size(); ++i) {
+        const auto from = out.segments.begin() + static_cast<ptrdiff_t>(i) + 1;
+        tests += static_cast<size_t>(
+            std::lower_bound(from, out.segments.end(), out.segments[i].xb, startsBefore) - from);
+        if (tests > kMaxCrossingTests)
+            return false;
+    }
+    std::vector<double> crossXs;
     for (size_t i = 0; i < out.segments.size(); ++i) {
         const SlabSegment& p = out.segments[i];
         for (size_t j = i + 1; j < out.segments.size() && out.segments[j].xa < p.xb; ++j) {
-            if (++tests > kMaxCrossingTests)
-                return false;
             const SlabSegment& q = out.segments[j];
             const __int128 o1 = orient(p, q.xa, q.ya), o2 = orient(p, q.xb, q.yb);
             const __int128 o3 = orient(q, p.xa, p.ya), o4 = orient(q, p.xb, p.yb);
