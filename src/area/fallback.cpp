@@ -153,6 +153,24 @@ bool findBoundaries(const std::vector<double>& pointXs, Outline& out) {
     return true;
 }
 
+// How many wall heights a sector may need.
+size_t heightBudget(const Outline& out) {
+    return kHeightsPerWall * (out.segments.size() + out.uprights.size()) + kHeightsBase;
+}
+
+// Whether the heights at the wall points alone are more than the budget
+// allows. Crossings only add boundaries (none lies at a wall point's place),
+// so such a sector is over the budget whatever crossings it has.
+bool pointHeightsOverBudget(const std::vector<double>& pointXs, const Outline& out) {
+    size_t heightCount = 2 * out.uprights.size();
+    for (const SlabSegment& seg : out.segments) {
+        heightCount +=
+            static_cast<size_t>(std::upper_bound(pointXs.begin(), pointXs.end(), seg.xb) -
+                                std::lower_bound(pointXs.begin(), pointXs.end(), seg.xa));
+    }
+    return heightCount > heightBudget(out);
+}
+
 // Each segment's boundary range and its heights there. False when the
 // sector needs more heights than the budget allows.
 bool placeHeights(Outline& out) {
@@ -164,8 +182,7 @@ bool placeHeights(Outline& out) {
         seg.last = std::lower_bound(out.xs.begin(), out.xs.end(), seg.xb) - out.xs.begin();
         heightCount += seg.last - seg.first + 1;
     }
-    const size_t walls = out.segments.size() + out.uprights.size();
-    if (heightCount > kHeightsPerWall * walls + kHeightsBase)
+    if (heightCount > heightBudget(out))
         return false;
     for (SlabSegment& seg : out.segments) {
         for (size_t k = seg.first; k <= seg.last; ++k) {
@@ -229,8 +246,10 @@ void snapHeights(Outline& out) {
 // when the sector needs more than the budget allows.
 bool collectOutline(const MapData& map, int32_t sector, Outline& out) {
     const std::vector<double> pointXs = gatherWalls(map, map.sectors[sector], out);
-    if (!findBoundaries(pointXs, out) || !placeHeights(out))
+    if (pointHeightsOverBudget(pointXs, out) || !findBoundaries(pointXs, out) ||
+        !placeHeights(out)) {
         return false;
+    }
     snapHeights(out);
     return true;
 }
