@@ -67,14 +67,18 @@ int32_t visiblePointWith(std::span<const Shape> loops, int32_t p, int32_t q, int
     return result;
 }
 
-// Whether an edge of any loop crosses the sight line from pt to v. Edges
-// wholly to one side of the sight line's box cannot cross it when all four
-// points are whole (see pointIsWhole).
+// Whether an edge of any loop crosses the sight line from pt to v. When all
+// four points are whole (see pointIsWhole), an edge cannot cross it if it
+// lies wholly to one side of the sight line's box, or has both ends strictly
+// on one side of the sight line: the cross products that tell are exact.
 bool sightBlockedByScan(std::span<const Shape> loops, const Point2& pt, const Point2& v) {
     const Segment s = makeSegmentEnds(pt, v);
     const bool sightWhole = pointIsWhole(pt) && pointIsWhole(v);
     const Bounds sight{std::min(pt.x, v.x), std::min(pt.y, v.y), std::max(pt.x, v.x),
                        std::max(pt.y, v.y)};
+    auto side = [&](const ShapeVertex& p) {
+        return s.delta.x * (p.y - pt.y) - s.delta.y * (p.x - pt.x);
+    };
     for (const Shape& loop : loops) {
         const int32_t count = loop.numVertices;
         bool fromWhole = count > 0 && pointIsWhole(loop.vertices[0]);
@@ -82,11 +86,15 @@ bool sightBlockedByScan(std::span<const Shape> loops, const Point2& pt, const Po
             const ShapeVertex& from = loop.vertices[k];
             const ShapeVertex& to = loop.vertices[k + 1 == count ? 0 : k + 1];
             const bool toWhole = pointIsWhole(to);
-            const bool apart = sightWhole && fromWhole && toWhole &&
-                               ((from.x < sight.minX && to.x < sight.minX) ||
-                                (from.x > sight.maxX && to.x > sight.maxX) ||
-                                (from.y < sight.minY && to.y < sight.minY) ||
-                                (from.y > sight.maxY && to.y > sight.maxY));
+            bool apart = sightWhole && fromWhole && toWhole &&
+                         ((from.x < sight.minX && to.x < sight.minX) ||
+                          (from.x > sight.maxX && to.x > sight.maxX) ||
+                          (from.y < sight.minY && to.y < sight.minY) ||
+                          (from.y > sight.maxY && to.y > sight.maxY));
+            if (!apart && sightWhole && fromWhole && toWhole) {
+                const double a = side(from), b = side(to);
+                apart = (a > 0 && b > 0) || (a < 0 && b < 0);
+            }
             fromWhole = toWhole;
             if (!apart && segmentsIntersect(s, makeSegmentEnds(pointOf(from), pointOf(to))))
                 return true;
