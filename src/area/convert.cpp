@@ -12,46 +12,68 @@
 
 namespace {
 
+// A finished area, its corners straightened: to the sink, or into its slot
+// (after the areas there, for slot -1).
+void keepArea(MapData& map, int32_t slot, Area& area, const CornerMoves& moves,
+              const AreaSink& sink) {
+    moveSolidCorners(moves, area);
+    if (sink) {
+        sink(area);
+    } else if (slot < 0) {
+        map.areas.push_back(std::move(area));
+        ++map.numAreas;
+    } else {
+        map.areas[slot] = std::move(area);
+    }
+}
+
 // One slab per sector, floors or ceilings, in sector order after the areas
 // already there; a sector that cannot become an area leaves its slot empty.
-void convertSlabs(MapData& map, int32_t sectorCount, int32_t kind) {
+void convertSlabs(MapData& map, int32_t sectorCount, int32_t kind, const CornerMoves& moves,
+                  const AreaSink& sink) {
     const int32_t first = map.numAreas;
-    resizeArray(map.areas, static_cast<int64_t>(first) + sectorCount);
+    if (!sink)
+        resizeArray(map.areas, static_cast<int64_t>(first) + sectorCount);
     for (int32_t i = 0; i < sectorCount; ++i) {
-        Area& area = map.areas[first + i];
+        Area area;
         // sector2Area and areaClip, with the area rebuilt by a robust
         // decomposition where either of them fails.
         if (convertSlab(map, i, area, kind) == 1) {
             printMessage(0, "Something went wrong with sector[%i]", i);
         }
         area.kind = kind;
+        keepArea(map, first + i, area, moves, sink);
     }
-    map.numAreas += sectorCount;
+    if (!sink)
+        map.numAreas += sectorCount;
 }
 
 }  // namespace
 
-void convertMap(MapData& map, bool skipWalls, bool skipFloors, bool skipCeilings) {
+void convertMap(MapData& map, bool skipWalls, bool skipFloors, bool skipCeilings,
+                const AreaSink& sink) {
     printMessage(0, "[[convertMap]]");
     const int32_t sectorCount = heldCount(map.numSectors, map.sectors);
     // Areas are appended after numAreas; keep the array in step with it.
     resizeArray(map.areas, map.numAreas);
+    // The walls tell which corners move, so each area is straightened as it
+    // is finished.
+    const CornerMoves moves =
+        solidCornerMoves(map, (runState().settings.runFlags & FLAG_PLAYABLE) != 0);
     if (!skipFloors)
-        convertSlabs(map, sectorCount, AREA_FLOOR);
+        convertSlabs(map, sectorCount, AREA_FLOOR, moves, sink);
     if (!skipCeilings)
-        convertSlabs(map, sectorCount, AREA_CEILING);
+        convertSlabs(map, sectorCount, AREA_CEILING, moves, sink);
     if (!skipWalls) {
         const std::vector<int32_t> predecessors = wallPredecessors(map);
         for (int32_t i = 0; i < sectorCount; ++i) {
             Area area;
             if (wallBrushes(map, predecessors, i, area)) {
                 area.kind = AREA_WALL;
-                map.areas.push_back(std::move(area));
-                ++map.numAreas;
+                keepArea(map, -1, area, moves, sink);
             }
         }
     }
-    straightenSolidCorners(map, (runState().settings.runFlags & FLAG_PLAYABLE) != 0);
     printMessage(0, "%i warning(s), %i error(s)", runState().warningCount, runState().errorCount);
     printMessage(0, "//");
 }

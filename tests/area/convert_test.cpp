@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "area/clip.h"
 #include "loops/bridge_clean.h"
@@ -80,6 +81,49 @@ TEST_F(ConvertMapTest, FlatSectorIsReportedAndSkipped) {
     const std::string out = consoleCaptured();
     EXPECT_NE(out.find("  Something went wrong with sector[1]\n"), std::string::npos) << out;
     EXPECT_NE(out.find("  2 warning(s), 0 error(s)\n"), std::string::npos) << out;
+}
+
+// Areas handed to a sink are the ones a run keeps, in the same order and
+// with the same corners (the nearly straight one straightened), and the map
+// keeps none of them; the console is the same.
+TEST_F(ConvertMapTest, SinkGetsTheAreasTheMapWouldKeep) {
+    auto fixture = [] {
+        return MapFixture()
+            .sector({{{0, 0}, {512, 1}, {1024, 0}, {1024, 1024}, {0, 1024}}}, 0, -8192)
+            .sector({{{0, 1200}, {256, 1200}, {512, 1200}}})
+            .take();
+    };
+    MapData kept = fixture();
+    restartCapture();
+    convertMap(kept, false, false, false);
+    const std::string keptConsole = consoleCaptured();
+
+    resetRunState();
+    MapData streamed = fixture();
+    std::vector<Area> handed;
+    restartCapture();
+    convertMap(streamed, false, false, false, [&handed](Area& area) { handed.push_back(area); });
+    EXPECT_EQ(consoleCaptured(), keptConsole);
+    EXPECT_TRUE(streamed.areas.empty());
+    EXPECT_EQ(streamed.numAreas, 0);
+
+    ASSERT_EQ(handed.size(), kept.areas.size());
+    for (size_t a = 0; a < handed.size(); ++a) {
+        const Area& h = handed[a];
+        const Area& k = kept.areas[a];
+        EXPECT_EQ(h.sector, k.sector) << a;
+        EXPECT_EQ(h.kind, k.kind) << a;
+        ASSERT_EQ(h.shapes.size(), k.shapes.size()) << a;
+        for (size_t s = 0; s < h.shapes.size(); ++s) {
+            ASSERT_EQ(h.shapes[s].vertices.size(), k.shapes[s].vertices.size()) << a;
+            for (size_t v = 0; v < h.shapes[s].vertices.size(); ++v) {
+                EXPECT_EQ(h.shapes[s].vertices[v].x, k.shapes[s].vertices[v].x) << a;
+                EXPECT_EQ(h.shapes[s].vertices[v].y, k.shapes[s].vertices[v].y) << a;
+                EXPECT_FALSE(h.shapes[s].vertices[v].x == 512 && h.shapes[s].vertices[v].y == 1)
+                    << "corner left off the line in area " << a;
+            }
+        }
+    }
 }
 
 }  // namespace
