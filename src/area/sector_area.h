@@ -39,13 +39,32 @@ bool mapHasWall(const MapData& map, int64_t wall);
 // (ceiling) step as seen from this sector.
 SurfaceTexture wallEdgeSurface(const MapData& map, int32_t wall, int32_t kind);
 
+// An edge that names the wall it stands on in place of a surface: hidden
+// (texture -1) when the wall's surface on the slab is, with the wall's index
+// in mapping. Joining the holes, cleaning, cutting and merging copy edges
+// whole and ask of an edge only whether it is hidden (with aligned textures
+// also what it shows), so a slab decomposed with tags is, once each edge
+// takes its wall's surface, the slab decomposed with surfaces.
+inline SurfaceTexture wallTag(int32_t wall, bool hidden) {
+    SurfaceTexture t;
+    t.texture = hidden ? -1 : 0;
+    t.mapping = wall;
+    return t;
+}
+inline int32_t taggedWall(const SurfaceTexture& tag) {
+    return tag.mapping;
+}
+
 // Fills the area with the sector's floor (kind 0) or ceiling (kind 1) and
 // returns 0; returns 1 when the sector cannot be made into an area, leaving the
 // area as it was. A sector index out of range does nothing and returns 0.
 // mergeFailed, when given, tells whether the failure was a hole that could not
 // be joined to the outline (the case the robust rebuild takes over).
+// tagsAlike, when given, makes the edges wall tags (the faces stay the slab's)
+// and tells whether each wall is hidden on both slabs or on neither, that is
+// whether the tags also stand for the other slab.
 int32_t sector2Area(const MapData& map, int32_t sector, Area& area, int32_t kind,
-                    bool* mergeFailed = nullptr);
+                    bool* mergeFailed = nullptr, bool* tagsAlike = nullptr);
 
 // Loop 0 of a loop list is the outline (clockwise); the others are holes.
 // The outline edge that a ray from vertex q of loop p meets first, or -1.

@@ -253,6 +253,7 @@ void printMessageArgs(int32_t level, std::string_view text, std::initializer_lis
     RunState& state = runState();
     if (level > state.settings.verbosity)
         return;
+    ++state.messagesShown;
     bool logging = (state.settings.runFlags & FLAG_DEBUG_LOG) != 0;
     std::string indent(static_cast<size_t>(state.indent > 0 ? state.indent : 0), ' ');
 

@@ -32,6 +32,9 @@ struct RunState {
     std::string logPath = "debug.log";
     int32_t warningCount = 0;  // problems counted by the conversion
     int32_t errorCount = 0;
+    // Messages shown so far (block openings and closings too): a step that
+    // is repeated by reusing its result must have shown none.
+    int64_t messagesShown = 0;
     RunOutput output;
 };
 

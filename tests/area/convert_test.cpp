@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
+#include <string>
 
 #include "area/clip.h"
+#include "area/sector_area.h"
+#include "area/slab.h"
+#include "base/string_pool.h"
 #include "loops/bridge_clean.h"
 #include "support/captured_test.h"
 #include "support/shape_fixtures.h"
@@ -80,6 +85,115 @@ TEST_F(ConvertMapTest, FlatSectorIsReportedAndSkipped) {
     const std::string out = consoleCaptured();
     EXPECT_NE(out.find("  Something went wrong with sector[1]\n"), std::string::npos) << out;
     EXPECT_NE(out.find("  2 warning(s), 0 error(s)\n"), std::string::npos) << out;
+}
+
+// Every field of an area that reaches the written map, as text.
+std::string describe(const Area& a) {
+    std::ostringstream out;
+    out.precision(17);
+    auto surface = [&](const SurfaceTexture& t) {
+        out << " [" << t.texture << " " << t.mapping << " " << t.flags << " " << t.scale[0] << " "
+            << t.scale[1] << " " << t.offset[0] << " " << t.offset[1] << " " << t.rotation << "]";
+    };
+    auto face = [&](const BrushFace& f) {
+        for (const Point3& p : f.points)
+            out << " (" << p.x << " " << p.y << " " << p.z << ")";
+        surface(f.surface);
+        out << "\n";
+    };
+    out << "sector " << a.sector << " kind " << a.kind << " shapes " << a.numShapes << "\n";
+    face(a.top);
+    face(a.bottom);
+    for (const Shape& s : a.shapes) {
+        out << s.numVertices << ":";
+        for (const ShapeVertex& v : s.vertices) {
+            out << " (" << v.x << " " << v.y << ")";
+            surface(v.edge);
+        }
+        out << "\n";
+    }
+    return out.str();
+}
+
+// Two rooms whose common side is split in two on both sides, the left one
+// with a pillar: the split corners are taken out when the floors are
+// cleaned, and the side that remains takes a hidden half's surface. The
+// halves seen from the left show steps and lintels of their own.
+MapData splitSideRooms() {
+    MapData map =
+        MapFixture()
+            .sector({{{0, 0}, {512, 0}, {512, 256}, {512, 512}, {0, 512}}, holeLoop(128, 128, 128)},
+                    0, -16384)
+            .sector({{{512, 0}, {1024, 0}, {1024, 512}, {512, 512}, {512, 256}}}, -64, -8192)
+            .take();
+    bridgeClean(map);
+    const char* names[2][2] = {{"stepB", "lintelB"}, {"stepA", "lintelA"}};
+    const int32_t halves[2] = {findWall(map, 1, 512, 512), findWall(map, 1, 512, 256)};
+    for (int32_t h = 0; h < 2; ++h) {
+        map.walls[halves[h]].lower.texture = poolAdd(map.textureNames, names[h][0]);
+        map.walls[halves[h]].upper.texture = poolAdd(map.textureNames, names[h][1]);
+    }
+    return map;
+}
+
+struct SlabCase {
+    const char* name;
+    uint32_t runFlags;
+    bool hiddenStep;  // the upper half shows no step: hidden on the floor only
+};
+const SlabCase kSlabCases[] = {
+    {"steps and lintels", 0, false},
+    {"step hidden on the floor only", 0, true},
+    {"aligned textures", FLAG_ALIGN_TEXTURES, false},
+    {"aligned, step hidden", FLAG_ALIGN_TEXTURES, true},
+};
+
+// However the slabs of a sector are shared, each comes out as converting it
+// alone makes it.
+TEST_F(ConvertMapTest, SlabsComeOutAsConvertedAlone) {
+    for (const SlabCase& c : kSlabCases) {
+        resetRunState();
+        runState().settings.runFlags = c.runFlags;
+        MapData map = splitSideRooms();
+        if (c.hiddenStep)
+            map.walls[findWall(map, 1, 512, 256)].lower.texture = -1;
+        std::string expected[2][2];
+        for (int32_t kind = 0; kind < 2; ++kind) {
+            for (int32_t s = 0; s < 2; ++s) {
+                Area alone;
+                ASSERT_EQ(convertSlab(map, s, alone, kind), 0) << c.name;
+                alone.kind = kind;
+                expected[kind][s] = describe(alone);
+            }
+        }
+        restartCapture();
+        convertMap(map, true, false, false);
+        ASSERT_EQ(map.numAreas, 4) << c.name;
+        for (int32_t kind = 0; kind < 2; ++kind) {
+            for (int32_t s = 0; s < 2; ++s) {
+                EXPECT_EQ(describe(map.areas[kind * 2 + s]), expected[kind][s])
+                    << c.name << ", kind " << kind << ", sector " << s;
+            }
+        }
+        EXPECT_EQ(consoleCaptured(), "\n-- convertMap --\n  0 warning(s), 0 error(s)\n") << c.name;
+    }
+}
+
+// What a floor says, its ceiling says again, in the ceilings' turn.
+TEST_F(ConvertMapTest, CeilingRepeatsTheFloorsMessages) {
+    MapData map =
+        MapFixture()
+            .sector({cleanedOrder(squareLoop(0, 0, 64)), cleanedOrder(holeLoop(40, 0, 16))})
+            .slopes(0, 0)
+            .sector({squareLoop(64, 0, 64)})
+            .take();
+    runState().settings.verbosity = 1;
+    convertMap(map, true, false, false);
+    EXPECT_EQ(consoleCaptured(),
+              "\n-- convertMap --\n"
+              "  Loop[1] in sector[0] overlaps with outerLoop\n"
+              "  Loop[1] in sector[0] overlaps with outerLoop\n"
+              "  0 warning(s), 0 error(s)\n");
 }
 
 }  // namespace
