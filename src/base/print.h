@@ -62,9 +62,15 @@ void appendSpecifier(std::string& out, char letter, const MsgArg& arg);
 std::string formatReal(double value);
 void appendReal(std::string& out, double value);
 
+// Whether a message of this level is shown in this run.
+bool messageShown(int32_t level);
+
 template <typename... Args>
 void printMessage(int32_t level, std::string_view text, const Args&... args) {
-    printMessageArgs(level, text, {MsgArg(args)...});
+    // Most messages are for the debug levels: their arguments are not even
+    // gathered unless they are shown.
+    if (messageShown(level))
+        printMessageArgs(level, text, {MsgArg(args)...});
 }
 
 template <typename... Args>

@@ -346,10 +346,19 @@ double heightOn(const FacePlane& plane, double x, double y) {
     return (plane.d - plane.nx * x - plane.ny * y) / plane.nz;
 }
 
+// The planes of an area's top and bottom faces, as written.
+struct SlabPlanes {
+    FacePlane top, bottom;
+};
+
+SlabPlanes writtenPlanes(const Area& area) {
+    return {writtenPlane(area.top), writtenPlane(area.bottom)};
+}
+
 // The brush between the top and bottom planes has room over every corner.
-bool slabHasVolume(const Area& area, const std::vector<Corner>& corners) {
-    const FacePlane top = writtenPlane(area.top);
-    const FacePlane bottom = writtenPlane(area.bottom);
+bool slabHasVolume(const SlabPlanes& planes, const std::vector<Corner>& corners) {
+    const FacePlane& top = planes.top;
+    const FacePlane& bottom = planes.bottom;
     // The brush lies behind each plane: the top must face up, the bottom down.
     if (!(top.nz > 0) || !(bottom.nz < 0))
         return false;
@@ -463,15 +472,21 @@ void writeBrush(std::string& text, const FaceStyle& style, const Area& area, int
                 const std::vector<Corner>& corners, const std::string& topLine,
                 const std::string& bottomLine, std::string& cornerText,
                 std::vector<size_t>& cornerEnds) {
-    appendMessage(text, "// sector[%i], brush[%i]\r\n", area.sector, brush);
-    writeLine(text, "{");
+    text += "// sector[";
+    appendSpecifier(text, 'i', area.sector);
+    text += "], brush[";
+    appendSpecifier(text, 'i', brush);
+    text += "]\r\n{\r\n";
     text += topLine;
     text += bottomLine;
     const int32_t n = static_cast<int32_t>(corners.size());
     cornerText.clear();
     cornerEnds.clear();
     for (const Corner& c : corners) {
-        appendSpecifier(cornerText, 'v', Reals(c.x, c.y));
+        // "%v"
+        appendReal(cornerText, c.x);
+        cornerText += ' ';
+        appendReal(cornerText, c.y);
         cornerEnds.push_back(cornerText.size());
     }
     auto coordinates = [&](int32_t k) {
@@ -536,6 +551,7 @@ int32_t writeQuakeMapText(const MapData& map, const std::string& texturePath, bo
         bottomLine.clear();
         appendFaceLine(topLine, style, area.top);
         appendFaceLine(bottomLine, style, area.bottom);
+        const SlabPlanes planes = writtenPlanes(area);
         const int32_t shapeCount = heldCount(area.numShapes, area.shapes);
         for (int32_t s = 0; s < shapeCount; ++s) {
             const Shape& shape = area.shapes[s];
@@ -556,14 +572,14 @@ int32_t writeQuakeMapText(const MapData& map, const std::string& texturePath, bo
             } else if (outline == Outline::Sound) {
                 pieces.push_back(corners);
             }
-            if (pieces.empty() || !slabHasVolume(area, pieces[0])) {
+            if (pieces.empty() || !slabHasVolume(planes, pieces[0])) {
                 printMessage(1, "writeQuakeMap:: Sector[%i], Shape[%i] has no volume, skipped",
                              area.sector, s);
                 ++runState().warningCount;
                 continue;
             }
             for (const std::vector<Corner>& piece : pieces) {
-                if (!slabHasVolume(area, piece))
+                if (!slabHasVolume(planes, piece))
                     continue;
                 // With aligned textures two halves of a straight side that look
                 // different belong to two brushes.
