@@ -1,8 +1,10 @@
 #include "writer/map_format.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "area/clip.h"
@@ -37,6 +39,15 @@ struct FieldsText {
     bool known = false;
 };
 
+// The end of a face line for one surface: its texture word, fields, suffix
+// and line end.
+struct SurfaceTail {
+    SurfaceTexture surface;
+    std::string text;
+    bool known = false;
+};
+constexpr size_t kTailSlots = 256;
+
 // How a face line is written: the texture names, their prefix, the game,
 // and whether faces are aligned as the level shows them.
 struct FaceStyle {
@@ -46,6 +57,8 @@ struct FaceStyle {
     bool quake1 = false;
     bool align = false;
     mutable FieldsText lastFields;
+    mutable std::vector<SurfaceTail> tails;  // kTailSlots of them, once one is needed
+    mutable std::string scratch;
 };
 
 // A face's texture word: the texture's export name (the name its file and
@@ -87,8 +100,8 @@ void appendSuffix(std::string& out, const MapData& map, const SurfaceTexture& su
 
 // The texture and its mapping that end every face line, and the line's end:
 // " %v %f %v" and the suffix. points are the face's three points as written.
-void appendSurface(std::string& out, const FaceStyle& style, const SurfaceTexture& s,
-                   const Point3 (&points)[3]) {
+void appendSurfaceText(std::string& out, const FaceStyle& style, const SurfaceTexture& s,
+                       const Point3 (&points)[3]) {
     const TextureFields t = faceTextureFields(style.map, points, s, style.align);
     appendTextureName(out, style, s);
     // The same numbers are the same text; compared bit for bit, as -0 and 0
@@ -110,11 +123,60 @@ void appendSurface(std::string& out, const FaceStyle& style, const SurfaceTextur
     out += "\r\n";
 }
 
-// "( %w ) " or "( %v <tail> ) " for one point of a face line.
-void appendPoint(std::string& out, char letter, const Reals& point, std::string_view tail) {
+uint64_t bitsOf(double v) {
+    return std::bit_cast<uint64_t>(v);
+}
+
+// What decides the end of a face line when textures are not aligned: the
+// texture, the flags and the surface's own fields, bit for bit.
+bool sameTail(const SurfaceTexture& a, const SurfaceTexture& b) {
+    return a.texture == b.texture && a.flags == b.flags &&
+           bitsOf(a.offset[0]) == bitsOf(b.offset[0]) &&
+           bitsOf(a.offset[1]) == bitsOf(b.offset[1]) && bitsOf(a.scale[0]) == bitsOf(b.scale[0]) &&
+           bitsOf(a.scale[1]) == bitsOf(b.scale[1]) && bitsOf(a.rotation) == bitsOf(b.rotation);
+}
+
+size_t tailSlot(const SurfaceTexture& s) {
+    uint64_t hash = static_cast<uint32_t>(s.texture) * 0x9e3779b97f4a7c15ull;
+    for (uint64_t bits :
+         {uint64_t(static_cast<uint32_t>(s.flags)), bitsOf(s.offset[0]), bitsOf(s.offset[1]),
+          bitsOf(s.scale[0]), bitsOf(s.scale[1]), bitsOf(s.rotation)}) {
+        hash = (hash ^ bits) * 0x100000001b3ull;
+    }
+    return static_cast<size_t>(hash ^ (hash >> 32)) % kTailSlots;
+}
+
+// The end of a face line (appendSurfaceText) for the surface. Without
+// alignment it depends on the surface alone, and a level shows few surfaces,
+// so each one's text is kept; with alignment it is made in scratch. The text
+// lasts until the next call.
+std::string_view surfaceTail(const FaceStyle& style, const SurfaceTexture& s,
+                             const Point3 (&points)[3]) {
+    if (style.align) {
+        style.scratch.clear();
+        appendSurfaceText(style.scratch, style, s, points);
+        return style.scratch;
+    }
+    if (style.tails.empty())
+        style.tails.resize(kTailSlots);
+    SurfaceTail& tail = style.tails[tailSlot(s)];
+    if (!tail.known || !sameTail(tail.surface, s)) {
+        tail.text.clear();
+        appendSurfaceText(tail.text, style, s, points);
+        tail.surface = s;
+        tail.known = true;
+    }
+    return tail.text;
+}
+
+// "( %w ) " for one point of a face line.
+void appendPoint(std::string& out, const Point3& point) {
     out += "( ";
-    appendSpecifier(out, letter, point);
-    out += tail;
+    appendReal(out, point.x);
+    out += ' ';
+    appendReal(out, point.y);
+    out += ' ';
+    appendReal(out, point.z);
     out += " ) ";
 }
 
@@ -125,8 +187,8 @@ void appendFaceLine(std::string& out, const FaceStyle& style, const BrushFace& f
                          {writtenValue(f[1].x), writtenValue(f[1].y), writtenValue(f[1].z)},
                          {writtenValue(f[2].x), writtenValue(f[2].y), writtenValue(f[2].z)}};
     for (const Point3& q : p)
-        appendPoint(out, 'w', Reals(q.x, q.y, q.z), "");
-    appendSurface(out, style, face.surface, p);
+        appendPoint(out, q);
+    out += surfaceTail(style, face.surface, p);
 }
 
 // --- What a brush looks like once written ---
@@ -175,13 +237,20 @@ void removeCorner(std::vector<Corner>& corners, size_t i) {
 // Clockwise on screen (y down in map units) and convex, with no side shorter
 // than kMinSide. Output y points up; turned back to y down, a shape that was
 // clockwise on screen is clockwise again.
-bool cornersConvex(const std::vector<Corner>& corners) {
-    std::vector<ShapeVertex> screen(corners.size());
+// screen is the caller's, so that testing every shape of a level allocates
+// once.
+bool cornersConvex(const std::vector<Corner>& corners, std::vector<ShapeVertex>& screen) {
+    screen.resize(corners.size());
     for (size_t i = 0; i < corners.size(); ++i) {
         screen[i].x = corners[i].x;
         screen[i].y = -corners[i].y;
     }
     return verticesConvexClockwise(screen, kMinSide);
+}
+
+bool cornersConvex(const std::vector<Corner>& corners) {
+    std::vector<ShapeVertex> screen;
+    return cornersConvex(corners, screen);
 }
 
 // Three corners in a row: the middle one lies on the straight side from
@@ -225,7 +294,7 @@ bool sameLook(const MapData& map, const SurfaceTexture& a, const SurfaceTexture&
 // middle of a straight side taken out (when textures are aligned, only where
 // both halves look the same). Sound when what is left is convex.
 Outline writtenOutline(const Shape& shape, std::vector<Corner>& corners, const MapData& map,
-                       bool align) {
+                       bool align, std::vector<ShapeVertex>& screen) {
     corners.clear();
     for (int32_t j = 0; j < shape.numVertices; ++j) {
         const ShapeVertex& v = shape.vertices[j];
@@ -254,7 +323,7 @@ Outline writtenOutline(const Shape& shape, std::vector<Corner>& corners, const M
     }
     if (corners.size() < 3)
         return Outline::NoVolume;
-    return cornersConvex(corners) ? Outline::Sound : Outline::NotConvex;
+    return cornersConvex(corners, screen) ? Outline::Sound : Outline::NotConvex;
 }
 
 // Cuts an outline that came out concave into convex pieces by ear clipping,
@@ -499,6 +568,7 @@ void writeBrush(std::string& text, const FaceStyle& style, const Area& area, int
         const Corner& vi = corners[i];
         const Corner& vk = corners[k];
         const std::string_view ti = coordinates(i), tk = coordinates(k);
+        const Point3 p[3] = {{vi.x, vi.y, 1}, {vk.x, vk.y, 1}, {vk.x, vk.y, 0}};
         text += "( ";
         text += ti;
         text += " 1 ) ( ";
@@ -506,8 +576,7 @@ void writeBrush(std::string& text, const FaceStyle& style, const Area& area, int
         text += " 1 ) ( ";
         text += tk;
         text += " 0 ) ";
-        const Point3 p[3] = {{vi.x, vi.y, 1}, {vk.x, vk.y, 1}, {vk.x, vk.y, 0}};
-        appendSurface(text, style, *vk.edge, p);
+        text += surfaceTail(style, *vk.edge, p);
     }
     writeLine(text, "}");
 }
@@ -528,6 +597,8 @@ int32_t writeQuakeMapText(const MapData& map, const std::string& texturePath, bo
                     "",
                     quake1,
                     (runState().settings.runFlags & FLAG_ALIGN_TEXTURES) != 0,
+                    {},
+                    {},
                     {}};
     if (quake1) {
         writeLine(text, "\"wad\" \"" + texturePath + ".wad\"");
@@ -539,6 +610,7 @@ int32_t writeQuakeMapText(const MapData& map, const std::string& texturePath, bo
     const int32_t areaCount = heldCount(map.numAreas, map.areas);
     int32_t brush = 0;
     std::vector<Corner> corners;
+    std::vector<ShapeVertex> screen;
     const SurfaceTexture hidden = hiddenSurface();
     std::vector<std::vector<Corner>> aligned;
     std::string topLine, bottomLine, cornerText;
@@ -557,42 +629,47 @@ int32_t writeQuakeMapText(const MapData& map, const std::string& texturePath, bo
             const Shape& shape = area.shapes[s];
             if (shape.numVertices <= 0)
                 continue;
-            const Outline outline = writtenOutline(shape, corners, map, style.align);
-            std::vector<std::vector<Corner>> pieces;
+            const Outline outline = writtenOutline(shape, corners, map, style.align, screen);
+            std::vector<std::vector<Corner>> cut;
             if (outline == Outline::NotConvex) {
-                pieces = convexPieces(corners, &hidden);
-                if (pieces.empty()) {
+                cut = convexPieces(corners, &hidden);
+                if (cut.empty()) {
                     printMessage(1, "writeQuakeMap:: Sector[%i], Shape[%i] is not convex, skipped",
                                  area.sector, s);
                     ++runState().warningCount;
                     continue;
                 }
                 printMessage(1, "writeQuakeMap:: Sector[%i], Shape[%i] is not convex, cut into %i",
-                             area.sector, s, static_cast<int32_t>(pieces.size()));
-            } else if (outline == Outline::Sound) {
-                pieces.push_back(corners);
+                             area.sector, s, static_cast<int32_t>(cut.size()));
             }
+            // The pieces: those cut, or the outline itself when it is sound.
+            const std::span<const std::vector<Corner>> pieces =
+                outline == Outline::NotConvex ? std::span<const std::vector<Corner>>(cut)
+                : outline == Outline::Sound   ? std::span<const std::vector<Corner>>(&corners, 1)
+                                              : std::span<const std::vector<Corner>>();
             if (pieces.empty() || !slabHasVolume(planes, pieces[0])) {
                 printMessage(1, "writeQuakeMap:: Sector[%i], Shape[%i] has no volume, skipped",
                              area.sector, s);
                 ++runState().warningCount;
                 continue;
             }
+            auto write = [&](const std::vector<Corner>& part) {
+                writeBrush(text, style, area, brush++, part, topLine, bottomLine, cornerText,
+                           cornerEnds);
+                sides += 2 + static_cast<int32_t>(part.size());
+            };
             for (const std::vector<Corner>& piece : pieces) {
                 if (!slabHasVolume(planes, piece))
                     continue;
                 // With aligned textures two halves of a straight side that look
                 // different belong to two brushes.
-                if (style.align) {
-                    cutAtStraightCorners(piece, aligned);
-                } else {
-                    aligned.assign(1, piece);
+                if (!style.align) {
+                    write(piece);
+                    continue;
                 }
-                for (const std::vector<Corner>& part : aligned) {
-                    writeBrush(text, style, area, brush++, part, topLine, bottomLine, cornerText,
-                               cornerEnds);
-                    sides += 2 + static_cast<int32_t>(part.size());
-                }
+                cutAtStraightCorners(piece, aligned);
+                for (const std::vector<Corner>& part : aligned)
+                    write(part);
             }
             if (text.size() >= kBlockSize) {
                 file.write(text);
