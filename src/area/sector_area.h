@@ -32,7 +32,9 @@ inline Point2 pointOf(const ShapeVertex& v) {
 // Frees the shape's vertices: an empty shape, which every later step skips.
 void emptyShape(Shape& shape);
 // True when the index names one of the map's walls.
-bool mapHasWall(const MapData& map, int64_t wall);
+inline bool mapHasWall(const MapData& map, int64_t wall) {
+    return wall >= 0 && wall < map.numWalls && wall < static_cast<int64_t>(map.walls.size());
+}
 
 // The side of a floor (kind 0) or ceiling (kind 1) slab that stands on a wall:
 // hidden behind a solid wall, else the neighbour's lower (floor) or upper

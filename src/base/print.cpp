@@ -247,11 +247,6 @@ std::string formatMessageArgs(std::string_view text, std::initializer_list<MsgAr
     return out;
 }
 
-bool messageShown(int32_t level) {
-    // Below 0 nothing is shown: formatMessage is the formatting form.
-    return level >= 0 && level <= runState().settings.verbosity;
-}
-
 void printMessageArgs(int32_t level, std::string_view text, std::initializer_list<MsgArg> args) {
     if (!messageShown(level))
         return;

@@ -38,5 +38,9 @@ struct RunState {
     RunOutput output;
 };
 
-RunState& runState();
+// The one run state; inline, as every message asks it for the verbosity.
+inline RunState& runState() {
+    static RunState state;
+    return state;
+}
 void resetRunState();
