@@ -355,8 +355,6 @@ int32_t sector2Area(const MapData& map, int32_t sector, Area& area, int32_t kind
                     bool* tagsAlike) {
     if (mergeFailed)
         *mergeFailed = false;
-    if (tagsAlike)
-        *tagsAlike = true;
     if (sector < 0 || sector >= map.numSectors ||
         sector >= static_cast<int32_t>(map.sectors.size())) {
         return 0;
@@ -374,16 +372,7 @@ int32_t sector2Area(const MapData& map, int32_t sector, Area& area, int32_t kind
             ShapeVertex v;
             v.x = map.walls[wall].x;
             v.y = map.walls[wall].y;
-            v.edge = wallEdgeSurface(map, static_cast<int32_t>(wall), kind);
-            if (tagsAlike) {
-                const bool hidden = v.edge.texture == -1;
-                const int32_t other = kind == AREA_FLOOR ? AREA_CEILING : AREA_FLOOR;
-                if ((wallEdgeSurface(map, static_cast<int32_t>(wall), other).texture == -1) !=
-                    hidden) {
-                    *tagsAlike = false;
-                }
-                v.edge = wallTag(static_cast<int32_t>(wall), hidden);
-            }
+            v.edge = slabEdge(map, static_cast<int32_t>(wall), kind, tagsAlike);
             loops[l].vertices.push_back(v);
         }
         setVertexCount(loops[l]);

@@ -56,15 +56,28 @@ inline SurfaceTexture wallTag(int32_t wall, bool hidden) {
 inline int32_t taggedWall(const SurfaceTexture& tag) {
     return tag.mapping;
 }
+// The edge a decomposition gives the side on the wall (-1 for none, a side
+// inside the region): the wall's surface on the slab, or, with tagsAlike
+// given, its tag, clearing tagsAlike when the wall is hidden on one slab
+// only (the tag then does not stand for the other slab).
+inline SurfaceTexture slabEdge(const MapData& map, int32_t wall, int32_t kind, bool* tagsAlike) {
+    const SurfaceTexture surface = wallEdgeSurface(map, wall, kind);
+    if (!tagsAlike)
+        return surface;
+    const bool hidden = surface.texture == -1;
+    const int32_t other = kind == AREA_FLOOR ? AREA_CEILING : AREA_FLOOR;
+    if ((wallEdgeSurface(map, wall, other).texture == -1) != hidden)
+        *tagsAlike = false;
+    return wallTag(wall, hidden);
+}
 
 // Fills the area with the sector's floor (kind 0) or ceiling (kind 1) and
 // returns 0; returns 1 when the sector cannot be made into an area, leaving the
 // area as it was. A sector index out of range does nothing and returns 0.
 // mergeFailed, when given, tells whether the failure was a hole that could not
 // be joined to the outline (the case the robust rebuild takes over).
-// tagsAlike, when given, makes the edges wall tags (the faces stay the slab's)
-// and tells whether each wall is hidden on both slabs or on neither, that is
-// whether the tags also stand for the other slab.
+// With tagsAlike given the edges are wall tags (slabEdge); the faces stay
+// the slab's.
 int32_t sector2Area(const MapData& map, int32_t sector, Area& area, int32_t kind,
                     bool* mergeFailed = nullptr, bool* tagsAlike = nullptr);
 

@@ -136,16 +136,33 @@ MapData splitSideRooms() {
     return map;
 }
 
+// A sector narrowing to a strip a unit wide, whose cut pieces come out as
+// needles, so that it is rebuilt, with a side split in two on the way; its
+// walls look onto twins with steps and lintels of their own.
+MapData rebuiltTwinRooms() {
+    auto doomPoint = [](int32_t x, int32_t y) { return FixturePoint{x * 16, -y * 16}; };
+    const FixtureLoop strip =
+        cleanedOrder({doomPoint(-2184, -136), doomPoint(-1824, -248), doomPoint(-1840, -375),
+                      doomPoint(-1840, -376), doomPoint(-2256, -240), doomPoint(-2220, -188)});
+    MapData map = MapFixture().sector({strip}).slopes(0, 0).sector({strip}).slopes(0, 0).take();
+    lookOntoTwins(map);
+    return map;
+}
+
 struct SlabCase {
     const char* name;
+    MapData (*rooms)();
+    bool hiddenStep;  // the wall of sector 0 from step looks onto a step hidden
+    FixturePoint step;
     uint32_t runFlags;
-    bool hiddenStep;  // the upper half shows no step: hidden on the floor only
 };
 const SlabCase kSlabCases[] = {
-    {"steps and lintels", 0, false},
-    {"step hidden on the floor only", 0, true},
-    {"aligned textures", FLAG_ALIGN_TEXTURES, false},
-    {"aligned, step hidden", FLAG_ALIGN_TEXTURES, true},
+    {"steps and lintels", splitSideRooms, false, {}, 0},
+    {"step hidden on the floor only", splitSideRooms, true, {512, 0}, 0},
+    {"aligned textures", splitSideRooms, false, {}, FLAG_ALIGN_TEXTURES},
+    {"aligned, step hidden", splitSideRooms, true, {512, 0}, FLAG_ALIGN_TEXTURES},
+    {"rebuilt", rebuiltTwinRooms, false, {}, 0},
+    {"rebuilt, step hidden", rebuiltTwinRooms, true, {-36096, 3840}, 0},
 };
 
 // However the slabs of a sector are shared, each comes out as converting it
@@ -154,9 +171,12 @@ TEST_F(ConvertMapTest, SlabsComeOutAsConvertedAlone) {
     for (const SlabCase& c : kSlabCases) {
         resetRunState();
         runState().settings.runFlags = c.runFlags;
-        MapData map = splitSideRooms();
-        if (c.hiddenStep)
-            map.walls[findWall(map, 1, 512, 256)].lower.texture = -1;
+        MapData map = c.rooms();
+        if (c.hiddenStep) {
+            const int32_t wall = findWall(map, 0, c.step.first, c.step.second);
+            ASSERT_GE(wall, 0) << c.name;
+            map.walls[map.walls[wall].nextWall].lower.texture = -1;
+        }
         std::string expected[2][2];
         for (int32_t kind = 0; kind < 2; ++kind) {
             for (int32_t s = 0; s < 2; ++s) {
