@@ -21,11 +21,7 @@ void setVertexCount(Shape& shape) {
 
 SurfaceTexture planeSurface(const Plane& plane) {
     SurfaceTexture s;
-    s.scale[0] = plane.scale[0];
-    s.scale[1] = plane.scale[1];
-    s.offset[0] = plane.offset[0];
-    s.offset[1] = plane.offset[1];
-    s.rotation = plane.rotation;
+    s.placement = plane.placement;
     s.texture = plane.texture;
     s.mapping = plane.mapping;
     return s;

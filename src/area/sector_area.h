@@ -20,7 +20,7 @@ constexpr double AREA_SLAB_THICKNESS = 2048.0;
 // The brush side nobody sees: the writer gives texture -1 its hidden-face name.
 inline SurfaceTexture hiddenSurface() {
     SurfaceTexture s;
-    s.scale[0] = s.scale[1] = 1.0;
+    s.placement = PLACEMENT_PLAIN;
     s.texture = -1;
     return s;
 }

@@ -74,15 +74,41 @@ bool convertSlabSharing(const MapData& map, int32_t sector, Area& area, int32_t 
     return shared;
 }
 
-void slabFromOther(const MapData& map, const Area& other, std::span<const int32_t> walls,
-                   int32_t kind, Area& area) {
-    area.shapes = other.shapes;
+SlabShapes slabShapes(const Area& area, std::span<const int32_t> walls) {
+    SlabShapes shapes;
+    shapes.numShapes = area.numShapes;
+    shapes.sizes.reserve(2 * area.shapes.size());
+    size_t corners = 0;
+    for (const Shape& shape : area.shapes)
+        corners += shape.vertices.size();
+    shapes.corners.reserve(corners);
     size_t k = 0;
-    for (Shape& shape : area.shapes) {
-        for (ShapeVertex& v : shape.vertices)
-            v.edge = k < walls.size() ? wallEdgeSurface(map, walls[k++], kind) : hiddenSurface();
+    for (const Shape& shape : area.shapes) {
+        shapes.sizes.push_back(static_cast<int32_t>(shape.vertices.size()));
+        shapes.sizes.push_back(shape.numVertices);
+        for (const ShapeVertex& v : shape.vertices)
+            shapes.corners.push_back({v.x, v.y, k < walls.size() ? walls[k++] : -1});
     }
-    area.numShapes = other.numShapes;
-    area.sector = other.sector;
-    setAreaFaces(map, other.sector, area, kind);
+    return shapes;
+}
+
+void slabFromOther(const MapData& map, int32_t sector, const SlabShapes& shapes, int32_t kind,
+                   Area& area) {
+    area.shapes.resize(shapes.sizes.size() / 2);
+    size_t k = 0;
+    for (size_t s = 0; s < area.shapes.size(); ++s) {
+        Shape& shape = area.shapes[s];
+        const size_t count = static_cast<size_t>(shapes.sizes[2 * s]);
+        shape.vertices.resize(count);
+        for (ShapeVertex& v : shape.vertices) {
+            const SlabCorner& c = shapes.corners[k++];
+            v.x = c.x;
+            v.y = c.y;
+            v.edge = wallEdgeSurface(map, c.wall, kind);
+        }
+        shape.numVertices = shapes.sizes[2 * s + 1];
+    }
+    area.numShapes = shapes.numShapes;
+    area.sector = sector;
+    setAreaFaces(map, sector, area, kind);
 }

@@ -23,8 +23,22 @@ int32_t convertSlab(const MapData& map, int32_t sector, Area& area, int32_t kind
 bool convertSlabSharing(const MapData& map, int32_t sector, Area& area, int32_t kind,
                         int32_t* result, std::vector<int32_t>& walls);
 
-// The other slab (kind) of the sector of the area that convertSlabSharing
-// made, from its shapes and walls: the same vertices, each edge with its
-// wall's surface on this slab, and this slab's faces.
-void slabFromOther(const MapData& map, const Area& other, std::span<const int32_t> walls,
-                   int32_t kind, Area& area);
+// The shapes of a slab as the other slab of its sector takes them: each
+// corner's place and the wall under its edge, and each shape's corner count
+// and numVertices.
+struct SlabCorner {
+    double x = 0, y = 0;
+    int32_t wall = -1;
+};
+struct SlabShapes {
+    std::vector<SlabCorner> corners;
+    std::vector<int32_t> sizes;  // two per shape
+    int32_t numShapes = 0;
+};
+// The shapes of the area that convertSlabSharing made, with the walls it gave.
+SlabShapes slabShapes(const Area& area, std::span<const int32_t> walls);
+
+// The sector's other slab (kind) from those shapes: the same corners, each
+// edge with its wall's surface on this slab, and this slab's faces.
+void slabFromOther(const MapData& map, int32_t sector, const SlabShapes& shapes, int32_t kind,
+                   Area& area);

@@ -382,8 +382,7 @@ constexpr int32_t kMaxRun = 64;
 // Every corner of a run of solid walls that stays within reach of the line
 // between the run's ends goes onto that line. Straightening one corner at a
 // time leaves its neighbour, once exactly in line, a hair off it.
-void straightenRuns(const MapData& map, int32_t count,
-                    std::map<std::pair<double, double>, Point2>& moves) {
+void straightenRuns(const MapData& map, int32_t count, CornerMoves& moves) {
     std::vector<int32_t> following(static_cast<size_t>(count), -1), previous(following);
     for (int32_t w = 0; w < count; ++w) {
         if (map.walls[w].nextWall != -1)
@@ -430,8 +429,8 @@ void straightenRuns(const MapData& map, int32_t count,
 
 }  // namespace
 
-void straightenSolidCorners(MapData& map, bool wholeRuns) {
-    std::map<std::pair<double, double>, Point2> moves;
+CornerMoves solidCornerMoves(const MapData& map, bool wholeRuns) {
+    CornerMoves moves;
     const int32_t count = mapHasWall(map, map.numWalls - 1) ? map.numWalls : 0;
     if (wholeRuns)
         straightenRuns(map, count, moves);
@@ -449,16 +448,18 @@ void straightenSolidCorners(MapData& map, bool wholeRuns) {
             moves.emplace(std::pair{c.x, c.y},
                           Point2{b.x + o.t * (d.x - b.x), b.y + o.t * (d.y - b.y)});
     }
+    return moves;
+}
+
+void moveSolidCorners(const CornerMoves& moves, Area& area) {
     if (moves.empty())
         return;
-    for (Area& area : map.areas) {
-        for (Shape& shape : area.shapes) {
-            for (ShapeVertex& v : shape.vertices) {
-                const auto found = moves.find({v.x, v.y});
-                if (found != moves.end()) {
-                    v.x = found->second.x;
-                    v.y = found->second.y;
-                }
+    for (Shape& shape : area.shapes) {
+        for (ShapeVertex& v : shape.vertices) {
+            const auto found = moves.find({v.x, v.y});
+            if (found != moves.end()) {
+                v.x = found->second.x;
+                v.y = found->second.y;
             }
         }
     }

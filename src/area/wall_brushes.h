@@ -4,6 +4,8 @@
 // where it meets the neighbouring solid walls.
 
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "map/map_data.h"
@@ -47,7 +49,12 @@ bool wallBrushes(const MapData& map, const std::vector<int32_t>& predecessors, i
 // wall. The compilers cut each wall's brush along the other's plane, a
 // fraction of a degree off, into a wedge thinner than they keep, and leak
 // along it past the next corner. Every shape corner there, of any sector,
-// is moved onto that line. Runs on the finished areas. With wholeRuns, a run of
-// such corners goes onto the line between the run's ends instead, so no two
-// solid walls are left meeting a hair off straight.
-void straightenSolidCorners(MapData& map, bool wholeRuns = false);
+// is moved onto that line. With wholeRuns, a run of such corners goes onto
+// the line between the run's ends instead, so no two solid walls are left
+// meeting a hair off straight.
+//
+// The moves follow from the walls alone: solidCornerMoves finds them, keyed
+// by the corner's place, and moveSolidCorners applies them to one area.
+using CornerMoves = std::map<std::pair<double, double>, Point2>;
+CornerMoves solidCornerMoves(const MapData& map, bool wholeRuns = false);
+void moveSolidCorners(const CornerMoves& moves, Area& area);

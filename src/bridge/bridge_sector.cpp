@@ -4,14 +4,15 @@
 
 namespace {
 
-// Offsets, scales and rotation, whatever record holds them.
-template <typename To, typename From>
-void copyPlacement(To& to, const From& from) {
-    to.offset[0] = from.offset[0];
-    to.offset[1] = from.offset[1];
-    to.scale[0] = from.scale[0];
-    to.scale[1] = from.scale[1];
-    to.rotation = from.rotation;
+// The texture's offsets, scales and rotation, kept in the map's table.
+int32_t keepBridgePlacement(MapData& map, const BridgeTexture& texture) {
+    TexturePlacement placement;
+    placement.offset[0] = texture.offset[0];
+    placement.offset[1] = texture.offset[1];
+    placement.scale[0] = texture.scale[0];
+    placement.scale[1] = texture.scale[1];
+    placement.rotation = texture.rotation;
+    return keepPlacement(map, placement);
 }
 
 // The texture's mapping, when it has one, kept in the map's table.
@@ -29,7 +30,7 @@ struct PooledName {
 
 SurfaceTexture pooledSurface(MapData& map, const BridgeTexture& texture, PooledName& last) {
     SurfaceTexture surface;
-    copyPlacement(surface, texture);
+    surface.placement = keepBridgePlacement(map, texture);
     if (last.offset < 0 || last.name != texture.name) {
         last.name = texture.name;
         last.offset = poolAdd(map.textureNames, texture.name);
@@ -125,7 +126,7 @@ SurfaceTexture bridgeSurface(MapData& map, const BridgeTexture& texture) {
 
 Plane bridgePlane(MapData& map, const BridgeTexture& texture, int32_t z) {
     Plane plane;
-    copyPlacement(plane, texture);
+    plane.placement = keepBridgePlacement(map, texture);
     plane.texture = poolAdd(map.textureNames, texture.name);
     plane.mapping = keepMapping(map, texture);
     plane.z = z;

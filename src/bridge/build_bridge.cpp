@@ -13,13 +13,15 @@ int32_t tileTexture(MapData& map, int16_t tile) {
     return poolAdd(map.textureNames, std::to_string(tile));
 }
 
-Plane buildPlane(int32_t z, int16_t stat, int16_t slope, int32_t texture) {
+Plane buildPlane(MapData& map, int32_t z, int16_t stat, int16_t slope, int32_t texture) {
     Plane plane;
     plane.z = z;
     plane.slope = (stat & buildLayout::planeSloped) ? slope : 0;
     plane.texture = texture;
+    TexturePlacement placement;
     const double scale = (stat & buildLayout::planeHalfScale) ? 0.5 : 1.0;
-    plane.scale[0] = plane.scale[1] = scale;
+    placement.scale[0] = placement.scale[1] = scale;
+    plane.placement = keepPlacement(map, placement);
     return plane;
 }
 
@@ -155,10 +157,12 @@ std::vector<int32_t> wallSectors(const BuildMap& build) {
 
 }  // namespace
 
-SurfaceTexture buildSurface(int32_t texture) {
+SurfaceTexture buildSurface(MapData& map, int32_t texture) {
     SurfaceTexture surface;
-    surface.scale[0] = surface.scale[1] = 1.0;
-    surface.offset[0] = surface.offset[1] = 1.0;
+    TexturePlacement placement;
+    placement.scale[0] = placement.scale[1] = 1.0;
+    placement.offset[0] = placement.offset[1] = 1.0;
+    surface.placement = keepPlacement(map, placement);
     surface.texture = texture;
     return surface;
 }
@@ -201,9 +205,10 @@ MapData bridgeBuild(const BuildMap& build, const BuildTileSizes& tiles) {
         to.wallPtr = from.wallPtr;
         to.wallNum = from.wallNum;
         const int32_t ceilingTexture = tileTexture(map, from.ceilingTile);
-        to.ceiling = buildPlane(from.ceilingZ, from.ceilingStat, from.ceilingSlope, ceilingTexture);
+        to.ceiling =
+            buildPlane(map, from.ceilingZ, from.ceilingStat, from.ceilingSlope, ceilingTexture);
         const int32_t floorTexture = tileTexture(map, from.floorTile);
-        to.floor = buildPlane(from.floorZ, from.floorStat, from.floorSlope, floorTexture);
+        to.floor = buildPlane(map, from.floorZ, from.floorStat, from.floorSlope, floorTexture);
         to.traits = buildSectorTraits(from);
 
         const BuildWall* first = nullptr;
@@ -233,9 +238,9 @@ MapData bridgeBuild(const BuildMap& build, const BuildTileSizes& tiles) {
         to.pt2 = from.pt2;
         to.nextWall = -1;
         to.nextSector = -1;
-        to.upper = buildSurface(tileTexture(map, from.tile));
+        to.upper = buildSurface(map, tileTexture(map, from.tile));
         to.middle = buildSurface(
-            (from.stat & buildLayout::wallMasked) ? tileTexture(map, from.overTile) : -1);
+            map, (from.stat & buildLayout::wallMasked) ? tileTexture(map, from.overTile) : -1);
         // A damaged map may name a neighbour outside the wall array; such a
         // wall keeps its own tile, as one without a neighbour does.
         const BuildWall* lowerLooks = &from;
@@ -243,7 +248,7 @@ MapData bridgeBuild(const BuildMap& build, const BuildTileSizes& tiles) {
             from.nextWall < map.numWalls) {
             lowerLooks = &build.walls[static_cast<size_t>(from.nextWall)];
         }
-        to.lower = buildSurface(tileTexture(map, lowerLooks->tile));
+        to.lower = buildSurface(map, tileTexture(map, lowerLooks->tile));
 
         const int32_t own = owner[static_cast<size_t>(i)];
         // A repeat of 0 shows one column or row over the whole wall: no mapping.

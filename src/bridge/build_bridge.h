@@ -6,7 +6,7 @@
 #include "map/map_data.h"
 
 // The surface every Build wall gets: scale (1, 1), offset (1, 1), rotation 0.
-SurfaceTexture buildSurface(int32_t texture);
+SurfaceTexture buildSurface(MapData& map, int32_t texture);
 // A fresh MapData from a loaded BuildMap; all zero when it has no sectors or
 // no walls. Links are left at -1, texture names are tile numbers. The tile
 // sizes place the panning of the surfaces' mappings; without them it is left

@@ -104,12 +104,24 @@ int runSequence(OptionTable& table, int argc, char** argv) {
             returnFreedMemory();
         }
     }
-    convertMap(map, settings.runFlags & FLAG_SKIP_WALL, settings.runFlags & FLAG_SKIP_FLOOR,
-               settings.runFlags & FLAG_SKIP_CEILING);
-    if (playable)
+    const bool skipWalls = settings.runFlags & FLAG_SKIP_WALL;
+    const bool skipFloors = settings.runFlags & FLAG_SKIP_FLOOR;
+    const bool skipCeilings = settings.runFlags & FLAG_SKIP_CEILING;
+    int32_t written = 0;
+    if (playable) {
+        convertMap(map, skipWalls, skipFloors, skipCeilings);
         finishPlayable(map, quake1);
-    releaseSectorsAndWalls(map);
-    int32_t written = mapFormat(settings.targetName, settings.texturePath, map, quake1);
+        releaseSectorsAndWalls(map);
+        written = mapFormat(settings.targetName, settings.texturePath, map, quake1);
+    } else {
+        // Nothing after the writer needs the areas: each is written as it
+        // is made, so they are never all held at once.
+        MapStream stream(settings.targetName, settings.texturePath, map, quake1);
+        convertMap(map, skipWalls, skipFloors, skipCeilings,
+                   [&stream](Area& area) { stream.write(area); });
+        releaseSectorsAndWalls(map);
+        written = stream.finish();
+    }
     if (playable && written == 0)
         reportPlayable(map);
     printRunSummary();

@@ -263,6 +263,8 @@ void bridgeClean(MapData& map) {
     // over, and what is left of the loaded map goes before the walls are linked.
     rebuilt.textureNames = std::move(map.textureNames);
     rebuilt.textureMappings = std::move(map.textureMappings);
+    rebuilt.placements = std::move(map.placements);
+    rebuilt.placementIndex = std::move(map.placementIndex);
     rebuilt.hasVersion = map.hasVersion && !map.version.empty();
     if (rebuilt.hasVersion)
         rebuilt.version = map.version;

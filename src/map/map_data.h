@@ -8,7 +8,9 @@
 // Indexes and counts of walls and sectors are 32-bit here: the line-based
 // families feed maps much larger than the Build engine's 16-bit fields allow.
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,21 +34,31 @@ struct TextureMapping {
     double v[4] = {0, 0, 0, 0};
 };
 
-struct SurfaceTexture {
+// How a face's texture is shifted, turned and scaled where no mapping lays it.
+// A level has few distinct ones (a Doom level one), so surfaces name theirs
+// by index: every wall and every corner of every shape carries a surface.
+struct TexturePlacement {
     double scale[2] = {0, 0};
     double offset[2] = {0, 0};
     double rotation = 0;
+};
+
+// Placement indexes that need no table: none at all (every value 0), and the
+// plain one (scale 1, nothing else) that Doom surfaces and hidden faces have.
+constexpr int32_t PLACEMENT_NONE = -1;
+constexpr int32_t PLACEMENT_PLAIN = -2;
+
+struct SurfaceTexture {
     int32_t texture = 0;
     int32_t flags = 0;     // Quake II surface flags of the face; Quake I has none
     int32_t mapping = -1;  // index in the map's textureMappings, -1 when the level gives none
+    int32_t placement = PLACEMENT_NONE;  // see placementOf
 };
 
 struct Plane {
-    double scale[2] = {0, 0};
-    double offset[2] = {0, 0};
-    double rotation = 0;
     int32_t texture = 0;
     int32_t mapping = -1;
+    int32_t placement = PLACEMENT_NONE;
     int32_t z = 0;
     int16_t slope = 0;
 };
@@ -164,6 +176,9 @@ struct MapData {
     std::string palette;
     StringPool textureNames;
     std::vector<TextureMapping> textureMappings;
+    std::vector<TexturePlacement> placements;
+    // Each placement's index in placements, by its bits, while the map is loaded.
+    std::map<std::array<uint64_t, 5>, int32_t> placementIndex;
     double startX = 0, startY = 0;
     double boundsMin[2] = {0, 0};
     double boundsMax[2] = {0, 0};
@@ -186,3 +201,10 @@ bool mappingsKept();
 // Keeps a texture mapping in the map's table; its index there, or -1 when
 // the run keeps no mappings.
 int32_t keepTextureMapping(MapData& map, const TextureMapping& mapping);
+// Keeps a placement in the map's table, once for all placements with the
+// same bits; its index (PLACEMENT_NONE or PLACEMENT_PLAIN for those two).
+int32_t keepPlacement(MapData& map, const TexturePlacement& placement);
+// The placement an index names; all zero for an index the table lacks.
+const TexturePlacement& placementOf(const MapData& map, int32_t index);
+// The two surfaces' placements hold equal values.
+bool samePlacement(const MapData& map, const SurfaceTexture& a, const SurfaceTexture& b);

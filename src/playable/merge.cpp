@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "area/clip.h"
@@ -231,8 +232,7 @@ bool sameLook(const MapData& map, const SurfaceTexture& a, const SurfaceTexture&
                 return false;
         }
     }
-    return a.offset[0] == b.offset[0] && a.offset[1] == b.offset[1] && a.scale[0] == b.scale[0] &&
-           a.scale[1] == b.scale[1] && a.rotation == b.rotation;
+    return samePlacement(map, a, b);
 }
 
 // One piece as it stands, with how much of it lies where it may not.
@@ -585,6 +585,16 @@ int32_t joinGroup(Level& level, const Group& group, std::vector<Piece>& pieces) 
     return saved;
 }
 
+// The mean of the corners.
+std::pair<double, double> middleOf(const Corners& corners) {
+    double x = 0, y = 0;
+    for (const ShapeVertex& v : corners) {
+        x += v.x / static_cast<double>(corners.size());
+        y += v.y / static_cast<double>(corners.size());
+    }
+    return {x, y};
+}
+
 // The room of the group under the point, or -1.
 int32_t ownRoomAt(Level& level, const Group& group, double x, double y) {
     const bool ceiling = group.kind == AREA_CEILING;
@@ -606,11 +616,7 @@ int32_t ownRoomAt(Level& level, const Group& group, double x, double y) {
 // or -1; settled when the group's rooms also lie a little way round it.
 int32_t ownRoomUnder(Level& level, const Group& group, const Piece& piece, bool& settled) {
     constexpr double kAround = 32;  // map units: two written units
-    double x = 0, y = 0;
-    for (const ShapeVertex& v : piece.corners) {
-        x += v.x / static_cast<double>(piece.corners.size());
-        y += v.y / static_cast<double>(piece.corners.size());
-    }
+    const auto [x, y] = middleOf(piece.corners);
     const int32_t room = ownRoomAt(level, group, x, y);
     settled = room >= 0;
     for (const auto& [dx, dy] :
@@ -731,6 +737,72 @@ bool sameSeenFace(const MapData& map, const BrushFace& a, const BrushFace& b) {
            sameLook(map, a.surface, b.surface);
 }
 
+// Whether the point lies over the room's floor as converted and clear of
+// every other room's, edges included.
+bool standsOver(Level& level, int32_t room, double x, double y) {
+    bool own = false, other = false;
+    Box box;
+    box.add(x, y);
+    level.floorGrid.visit(box, [&](int32_t id) {
+        const Piece& piece = level.floors[static_cast<size_t>(id)];
+        if (inside(piece.corners, x, y, true))
+            (piece.sector == room ? own : other) = true;
+    });
+    return own && !other;
+}
+
+// A Quake I sky ceiling is sky on every face, its top too. A sky room whose
+// floor went into a brush standing over another room would show its sky as
+// the first of its brushes facing up, where whoever looks for a room by that
+// brush expects its floor. Such a room gets one of its own floor pieces back,
+// first in its floor area and inside the joined brush, so it adds no solid.
+// Returns the pieces added.
+int32_t keepSkyFloors(MapData& map, Level& level) {
+    const int32_t count = std::min<int32_t>(map.numAreas, static_cast<int32_t>(map.areas.size()));
+    const size_t rooms = level.rooms.size();
+    std::vector<int32_t> floorArea(rooms, -1);
+    std::vector<bool> skyShown(rooms, false);
+    for (int32_t a = 0; a < count; ++a) {
+        const Area& area = map.areas[a];
+        if (area.sector < 0 || static_cast<size_t>(area.sector) >= rooms)
+            continue;
+        if (area.kind == AREA_FLOOR)
+            floorArea[static_cast<size_t>(area.sector)] = a;
+        else if (area.kind == AREA_CEILING && area.numShapes > 0)
+            skyShown[static_cast<size_t>(area.sector)] =
+                level.rooms[static_cast<size_t>(area.sector)].sky;
+    }
+    // The room's own floor pieces as converted, the one to bring back with
+    // the fewest corners.
+    std::vector<std::vector<const Piece*>> own(rooms);
+    for (const Piece& piece : level.floors)
+        own[static_cast<size_t>(piece.sector)].push_back(&piece);
+    int32_t added = 0;
+    for (size_t r = 0; r < rooms; ++r) {
+        if (!skyShown[r] || floorArea[r] < 0 || own[r].empty())
+            continue;
+        Area& area = map.areas[floorArea[r]];
+        if (area.numShapes > 0 && !area.shapes.empty()) {
+            const auto [x, y] = middleOf(heldCorners(area.shapes[0]));
+            if (standsOver(level, static_cast<int32_t>(r), x, y))
+                continue;
+        }
+        const Piece* best = own[r][0];
+        for (const Piece* piece : own[r]) {
+            if (piece->corners.size() < best->corners.size() ||
+                (piece->corners.size() == best->corners.size() && piece->area > best->area))
+                best = piece;
+        }
+        Shape shape;
+        shape.vertices = best->corners;
+        shape.numVertices = static_cast<int32_t>(shape.vertices.size());
+        area.shapes.insert(area.shapes.begin(), std::move(shape));
+        area.numShapes = static_cast<int32_t>(area.shapes.size());
+        ++added;
+    }
+    return added;
+}
+
 }  // namespace
 
 int32_t joinPieces(MapData& map, bool quake1) {
@@ -825,6 +897,8 @@ int32_t joinPieces(MapData& map, bool quake1) {
         group.unseen = hiddenSurface();
         join(walls, group);
     }
+    if (quake1)
+        saved -= keepSkyFloors(map, level);
     return saved;
 }
 

@@ -1,7 +1,6 @@
 #include "writer/map_format.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <span>
@@ -123,26 +122,16 @@ void appendSurfaceText(std::string& out, const FaceStyle& style, const SurfaceTe
     out += "\r\n";
 }
 
-uint64_t bitsOf(double v) {
-    return std::bit_cast<uint64_t>(v);
-}
-
 // What decides the end of a face line when textures are not aligned: the
-// texture, the flags and the surface's own fields, bit for bit.
+// texture, the flags and the placement.
 bool sameTail(const SurfaceTexture& a, const SurfaceTexture& b) {
-    return a.texture == b.texture && a.flags == b.flags &&
-           bitsOf(a.offset[0]) == bitsOf(b.offset[0]) &&
-           bitsOf(a.offset[1]) == bitsOf(b.offset[1]) && bitsOf(a.scale[0]) == bitsOf(b.scale[0]) &&
-           bitsOf(a.scale[1]) == bitsOf(b.scale[1]) && bitsOf(a.rotation) == bitsOf(b.rotation);
+    return a.texture == b.texture && a.flags == b.flags && a.placement == b.placement;
 }
 
 size_t tailSlot(const SurfaceTexture& s) {
     uint64_t hash = static_cast<uint32_t>(s.texture) * 0x9e3779b97f4a7c15ull;
-    for (uint64_t bits :
-         {uint64_t(static_cast<uint32_t>(s.flags)), bitsOf(s.offset[0]), bitsOf(s.offset[1]),
-          bitsOf(s.scale[0]), bitsOf(s.scale[1]), bitsOf(s.rotation)}) {
-        hash = (hash ^ bits) * 0x100000001b3ull;
-    }
+    hash = (hash ^ static_cast<uint32_t>(s.flags)) * 0x100000001b3ull;
+    hash = (hash ^ static_cast<uint32_t>(s.placement)) * 0x100000001b3ull;
     return static_cast<size_t>(hash ^ (hash >> 32)) % kTailSlots;
 }
 
@@ -286,8 +275,7 @@ bool sameLook(const MapData& map, const SurfaceTexture& a, const SurfaceTexture&
         }
         return true;
     }
-    return a.mapping == b.mapping && a.offset[0] == b.offset[0] && a.offset[1] == b.offset[1] &&
-           a.scale[0] == b.scale[0] && a.scale[1] == b.scale[1] && a.rotation == b.rotation;
+    return a.mapping == b.mapping && samePlacement(map, a, b);
 }
 
 // The written outline of a shape: sides too short merged, corners in the
@@ -500,35 +488,50 @@ void writeLine(std::string& text, std::string_view line) {
 // one block of it is held at a time.
 constexpr size_t kBlockSize = 1 << 16;
 
-}  // namespace
+// The factors from map units to output units.
+struct ScaleFactors {
+    double factor[3] = {0, 0, 0};
+};
 
-void mapScale(MapData& map, const Point3& origin, double horizontal, double vertical) {
-    if (map.numAreas == 0 || map.areas.empty())
-        return;
-    const double fx = horizontal * kHorizontalFactor;
-    const double fy = horizontal * -kHorizontalFactor;
-    const double fz = vertical * -kVerticalFactor;
-    consoleWrite(" mapScale: " + formatReal(fx) + ", " + formatReal(fy) + ", " + formatReal(fz) +
-                 "\n");
+ScaleFactors scaleFactors(double horizontal, double vertical) {
+    return {{horizontal * kHorizontalFactor, horizontal * -kHorizontalFactor,
+             vertical * -kVerticalFactor}};
+}
+
+void tellScale(const ScaleFactors& f) {
+    consoleWrite(" mapScale: " + formatReal(f.factor[0]) + ", " + formatReal(f.factor[1]) + ", " +
+                 formatReal(f.factor[2]) + "\n");
+}
+
+void scaleArea(Area& area, const Point3& origin, const ScaleFactors& f) {
+    const double fx = f.factor[0], fy = f.factor[1], fz = f.factor[2];
     auto scalePoint = [&](Point3& p) {
         p.x = (p.x - origin.x) * fx;
         p.y = (p.y - origin.y) * fy;
         p.z = (p.z - origin.z) * fz;
     };
-    const double factor[3] = {fx, fy, fz};
-    scaleTextureMappings(map, origin, factor);
-    for (Area& area : map.areas) {
-        for (Point3& p : area.top.points)
-            scalePoint(p);
-        for (Point3& p : area.bottom.points)
-            scalePoint(p);
-        for (Shape& shape : area.shapes) {
-            for (ShapeVertex& v : shape.vertices) {
-                v.x = (v.x - origin.x) * fx;
-                v.y = (v.y - origin.y) * fy;
-            }
+    for (Point3& p : area.top.points)
+        scalePoint(p);
+    for (Point3& p : area.bottom.points)
+        scalePoint(p);
+    for (Shape& shape : area.shapes) {
+        for (ShapeVertex& v : shape.vertices) {
+            v.x = (v.x - origin.x) * fx;
+            v.y = (v.y - origin.y) * fy;
         }
     }
+}
+
+}  // namespace
+
+void mapScale(MapData& map, const Point3& origin, double horizontal, double vertical) {
+    if (map.numAreas == 0 || map.areas.empty())
+        return;
+    const ScaleFactors f = scaleFactors(horizontal, vertical);
+    tellScale(f);
+    scaleTextureMappings(map, origin, f.factor);
+    for (Area& area : map.areas)
+        scaleArea(area, origin, f);
 }
 
 namespace {
@@ -568,7 +571,6 @@ void writeBrush(std::string& text, const FaceStyle& style, const Area& area, int
         const Corner& vi = corners[i];
         const Corner& vk = corners[k];
         const std::string_view ti = coordinates(i), tk = coordinates(k);
-        const Point3 p[3] = {{vi.x, vi.y, 1}, {vk.x, vk.y, 1}, {vk.x, vk.y, 0}};
         text += "( ";
         text += ti;
         text += " 1 ) ( ";
@@ -576,49 +578,85 @@ void writeBrush(std::string& text, const FaceStyle& style, const Area& area, int
         text += " 1 ) ( ";
         text += tk;
         text += " 0 ) ";
+        const Point3 p[3] = {{vi.x, vi.y, 1}, {vk.x, vk.y, 1}, {vk.x, vk.y, 0}};
         text += surfaceTail(style, *vk.edge, p);
     }
     writeLine(text, "}");
 }
 
-// The whole text of the map: the worldspawn entity with one brush per convex
-// shape that has a volume, and the entities of a playable level, handed to
-// the file in blocks as it is made; returns how many brushes were written,
-// and sides how many brush sides.
-int32_t writeQuakeMapText(const MapData& map, const std::string& texturePath, bool quake1,
-                          AtomicFileWriter& file, int32_t& sides) {
-    std::string text;
-    text.reserve(kBlockSize + 4096);
-    writeLine(text, "// entity 0");
-    writeLine(text, "{");
-    writeLine(text, "\"classname\" \"worldspawn\"");
-    FaceStyle style{map,
-                    exportTextureNames(map.textureNames),
-                    "",
-                    quake1,
-                    (runState().settings.runFlags & FLAG_ALIGN_TEXTURES) != 0,
-                    {},
-                    {},
-                    {}};
-    if (quake1) {
-        writeLine(text, "\"wad\" \"" + texturePath + ".wad\"");
-    } else {
-        style.prefix = texturePath + "/";
-    }
-    appendWorldKeys(text, map);
+// What the writer has to say about a shape it could not write as it is. The
+// notes are told once the last brush is written, so that a map written while
+// its areas are still being made tells them where a map written at the end
+// does: after the question about an existing file.
+struct ShapeNote {
+    enum class Kind { Skipped, Cut, NoVolume };
+    Kind kind = Kind::Skipped;
+    int32_t sector = 0, shape = 0, pieces = 0;
+};
 
-    const int32_t areaCount = heldCount(map.numAreas, map.areas);
-    int32_t brush = 0;
+void tellNote(const ShapeNote& note) {
+    switch (note.kind) {
+        case ShapeNote::Kind::Skipped:
+            printMessage(1, "writeQuakeMap:: Sector[%i], Shape[%i] is not convex, skipped",
+                         note.sector, note.shape);
+            ++runState().warningCount;
+            break;
+        case ShapeNote::Kind::Cut:
+            printMessage(1, "writeQuakeMap:: Sector[%i], Shape[%i] is not convex, cut into %i",
+                         note.sector, note.shape, note.pieces);
+            break;
+        case ShapeNote::Kind::NoVolume:
+            printMessage(1, "writeQuakeMap:: Sector[%i], Shape[%i] has no volume, skipped",
+                         note.sector, note.shape);
+            ++runState().warningCount;
+            break;
+    }
+}
+
+}  // namespace
+
+// The text of the map: the worldspawn entity with one brush per convex shape
+// that has a volume, area by area, and the entities of a playable level,
+// handed to the file in blocks as it is made.
+struct MapText {
+    FaceStyle style;
+    std::string text;
+    int32_t brush = 0;  // brushes written so far
+    int32_t sides = 0;  // their sides
+    std::vector<ShapeNote> notes;
+    // Kept from area to area so that they are allocated once.
     std::vector<Corner> corners;
     std::vector<ShapeVertex> screen;
     const SurfaceTexture hidden = hiddenSurface();
     std::vector<std::vector<Corner>> aligned;
     std::string topLine, bottomLine, cornerText;
     std::vector<size_t> cornerEnds;
-    for (int32_t a = 0; a < areaCount; ++a) {
-        const Area& area = map.areas[a];
+
+    MapText(const MapData& map, const std::string& texturePath, bool quake1)
+        : style{map,
+                exportTextureNames(map.textureNames),
+                "",
+                quake1,
+                (runState().settings.runFlags & FLAG_ALIGN_TEXTURES) != 0,
+                {},
+                {},
+                {}} {
+        text.reserve(kBlockSize + 4096);
+        writeLine(text, "// entity 0");
+        writeLine(text, "{");
+        writeLine(text, "\"classname\" \"worldspawn\"");
+        if (quake1) {
+            writeLine(text, "\"wad\" \"" + texturePath + ".wad\"");
+        } else {
+            style.prefix = texturePath + "/";
+        }
+        appendWorldKeys(text, map);
+    }
+
+    // The brushes of one area, in output units.
+    void add(const Area& area, AtomicFileWriter& file) {
         if (area.numShapes <= 0)
-            continue;
+            return;
         topLine.clear();
         bottomLine.clear();
         appendFaceLine(topLine, style, area.top);
@@ -629,18 +667,16 @@ int32_t writeQuakeMapText(const MapData& map, const std::string& texturePath, bo
             const Shape& shape = area.shapes[s];
             if (shape.numVertices <= 0)
                 continue;
-            const Outline outline = writtenOutline(shape, corners, map, style.align, screen);
+            const Outline outline = writtenOutline(shape, corners, style.map, style.align, screen);
             std::vector<std::vector<Corner>> cut;
             if (outline == Outline::NotConvex) {
                 cut = convexPieces(corners, &hidden);
                 if (cut.empty()) {
-                    printMessage(1, "writeQuakeMap:: Sector[%i], Shape[%i] is not convex, skipped",
-                                 area.sector, s);
-                    ++runState().warningCount;
+                    notes.push_back({ShapeNote::Kind::Skipped, area.sector, s, 0});
                     continue;
                 }
-                printMessage(1, "writeQuakeMap:: Sector[%i], Shape[%i] is not convex, cut into %i",
-                             area.sector, s, static_cast<int32_t>(cut.size()));
+                notes.push_back(
+                    {ShapeNote::Kind::Cut, area.sector, s, static_cast<int32_t>(cut.size())});
             }
             // The pieces: those cut, or the outline itself when it is sound.
             const std::span<const std::vector<Corner>> pieces =
@@ -648,9 +684,7 @@ int32_t writeQuakeMapText(const MapData& map, const std::string& texturePath, bo
                 : outline == Outline::Sound   ? std::span<const std::vector<Corner>>(&corners, 1)
                                               : std::span<const std::vector<Corner>>();
             if (pieces.empty() || !slabHasVolume(planes, pieces[0])) {
-                printMessage(1, "writeQuakeMap:: Sector[%i], Shape[%i] has no volume, skipped",
-                             area.sector, s);
-                ++runState().warningCount;
+                notes.push_back({ShapeNote::Kind::NoVolume, area.sector, s, 0});
                 continue;
             }
             auto write = [&](const std::vector<Corner>& part) {
@@ -677,43 +711,41 @@ int32_t writeQuakeMapText(const MapData& map, const std::string& texturePath, bo
             }
         }
     }
-    writeLine(text, "}");
-    appendPointEntities(text, map);
-    file.write(text);
-    return brush;
+};
+
+namespace {
+
+// Asks before an existing target is replaced; false (told) when the user
+// keeps it.
+bool replaceConfirmed(const std::string& targetName) {
+    if (confirmReplace(targetName, runState().settings.runFlags, FLAG_REPLACE))
+        return true;
+    runState().output.map = MapOutcome::Kept;
+    printMessage(0, "//");
+    return false;
 }
 
-}  // namespace
+// Nothing written is a failed run, whatever file an earlier run left.
+int32_t nothingToWrite() {
+    printMessage(0, "writeQuakeMap:: no area to write");
+    runState().output.map = MapOutcome::NothingToWrite;
+    printMessage(0, "//");
+    return -1;
+}
 
-int32_t mapFormat(const std::string& targetName, const std::string& texturePath, MapData& map,
-                  bool quake1) {
-    printMessage(0, "[[writeQuakeMap]]");
-    // The existing file stays until the finished text is renamed over it.
+// The end of every write: the notes about shapes, the end of the text, and
+// the file put in place of the target; what mapFormat returns.
+int32_t finishMapText(MapText& text, AtomicFileWriter& file, const std::string& targetName,
+                      MapData& map) {
+    for (const ShapeNote& note : text.notes)
+        tellNote(note);
+    writeLine(text.text, "}");
+    appendPointEntities(text.text, map);
+    file.write(text.text);
+    map.play.brushesWritten = text.brush;
+    map.play.sidesWritten = text.sides;
+
     RunOutput& output = runState().output;
-    if (!confirmReplace(targetName, runState().settings.runFlags, FLAG_REPLACE)) {
-        output.map = MapOutcome::Kept;
-        printMessage(0, "//");
-        return 0;
-    }
-    printMessage(0, quake1 ? "mapFormat: Quake I" : "mapFormat: Quake II");
-    // A playable level is moved to the origin first; otherwise the origin is 0.
-    mapScale(map, map.play.origin, 1.0, 1.0);
-    if (map.numAreas == 0 || map.areas.empty()) {
-        // Nothing written is a failed run, whatever file an earlier run left.
-        printMessage(0, "writeQuakeMap:: no area to write");
-        output.map = MapOutcome::NothingToWrite;
-        printMessage(0, "//");
-        return -1;
-    }
-
-    // The file is written as the text is made; any failure is told at the end,
-    // after the brushes' own messages, and the existing file stays as it was.
-    AtomicFileWriter file(targetName);
-    int32_t sides = 0;
-    const int32_t brushes = writeQuakeMapText(map, texturePath, quake1, file, sides);
-    map.play.brushesWritten = brushes;
-    map.play.sidesWritten = sides;
-
     std::string reason;
     if (!file.commit(reason)) {
         reportError("writeQuakeMap", ERROR_CANNOT_WRITE, targetName, reason);
@@ -722,7 +754,62 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
         return -1;
     }
     output.map = MapOutcome::Written;
-    output.brushes = brushes;
+    output.brushes = text.brush;
     printMessage(0, "//");
     return 0;
+}
+
+}  // namespace
+
+int32_t mapFormat(const std::string& targetName, const std::string& texturePath, MapData& map,
+                  bool quake1) {
+    printMessage(0, "[[writeQuakeMap]]");
+    // The existing file stays until the finished text is renamed over it.
+    if (!replaceConfirmed(targetName))
+        return 0;
+    printMessage(0, quake1 ? "mapFormat: Quake I" : "mapFormat: Quake II");
+    // A playable level is moved to the origin first; otherwise the origin is 0.
+    mapScale(map, map.play.origin, 1.0, 1.0);
+    if (map.numAreas == 0 || map.areas.empty())
+        return nothingToWrite();
+
+    // The file is written as the text is made; any failure is told at the end,
+    // after the brushes' own messages, and the existing file stays as it was.
+    AtomicFileWriter file(targetName);
+    MapText text(map, texturePath, quake1);
+    const int32_t areaCount = heldCount(map.numAreas, map.areas);
+    for (int32_t a = 0; a < areaCount; ++a)
+        text.add(map.areas[a], file);
+    return finishMapText(text, file, targetName, map);
+}
+
+MapStream::MapStream(const std::string& targetName, const std::string& texturePath, MapData& map,
+                     bool quake1)
+    : map_(map),
+      target_(targetName),
+      quake1_(quake1),
+      file_(targetName),
+      text_(std::make_unique<MapText>(map, texturePath, quake1)) {}
+
+MapStream::~MapStream() = default;
+
+void MapStream::write(Area& area) {
+    const ScaleFactors f = scaleFactors(1.0, 1.0);
+    if (areas_++ == 0)
+        scaleTextureMappings(map_, map_.play.origin, f.factor);
+    scaleArea(area, map_.play.origin, f);
+    text_->add(area, file_);
+}
+
+int32_t MapStream::finish() {
+    printMessage(0, "[[writeQuakeMap]]");
+    // Until here the text went to a temporary file: a target the user keeps
+    // stays as it was.
+    if (!replaceConfirmed(target_))
+        return 0;
+    printMessage(0, quake1_ ? "mapFormat: Quake I" : "mapFormat: Quake II");
+    if (areas_ == 0)
+        return nothingToWrite();
+    tellScale(scaleFactors(1.0, 1.0));
+    return finishMapText(*text_, file_, target_, map_);
 }

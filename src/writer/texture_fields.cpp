@@ -39,13 +39,14 @@ void sineCosine(double degrees, double& s, double& c) {
     }
 }
 
-TextureFields ownFields(const SurfaceTexture& surface) {
+TextureFields ownFields(const MapData& map, const SurfaceTexture& surface) {
+    const TexturePlacement& placement = placementOf(map, surface.placement);
     TextureFields fields;
-    fields.shift[0] = surface.offset[0];
-    fields.shift[1] = surface.offset[1];
-    fields.rotation = surface.rotation;
-    fields.scale[0] = surface.scale[0];
-    fields.scale[1] = surface.scale[1];
+    fields.shift[0] = placement.offset[0];
+    fields.shift[1] = placement.offset[1];
+    fields.rotation = placement.rotation;
+    fields.scale[0] = placement.scale[0];
+    fields.scale[1] = placement.scale[1];
     return fields;
 }
 
@@ -55,7 +56,7 @@ TextureFields faceTextureFields(const MapData& map, const Point3 (&points)[3],
                                 const SurfaceTexture& surface, bool align) {
     if (!align || surface.texture < 0 || surface.mapping < 0 ||
         surface.mapping >= static_cast<int32_t>(map.textureMappings.size())) {
-        return ownFields(surface);
+        return ownFields(map, surface);
     }
     const TextureMapping& mapping = map.textureMappings[static_cast<size_t>(surface.mapping)];
 
@@ -73,7 +74,7 @@ TextureFields faceTextureFields(const MapData& map, const Point3 (&points)[3],
     n[2] = a[0] * b[1] - a[1] * b[0];
     const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     if (!(length > 0))
-        return ownFields(surface);
+        return ownFields(map, surface);
     for (double& c : n)
         c /= length;
     const double distance = n[0] * p[1][0] + n[1] * p[1][1] + n[2] * p[1][2];
@@ -96,7 +97,7 @@ TextureFields faceTextureFields(const MapData& map, const Point3 (&points)[3],
     const double signS = kBaseAxes[best][1][sv];
     const double signT = kBaseAxes[best][2][tv];
     if (n[dropped] == 0)
-        return ownFields(surface);
+        return ownFields(map, surface);
 
     // On the face, the dropped coordinate follows from the other two; so does
     // the wanted texel: s = A1 a + B1 b + C1, t = A2 a + B2 b + C2, with a and
@@ -110,7 +111,7 @@ TextureFields faceTextureFields(const MapData& map, const Point3 (&points)[3],
     onFace(mapping.u, a1, b1, c1);
     onFace(mapping.v, a2, b2, c2);
     if (!(std::hypot(a1, b1) > 1e-12) || !(std::hypot(a2, b2) > 1e-12))
-        return ownFields(surface);
+        return ownFields(map, surface);
 
     // The tools give s = signS (cos r a + sin r b) / scaleS + shiftS and
     // t = signT (-sin r a + cos r b) / scaleT + shiftT. The rotation is read
@@ -128,14 +129,14 @@ TextureFields faceTextureFields(const MapData& map, const Point3 (&points)[3],
     const double alongS = a1 * cosine + b1 * sine;
     const double alongT = -a2 * sine + b2 * cosine;
     if (!(std::fabs(alongS) > 1e-12) || !(std::fabs(alongT) > 1e-12))
-        return ownFields(surface);
+        return ownFields(map, surface);
 
     // Damaged levels can ask for texels no face line could hold.
     constexpr double kLargest = 1e9;
     const double values[] = {c1, c2, signS / alongS, signT / alongT};
     for (double value : values) {
         if (!std::isfinite(value) || std::fabs(value) > kLargest)
-            return ownFields(surface);
+            return ownFields(map, surface);
     }
     TextureFields fields;
     fields.rotation = rotation == 0 ? 0 : rotation;  // never "-0"

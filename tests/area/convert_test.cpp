@@ -5,10 +5,12 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "area/clip.h"
 #include "area/sector_area.h"
 #include "area/slab.h"
+#include "area/wall_brushes.h"
 #include "base/string_pool.h"
 #include "loops/bridge_clean.h"
 #include "support/captured_test.h"
@@ -92,8 +94,7 @@ std::string describe(const Area& a) {
     std::ostringstream out;
     out.precision(17);
     auto surface = [&](const SurfaceTexture& t) {
-        out << " [" << t.texture << " " << t.mapping << " " << t.flags << " " << t.scale[0] << " "
-            << t.scale[1] << " " << t.offset[0] << " " << t.offset[1] << " " << t.rotation << "]";
+        out << " [" << t.texture << " " << t.mapping << " " << t.flags << " " << t.placement << "]";
     };
     auto face = [&](const BrushFace& f) {
         for (const Point3& p : f.points)
@@ -178,24 +179,36 @@ TEST_F(ConvertMapTest, SlabsComeOutAsConvertedAlone) {
             map.walls[map.walls[wall].nextWall].lower.texture = -1;
         }
         std::string expected[2][2];
+        const CornerMoves moves = solidCornerMoves(map);
         for (int32_t kind = 0; kind < 2; ++kind) {
             for (int32_t s = 0; s < 2; ++s) {
                 Area alone;
                 ASSERT_EQ(convertSlab(map, s, alone, kind), 0) << c.name;
                 alone.kind = kind;
+                moveSolidCorners(moves, alone);
                 expected[kind][s] = describe(alone);
             }
         }
+        // Kept in the map, and handed to a sink as the areas are made.
+        MapData kept = map;
         restartCapture();
-        convertMap(map, true, false, false);
-        ASSERT_EQ(map.numAreas, 4) << c.name;
+        convertMap(kept, true, false, false);
+        ASSERT_EQ(kept.numAreas, 4) << c.name;
+        std::vector<std::string> handed;
+        convertMap(map, true, false, false, [&](Area& a) { handed.push_back(describe(a)); });
+        ASSERT_EQ(handed.size(), 4u) << c.name;
         for (int32_t kind = 0; kind < 2; ++kind) {
             for (int32_t s = 0; s < 2; ++s) {
-                EXPECT_EQ(describe(map.areas[kind * 2 + s]), expected[kind][s])
+                EXPECT_EQ(describe(kept.areas[kind * 2 + s]), expected[kind][s])
                     << c.name << ", kind " << kind << ", sector " << s;
+                EXPECT_EQ(handed[kind * 2 + s], expected[kind][s])
+                    << c.name << ", handed, kind " << kind << ", sector " << s;
             }
         }
-        EXPECT_EQ(consoleCaptured(), "\n-- convertMap --\n  0 warning(s), 0 error(s)\n") << c.name;
+        EXPECT_EQ(consoleCaptured(),
+                  "\n-- convertMap --\n  0 warning(s), 0 error(s)\n"
+                  "\n-- convertMap --\n  0 warning(s), 0 error(s)\n")
+            << c.name;
     }
 }
 
@@ -214,6 +227,49 @@ TEST_F(ConvertMapTest, CeilingRepeatsTheFloorsMessages) {
               "  Loop[1] in sector[0] overlaps with outerLoop\n"
               "  Loop[1] in sector[0] overlaps with outerLoop\n"
               "  0 warning(s), 0 error(s)\n");
+}
+
+// Areas handed to a sink are the ones a run keeps, in the same order and
+// with the same corners (the nearly straight one straightened), and the map
+// keeps none of them; the console is the same.
+TEST_F(ConvertMapTest, SinkGetsTheAreasTheMapWouldKeep) {
+    auto fixture = [] {
+        return MapFixture()
+            .sector({{{0, 0}, {512, 1}, {1024, 0}, {1024, 1024}, {0, 1024}}}, 0, -8192)
+            .sector({{{0, 1200}, {256, 1200}, {512, 1200}}})
+            .take();
+    };
+    MapData kept = fixture();
+    restartCapture();
+    convertMap(kept, false, false, false);
+    const std::string keptConsole = consoleCaptured();
+
+    resetRunState();
+    MapData streamed = fixture();
+    std::vector<Area> handed;
+    restartCapture();
+    convertMap(streamed, false, false, false, [&handed](Area& area) { handed.push_back(area); });
+    EXPECT_EQ(consoleCaptured(), keptConsole);
+    EXPECT_TRUE(streamed.areas.empty());
+    EXPECT_EQ(streamed.numAreas, 0);
+
+    ASSERT_EQ(handed.size(), kept.areas.size());
+    for (size_t a = 0; a < handed.size(); ++a) {
+        const Area& h = handed[a];
+        const Area& k = kept.areas[a];
+        EXPECT_EQ(h.sector, k.sector) << a;
+        EXPECT_EQ(h.kind, k.kind) << a;
+        ASSERT_EQ(h.shapes.size(), k.shapes.size()) << a;
+        for (size_t s = 0; s < h.shapes.size(); ++s) {
+            ASSERT_EQ(h.shapes[s].vertices.size(), k.shapes[s].vertices.size()) << a;
+            for (size_t v = 0; v < h.shapes[s].vertices.size(); ++v) {
+                EXPECT_EQ(h.shapes[s].vertices[v].x, k.shapes[s].vertices[v].x) << a;
+                EXPECT_EQ(h.shapes[s].vertices[v].y, k.shapes[s].vertices[v].y) << a;
+                EXPECT_FALSE(h.shapes[s].vertices[v].x == 512 && h.shapes[s].vertices[v].y == 1)
+                    << "corner left off the line in area " << a;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -155,9 +155,9 @@ TEST_F(FallbackTest, RebuildReportsTheFailureThenTheRebuild) {
     EXPECT_EQ(area.numShapes, 2);
 }
 
+// Surfaces of one map: the same placement index is the same placement.
 bool sameSurface(const SurfaceTexture& a, const SurfaceTexture& b) {
-    return a.scale[0] == b.scale[0] && a.scale[1] == b.scale[1] && a.offset[0] == b.offset[0] &&
-           a.offset[1] == b.offset[1] && a.rotation == b.rotation && a.texture == b.texture;
+    return a.placement == b.placement && a.texture == b.texture;
 }
 
 bool sameFace(const BrushFace& a, const BrushFace& b) {

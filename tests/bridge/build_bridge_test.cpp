@@ -134,13 +134,13 @@ TEST_F(BridgeBuild, PlanesAndWallSurfaces) {
     EXPECT_EQ(sector.wallNum, 8);
     EXPECT_EQ(sector.ceiling.z, -256);
     EXPECT_EQ(sector.ceiling.slope, -77);
-    EXPECT_EQ(sector.ceiling.scale[0], 0.5);
-    EXPECT_EQ(sector.ceiling.scale[1], 0.5);
+    EXPECT_EQ(placementOf(map, sector.ceiling.placement).scale[0], 0.5);
+    EXPECT_EQ(placementOf(map, sector.ceiling.placement).scale[1], 0.5);
     EXPECT_EQ(textureName(map, sector.ceiling.texture), "3");
     EXPECT_EQ(sector.floor.z, 512);
     EXPECT_EQ(sector.floor.slope, 0);
-    EXPECT_EQ(sector.floor.scale[0], 1.0);
-    EXPECT_EQ(sector.floor.scale[1], 1.0);
+    EXPECT_EQ(placementOf(map, sector.floor.placement).scale[0], 1.0);
+    EXPECT_EQ(placementOf(map, sector.floor.placement).scale[1], 1.0);
     EXPECT_EQ(textureName(map, sector.floor.texture), "-4");
     for (int32_t pivot : sector.pivot) {
         EXPECT_EQ(pivot, 0);
@@ -170,11 +170,12 @@ TEST_F(BridgeBuild, PlanesAndWallSurfaces) {
         EXPECT_EQ(w.nextWall, -1) << i;
         EXPECT_EQ(w.nextSector, -1) << i;
         for (const SurfaceTexture* t : {&w.upper, &w.middle, &w.lower}) {
-            EXPECT_EQ(t->scale[0], 1.0);
-            EXPECT_EQ(t->scale[1], 1.0);
-            EXPECT_EQ(t->offset[0], 1.0);
-            EXPECT_EQ(t->offset[1], 1.0);
-            EXPECT_EQ(t->rotation, 0.0);
+            const TexturePlacement& p = placementOf(map, t->placement);
+            EXPECT_EQ(p.scale[0], 1.0);
+            EXPECT_EQ(p.scale[1], 1.0);
+            EXPECT_EQ(p.offset[0], 1.0);
+            EXPECT_EQ(p.offset[1], 1.0);
+            EXPECT_EQ(p.rotation, 0.0);
         }
     }
     // Ceiling before floor, then per wall upper, middle, lower.

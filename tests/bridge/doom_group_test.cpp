@@ -57,8 +57,8 @@ TEST_F(DoomGroupTest, OneSidedRoomBecomesOneSectorInLoopOrder) {
     EXPECT_EQ(s.ceiling.z, -30720);
     EXPECT_EQ(texture(s.floor.texture), "f_floor4_8");
     EXPECT_EQ(texture(s.ceiling.texture), "f_ceil3_5");
-    EXPECT_EQ(s.floor.scale[0], 1.0);
-    EXPECT_EQ(s.ceiling.scale[1], 1.0);
+    EXPECT_EQ(placementOf(map, s.floor.placement).scale[0], 1.0);
+    EXPECT_EQ(placementOf(map, s.ceiling.placement).scale[1], 1.0);
     // The ceiling flat is named first.
     EXPECT_EQ(s.ceiling.texture, 0);
 

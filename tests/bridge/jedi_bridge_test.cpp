@@ -85,10 +85,11 @@ TEST_F(JediBridgeTest, SquareInAnyOrderBecomesOneLoop) {
         if (texture(w.middle.texture) != "mid")
             continue;
         roles.push_back({texture(w.upper.texture), texture(w.lower.texture)});
-        EXPECT_EQ(w.middle.offset[0], 0.5);
-        EXPECT_EQ(w.middle.offset[1], 1.5);
-        EXPECT_EQ(w.middle.rotation, 2.0);
-        EXPECT_EQ(w.middle.scale[0], 1.0);
+        const TexturePlacement& middle = placementOf(map, w.middle.placement);
+        EXPECT_EQ(middle.offset[0], 0.5);
+        EXPECT_EQ(middle.offset[1], 1.5);
+        EXPECT_EQ(middle.rotation, 2.0);
+        EXPECT_EQ(middle.scale[0], 1.0);
     }
     std::sort(roles.begin(), roles.end());
     // The solid wall's texture: eight texels to a level unit from its left

@@ -124,6 +124,9 @@ TEST_F(BridgeClean, CarriesTheMapWideFieldsOver) {
     EXPECT_EQ(map.startY, -7);
     EXPECT_EQ(poolFind(map.textureNames, "FLOOR"), map.sectors[0].floor.texture);
     EXPECT_EQ(map.textureNames.count, 3u);
+    // The walls' placement (offset 1, 1) is read from the table that came over.
+    ASSERT_EQ(map.placements.size(), 1u);
+    EXPECT_EQ(placementOf(map, map.walls[0].upper.placement).offset[0], 1.0);
     // Loaded wall 0 is the rebuilt wall 3: no partner, so it keeps the 0 mark.
     EXPECT_EQ(map.walls[3].nextWall, 0);
     EXPECT_EQ(map.walls[3].nextSector, 0);

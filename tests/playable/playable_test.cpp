@@ -393,6 +393,62 @@ TEST(JoinPieces, QuakeOneSkyBrushTakesNoSolidSide) {
     }
 }
 
+// Two rooms side by side at one floor height, the larger on the left, so
+// that the joined floor stands over it; their ceilings differ. A Quake I sky
+// ceiling is sky on top too, so a sky room whose floor went into the other's
+// brush gets one of its own floor pieces back, first and inside that brush.
+TEST(JoinPieces, QuakeOneSkyRoomKeepsAFloorOfItsOwn) {
+    struct Case {
+        const char* what;
+        bool quake1;
+        int32_t skyRoom;  // -1: none
+        int64_t floors;
+    };
+    const Case kCases[] = {
+        {"Quake I, the smaller room sky", true, 1, 2},
+        {"Quake I, the larger room sky", true, 0, 1},
+        {"Quake I, no sky", true, -1, 1},
+        {"Quake II, the smaller room sky", false, 1, 1},
+    };
+    const RoomSlab rooms[] = {{0, 0, 2 * kRoom, kRoom, 0}, {2 * kRoom, 0, kRoom, kRoom, 0}};
+    for (const Case& c : kCases) {
+        MapData map;
+        for (int32_t kind : {AREA_FLOOR, AREA_CEILING}) {
+            for (int32_t r = 0; r < 2; ++r) {
+                RoomSlab room = rooms[r];
+                if (kind == AREA_CEILING) {
+                    room.z = -4096;
+                    room.flat = 2 + r;
+                }
+                map.areas.push_back(slab(r, kind, room));
+            }
+        }
+        map.numAreas = static_cast<int32_t>(map.areas.size());
+        map.sectors.resize(2);
+        map.numSectors = 2;
+        if (c.skyRoom >= 0)
+            map.sectors[static_cast<size_t>(c.skyRoom)].traits.sky = true;
+        const BrushCount before = countBrushes(map);
+        const int32_t saved = joinPieces(map, c.quake1);
+        EXPECT_EQ(before.brushes - countBrushes(map).brushes, saved) << c.what;
+        ASSERT_EQ(map.areas[0].numShapes, 1) << c.what;
+        EXPECT_EQ(map.areas[0].shapes[0].numVertices, 4) << c.what;
+        EXPECT_EQ(map.areas[0].numShapes + map.areas[1].numShapes, c.floors) << c.what;
+        if (c.floors == 1)
+            continue;
+        // The room's own rectangle, inside the joined floor.
+        ASSERT_EQ(map.areas[1].numShapes, 1) << c.what;
+        const Shape& own = map.areas[1].shapes[0];
+        ASSERT_EQ(own.numVertices, 4) << c.what;
+        for (const ShapeVertex& v : own.vertices) {
+            EXPECT_GE(v.x, 2 * kRoom) << c.what;
+            EXPECT_LE(v.x, 3 * kRoom) << c.what;
+            EXPECT_GE(v.y, 0) << c.what;
+            EXPECT_LE(v.y, kRoom) << c.what;
+        }
+    }
+}
+
 TEST(JoinPieces, SlabsReachOneDepth) {
     MapData map =
         slabLevel(AREA_FLOOR, {{0, 0, kRoom, kRoom, 0}, {4 * kRoom, 0, kRoom, kRoom, 4096}});

@@ -17,7 +17,7 @@ int32_t textureRef(MapData& map, const std::string& name) {
 
 Plane flatPlane(int32_t texture, int32_t z) {
     Plane p;
-    p.scale[0] = p.scale[1] = 1.0;
+    p.placement = PLACEMENT_PLAIN;
     p.texture = texture;
     p.z = z;
     return p;
@@ -56,9 +56,9 @@ MapFixture& MapFixture::sector(const std::vector<FixtureLoop>& loops, int32_t fl
         const int32_t n = static_cast<int32_t>(loop.size());
         for (int32_t k = 0; k < n; ++k) {
             Wall w;
-            w.upper = buildSurface(wallTex);
-            w.middle = buildSurface(-1);
-            w.lower = buildSurface(wallTex);
+            w.upper = buildSurface(map_, wallTex);
+            w.middle = buildSurface(map_, -1);
+            w.lower = buildSurface(map_, wallTex);
             w.x = loop[k].first;
             w.y = loop[k].second;
             w.pt2 = first + (k + 1) % n;

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/print.h"
 #include "base/run_state.h"
 #include "base/string_pool.h"
 #include "platform/console.h"
@@ -18,16 +21,19 @@ namespace {
 
 SurfaceTexture hidden() {
     SurfaceTexture s;
-    s.scale[0] = s.scale[1] = 1.0;
+    s.placement = PLACEMENT_PLAIN;
     s.texture = -1;
     return s;
 }
 
-SurfaceTexture textured(int32_t texture, double offsetX = 1.0, double offsetY = 1.0) {
-    SurfaceTexture s = hidden();
+// A texture laid at scale 1 with these offsets and a rotation, the placement
+// kept in the map's table.
+SurfaceTexture textured(MapData& map, int32_t texture, double offsetX = 1.0, double offsetY = 1.0,
+                        double scale = 1.0, double rotation = 0) {
+    SurfaceTexture s;
     s.texture = texture;
-    s.offset[0] = offsetX;
-    s.offset[1] = offsetY;
+    s.placement =
+        keepPlacement(map, TexturePlacement{{scale, scale}, {offsetX, offsetY}, rotation});
     return s;
 }
 
@@ -124,20 +130,19 @@ class MapFormatTest : public CapturedTest {
         MapData map;
         const int32_t wallTile = poolAdd(map.textureNames, "0");
         const int32_t floorTile = poolAdd(map.textureNames, "1");
-        SurfaceTexture floor = textured(floorTile, 8, -4.5);
-        floor.scale[0] = floor.scale[1] = 0.5;
-        floor.rotation = 90;
+        const SurfaceTexture floor = textured(map, floorTile, 8, -4.5, 0.5, 90);
         std::vector<Area> areas;
         areas.push_back(floorArea(0,
-                                  {shapeOf({vertex(0, 0), vertex(1024, 0, textured(wallTile)),
+                                  {shapeOf({vertex(0, 0), vertex(1024, 0, textured(map, wallTile)),
                                             vertex(1024, 1024), vertex(0, 1024)}),
                                    Shape{}},
                                   8192, floor));
         areas.push_back(floorArea(1, {}));
-        areas.push_back(wallArea(0,
-                                 {shapeOf({vertex(-1e-15, -32), vertex(1024, -32),
-                                           vertex(1024, 0, textured(wallTile)), vertex(0, 0)})},
-                                 -8192, 8192));
+        areas.push_back(
+            wallArea(0,
+                     {shapeOf({vertex(-1e-15, -32), vertex(1024, -32),
+                               vertex(1024, 0, textured(map, wallTile)), vertex(0, 0)})},
+                     -8192, 8192));
         setAreas(map, std::move(areas));
         return map;
     }
@@ -360,9 +365,10 @@ TEST_F(MapFormatTest, UnsoundShapesAreCountedNotWritten) {
 TEST_F(MapFormatTest, CornersMergedByScalingAreLeftOut) {
     MapData map;
     const int32_t tile = poolAdd(map.textureNames, "5");
-    setAreas(map,
-             {floorArea(3, {shapeOf({vertex(0, 0), vertex(512, 0), vertex(512, 256, textured(tile)),
-                                     vertex(512, 512), vertex(8, 512), vertex(0, 512)})})});
+    setAreas(
+        map,
+        {floorArea(3, {shapeOf({vertex(0, 0), vertex(512, 0), vertex(512, 256, textured(map, tile)),
+                                vertex(512, 512), vertex(8, 512), vertex(0, 512)})})});
     const std::string text = write(map, "tex", false);
     EXPECT_EQ(text, crlf(R"(// entity 0
 {
@@ -414,9 +420,10 @@ TEST_F(MapFormatTest, ConcaveShapesAreCutNotDropped) {
     restartCapture();
     MapData map;
     const int32_t tile = poolAdd(map.textureNames, "5");
-    setAreas(map,
-             {floorArea(7, {shapeOf({vertex(0, 0), vertex(512, 0, textured(tile)), vertex(512, 256),
-                                     vertex(256, 256), vertex(256, 512), vertex(0, 512)})})});
+    setAreas(
+        map,
+        {floorArea(7, {shapeOf({vertex(0, 0), vertex(512, 0, textured(map, tile)), vertex(512, 256),
+                                vertex(256, 256), vertex(256, 512), vertex(0, 512)})})});
     const std::string text = write(map, "tex", false);
     EXPECT_TRUE(hasLine(consoleCaptured(),
                         "  writeQuakeMap:: Sector[7], Shape[0] is not convex, cut into 4"))
@@ -479,10 +486,9 @@ TEST_F(MapFormatTest, AlignedSidesThatChangeTextureMidwayBecomeTwoBrushes) {
     auto build = [](MapData& map) {
         const int32_t left = poolAdd(map.textureNames, "left");
         const int32_t right = poolAdd(map.textureNames, "right");
-        setAreas(
-            map,
-            {floorArea(0, {shapeOf({vertex(0, 0, textured(left)), vertex(512, 0, textured(right)),
-                                    vertex(1024, 0), vertex(1024, 1024), vertex(0, 1024)})})});
+        setAreas(map, {floorArea(0, {shapeOf({vertex(0, 0, textured(map, left)),
+                                              vertex(512, 0, textured(map, right)), vertex(1024, 0),
+                                              vertex(1024, 1024), vertex(0, 1024)})})});
     };
     struct Case {
         bool align;
@@ -507,6 +513,120 @@ TEST_F(MapFormatTest, AlignedSidesThatChangeTextureMidwayBecomeTwoBrushes) {
         }
         EXPECT_EQ(sides, c.sides) << text;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// --- Writing areas as they are made ---
+
+class MapStreamTest : public MapFormatTest {
+  protected:
+    struct Written {
+        std::string text, console;
+        int32_t warnings = 0, code = 0;
+    };
+
+    // The map through mapFormat, the way a run writes its areas at the end.
+    Written whole(MapData map) {
+        restartCapture();
+        runState().warningCount = 0;
+        Written w;
+        w.code = mapFormat(dir.path("whole.map"), "tex", map, false);
+        w.text = dir.exists("whole.map") ? dir.readText("whole.map") : "";
+        w.console = consoleCaptured();
+        w.warnings = runState().warningCount;
+        return w;
+    }
+
+    // The same areas handed over one by one while "made", with a line of the
+    // conversion printed between them; keys answer a question.
+    Written streamed(MapData map, std::string_view keys = {}) {
+        restartCapture();
+        if (!keys.empty())
+            consoleFeedKeys(keys);
+        runState().warningCount = 0;
+        std::vector<Area> areas = std::move(map.areas);
+        map.areas.clear();
+        map.numAreas = 0;
+        Written w;
+        {
+            MapStream stream(dir.path("streamed.map"), "tex", map, false);
+            for (Area& area : areas) {
+                stream.write(area);
+                printMessage(0, "made an area");
+            }
+            w.code = stream.finish();
+        }
+        w.text = dir.exists("streamed.map") ? dir.readText("streamed.map") : "";
+        w.console = consoleCaptured();
+        w.warnings = runState().warningCount;
+        return w;
+    }
+
+    // What the directory holds besides the given files.
+    std::vector<std::string> otherFiles(const std::vector<std::string>& known) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.root())) {
+            const std::string name = entry.path().filename().string();
+            if (std::find(known.begin(), known.end(), name) == known.end())
+                names.push_back(name);
+        }
+        return names;
+    }
+};
+
+// The file, the messages (after the conversion's own lines, in the write's
+// block), the warning count and the result are those of the whole write.
+TEST_F(MapStreamTest, WritesWhatTheWholeWriteWrites) {
+    runState().settings.verbosity = 1;
+    runState().settings.runFlags |= FLAG_REPLACE;
+    struct Case {
+        const char* name;
+        MapData map;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"sample", sampleMap()});
+    cases.push_back({"nothing", MapData{}});
+    for (const UnsoundCase& c : kUnsound) {
+        MapData map;
+        setAreas(map, {c.wall ? wallArea(7, {shapeOf(c.vertices)}, 8192 - 1e-4, 8192)
+                              : floorArea(7, {shapeOf(c.vertices)}),
+                       floorArea(8, {shapeOf({vertex(0, 0), vertex(512, 0), vertex(512, 512),
+                                              vertex(0, 512)})})});
+        cases.push_back({c.fault, std::move(map)});
+    }
+    MapData concave;
+    setAreas(concave,
+             {floorArea(7, {shapeOf({vertex(0, 0), vertex(512, 0), vertex(512, 256),
+                                     vertex(256, 256), vertex(256, 512), vertex(0, 512)})})});
+    cases.push_back({"concave", std::move(concave)});
+
+    for (const Case& c : cases) {
+        const Written a = whole(c.map);
+        const Written b = streamed(c.map);
+        EXPECT_EQ(b.code, a.code) << c.name;
+        EXPECT_EQ(b.text, a.text) << c.name;
+        EXPECT_EQ(b.warnings, a.warnings) << c.name;
+        // The conversion's lines come first, then the write's block as a whole.
+        std::string made;
+        for (size_t n = 0; n < c.map.areas.size(); ++n)
+            made += "made an area\n";
+        EXPECT_EQ(b.console, made + a.console) << c.name;
+        EXPECT_EQ(runState().indent, 0) << c.name;
+    }
+    EXPECT_EQ(otherFiles({"whole.map", "streamed.map"}), std::vector<std::string>{});
+}
+
+TEST_F(MapStreamTest, AnswerNoKeepsTheOldFileAndLeavesNoTemporaryOne) {
+    dir.write("streamed.map", std::string("old"));
+    const Written w = streamed(sampleMap(), "n");
+    EXPECT_EQ(w.code, 0);
+    EXPECT_EQ(dir.readText("streamed.map"), "old");
+    EXPECT_EQ(w.console.find("mapFormat: Quake"), std::string::npos);
+    EXPECT_EQ(runState().output.map, MapOutcome::Kept);
+    EXPECT_EQ(otherFiles({"streamed.map"}), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -114,8 +114,7 @@ TEST(TextureFields, UnalignedOrUnmappedFacesKeepTheSurfacesOwnFields) {
     MapData map;
     map.textureMappings.push_back(alongEdge(0, 0, 0, 64, 5, 3));
     SurfaceTexture surface;
-    surface.offset[0] = 1, surface.offset[1] = 2, surface.rotation = 3;
-    surface.scale[0] = 4, surface.scale[1] = 5;
+    surface.placement = keepPlacement(map, TexturePlacement{{4, 5}, {1, 2}, 3});
     surface.mapping = 0;
     const Point3 p[3] = {{0, 64, 1}, {0, 0, 1}, {0, 0, 0}};
     for (bool align : {false, true}) {
