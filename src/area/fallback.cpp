@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <span>
 
 #include "area/clip.h"
@@ -112,13 +113,23 @@ bool findBoundaries(const std::vector<double>& pointXs, Outline& out) {
     // two walls cross inside a slab.
     std::stable_sort(out.segments.begin(), out.segments.end(),
                      [](const SlabSegment& a, const SlabSegment& b) { return a.xa < b.xa; });
-    std::vector<double> crossXs;
+    // Each wall is tested against the walls that start after it and before
+    // its right end: with the walls in order of their left ends those are a
+    // run, so the tests are counted before any is made, and a sector over the
+    // budget costs no more than the sort.
+    auto startsBefore = [](const SlabSegment& s, double x) { return s.xa < x; };
     size_t tests = 0;
+    for (size_t i = 0; i < out.segments.size(); ++i) {
+        const auto from = out.segments.begin() + static_cast<ptrdiff_t>(i) + 1;
+        tests += static_cast<size_t>(
+            std::lower_bound(from, out.segments.end(), out.segments[i].xb, startsBefore) - from);
+        if (tests > kMaxCrossingTests)
+            return false;
+    }
+    std::vector<double> crossXs;
     for (size_t i = 0; i < out.segments.size(); ++i) {
         const SlabSegment& p = out.segments[i];
         for (size_t j = i + 1; j < out.segments.size() && out.segments[j].xa < p.xb; ++j) {
-            if (++tests > kMaxCrossingTests)
-                return false;
             const SlabSegment& q = out.segments[j];
             const __int128 o1 = orient(p, q.xa, q.ya), o2 = orient(p, q.xb, q.yb);
             const __int128 o3 = orient(q, p.xa, p.ya), o4 = orient(q, p.xb, p.yb);
@@ -142,6 +153,24 @@ bool findBoundaries(const std::vector<double>& pointXs, Outline& out) {
     return true;
 }
 
+// How many wall heights a sector may need.
+size_t heightBudget(const Outline& out) {
+    return kHeightsPerWall * (out.segments.size() + out.uprights.size()) + kHeightsBase;
+}
+
+// Whether the heights at the wall points alone are more than the budget
+// allows. Crossings only add boundaries (none lies at a wall point's place),
+// so such a sector is over the budget whatever crossings it has.
+bool pointHeightsOverBudget(const std::vector<double>& pointXs, const Outline& out) {
+    size_t heightCount = 2 * out.uprights.size();
+    for (const SlabSegment& seg : out.segments) {
+        heightCount +=
+            static_cast<size_t>(std::upper_bound(pointXs.begin(), pointXs.end(), seg.xb) -
+                                std::lower_bound(pointXs.begin(), pointXs.end(), seg.xa));
+    }
+    return heightCount > heightBudget(out);
+}
+
 // Each segment's boundary range and its heights there. False when the
 // sector needs more heights than the budget allows.
 bool placeHeights(Outline& out) {
@@ -153,8 +182,7 @@ bool placeHeights(Outline& out) {
         seg.last = std::lower_bound(out.xs.begin(), out.xs.end(), seg.xb) - out.xs.begin();
         heightCount += seg.last - seg.first + 1;
     }
-    const size_t walls = out.segments.size() + out.uprights.size();
-    if (heightCount > kHeightsPerWall * walls + kHeightsBase)
+    if (heightCount > heightBudget(out))
         return false;
     for (SlabSegment& seg : out.segments) {
         for (size_t k = seg.first; k <= seg.last; ++k) {
@@ -218,8 +246,10 @@ void snapHeights(Outline& out) {
 // when the sector needs more than the budget allows.
 bool collectOutline(const MapData& map, int32_t sector, Outline& out) {
     const std::vector<double> pointXs = gatherWalls(map, map.sectors[sector], out);
-    if (!findBoundaries(pointXs, out) || !placeHeights(out))
+    if (pointHeightsOverBudget(pointXs, out) || !findBoundaries(pointXs, out) ||
+        !placeHeights(out)) {
         return false;
+    }
     snapHeights(out);
     return true;
 }
@@ -630,6 +660,287 @@ double overlapArea(const Shape& p, const Shape& q, std::vector<Point2>& poly,
     return std::fabs(twice) / 2;
 }
 
+// Proves that no two pieces of an area share any place, when they allow
+// it: every corner a whole number of moderate size, every piece convex and
+// clockwise (or a straight line, which covers nothing). Then each piece holds
+// one span of every vertical line it crosses, and the pieces are apart
+// exactly when, between any two neighbouring corner abscissas, the spans of
+// the pieces there are in order without overlapping: it is enough that each
+// piece stays below the one above it in a sweep from left to right, checked
+// again only where a piece starts, turns a corner, or gets a new neighbour.
+// False when they might overlap, or when the pieces do not allow the proof;
+// then suspects() names the two pieces found out of order, if that was why.
+//
+// Pieces that are apart give the clipping of piecesOverlap no more than
+// rounding: the line of an edge of one piece has the other wholly on one
+// side, and with corners this small that side is decided exactly, so the
+// clipped part is a run of points along that line, whose area is a small
+// fraction of a square unit however many corners the two pieces have.
+class ApartSweep {
+  public:
+    bool prove(const Area& area) {
+        for (size_t i = 0; i < area.shapes.size(); ++i) {
+            const Shape& s = area.shapes[i];
+            if (s.numVertices < 3)
+                continue;
+            if (!addPiece(s, i))
+                return false;
+        }
+        return sweep();
+    }
+
+    // The shapes of the first two pieces found overlapping, if any.
+    const std::optional<std::pair<size_t, size_t>>& suspects() const { return suspects_; }
+
+  private:
+    // Whole corners up to 2^20 (Doom's coordinates in map units, Build's
+    // whole world) keep every product here and in the clipping's side test
+    // exact.
+    static constexpr double kLargestCoordinate = 1048576.0;
+
+    struct Point {
+        int64_t x = 0, y = 0;
+    };
+    // A side of a piece from left to right: x never decreases.
+    struct Chain {
+        std::vector<Point> points;
+        size_t at = 0;  // the segment over the current slab
+    };
+    struct Swept {
+        size_t shape = 0;
+        int64_t minX = 0, maxX = 0;
+        Chain low, high;  // the smaller and the larger y
+    };
+
+    // The height of segment k of a chain at x2 / 2, as num / den (den > 0).
+    struct Height {
+        __int128 num, den;
+    };
+    static Height heightAt(const Chain& c, size_t k, int64_t x2) {
+        const Point& a = c.points[k];
+        const Point& b = c.points[k + 1];
+        const int64_t dx = b.x - a.x;
+        return {
+            static_cast<__int128>(a.y) * 2 * dx + static_cast<__int128>(x2 - 2 * a.x) * (b.y - a.y),
+            static_cast<__int128>(2 * dx)};
+    }
+    static bool below(const Height& a, const Height& b, bool orEqual) {
+        const __int128 l = a.num * b.den, r = b.num * a.den;
+        return orEqual ? l <= r : l < r;
+    }
+
+    bool addPiece(const Shape& s, size_t shape) {
+        std::vector<Point> v;
+        v.reserve(static_cast<size_t>(s.numVertices));
+        for (int32_t i = 0; i < s.numVertices; ++i) {
+            const ShapeVertex& p = s.vertices[i];
+            if (!(std::fabs(p.x) <= kLargestCoordinate && std::fabs(p.y) <= kLargestCoordinate) ||
+                std::trunc(p.x) != p.x || std::trunc(p.y) != p.y) {
+                return false;
+            }
+            const Point q{static_cast<int64_t>(p.x), static_cast<int64_t>(p.y)};
+            if (v.empty() || q.x != v.back().x || q.y != v.back().y)
+                v.push_back(q);
+        }
+        while (v.size() > 1 && v.back().x == v.front().x && v.back().y == v.front().y)
+            v.pop_back();
+        // A piece of one point keeps all of any piece it lies in when clipped
+        // by it: only the full comparison knows that answer.
+        if (v.size() < 2)
+            return false;
+        const size_t n = v.size();
+        bool bent = false;
+        int32_t turnsInX = 0;
+        int64_t lastDx = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const Point& a = v[(i + n - 1) % n];
+            const Point& b = v[i];
+            const Point& c = v[(i + 1) % n];
+            const int64_t cross = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+            if (cross < 0)
+                return false;  // counter-clockwise, or not convex
+            bent = bent || cross > 0;
+            const int64_t dx = c.x - b.x;
+            if (dx != 0) {
+                if (lastDx != 0 && (dx > 0) != (lastDx > 0))
+                    ++turnsInX;
+                lastDx = dx;
+            }
+        }
+        if (!bent)
+            return true;  // a straight line covers nothing
+        // Count the change between the last and the first run in x too.
+        int64_t firstDx = 0;
+        for (size_t i = 0; i < n && firstDx == 0; ++i)
+            firstDx = v[(i + 1) % n].x - v[i].x;
+        if ((firstDx > 0) != (lastDx > 0))
+            ++turnsInX;
+        if (turnsInX != 2)
+            return false;  // round more than once
+        Swept piece;
+        piece.shape = shape;
+        size_t left = 0;
+        piece.minX = piece.maxX = v[0].x;
+        for (size_t i = 0; i < n; ++i) {
+            piece.maxX = std::max(piece.maxX, v[i].x);
+            if (v[i].x < piece.minX) {
+                piece.minX = v[i].x;
+                left = i;
+            }
+        }
+        Chain forward, back;
+        for (size_t k = 0;; ++k) {
+            forward.points.push_back(v[(left + k) % n]);
+            if (forward.points.back().x == piece.maxX)
+                break;
+        }
+        for (size_t k = 0;; ++k) {
+            back.points.push_back(v[(left + n - k) % n]);
+            if (back.points.back().x == piece.maxX)
+                break;
+        }
+        // Which side is which, halfway across.
+        const int64_t middle = piece.minX + piece.maxX;
+        auto segmentAt = [&](const Chain& c) {
+            size_t k = 0;
+            while (2 * c.points[k + 1].x <= middle)
+                ++k;
+            return heightAt(c, k, middle);
+        };
+        const bool forwardLow = below(segmentAt(forward), segmentAt(back), false);
+        piece.low = std::move(forwardLow ? forward : back);
+        piece.high = std::move(forwardLow ? back : forward);
+        pieces_.push_back(std::move(piece));
+        return true;
+    }
+
+    Height low(uint32_t p, int64_t x2) const {
+        return heightAt(pieces_[p].low, pieces_[p].low.at, x2);
+    }
+
+    // Whether piece a stays on or below piece b wherever the current
+    // segments of a's top and b's bottom both reach.
+    bool staysBelow(uint32_t a, uint32_t b) {
+        const Chain& top = pieces_[a].high;
+        const Chain& bottom = pieces_[b].low;
+        const Point& t0 = top.points[top.at];
+        const Point& t1 = top.points[top.at + 1];
+        const Point& b0 = bottom.points[bottom.at];
+        const Point& b1 = bottom.points[bottom.at + 1];
+        for (int64_t x : {std::max(t0.x, b0.x), std::min(t1.x, b1.x)}) {
+            if (!below(heightAt(top, top.at, 2 * x), heightAt(bottom, bottom.at, 2 * x), true)) {
+                suspects_ = std::make_pair(pieces_[a].shape, pieces_[b].shape);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The place of piece p in the order, which is by the pieces' bottoms at
+    // x2 / 2; the order's size when p is not where the order puts it.
+    size_t placeOf(uint32_t p, int64_t x2) const {
+        const Height h = low(p, x2);
+        const auto at = std::partition_point(
+            order_.begin(), order_.end(), [&](uint32_t q) { return below(low(q, x2), h, false); });
+        return at != order_.end() && *at == p ? static_cast<size_t>(at - order_.begin())
+                                              : order_.size();
+    }
+
+    static void advance(Chain& c, int64_t x) {
+        while (c.points[c.at + 1].x <= x)
+            ++c.at;
+    }
+
+    bool sweep() {
+        std::vector<int64_t> xs;
+        for (const Swept& p : pieces_) {
+            for (const Chain* c : {&p.low, &p.high}) {
+                for (const Point& q : c->points)
+                    xs.push_back(q.x);
+            }
+        }
+        std::sort(xs.begin(), xs.end());
+        xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+        auto eventOf = [&](int64_t x) {
+            return static_cast<size_t>(std::lower_bound(xs.begin(), xs.end(), x) - xs.begin());
+        };
+        // At each abscissa: the pieces that start, end, or turn a corner
+        // inside their span.
+        std::vector<std::vector<uint32_t>> starts(xs.size()), ends(xs.size()), turns(xs.size());
+        for (uint32_t p = 0; p < pieces_.size(); ++p) {
+            const Swept& piece = pieces_[p];
+            starts[eventOf(piece.minX)].push_back(p);
+            ends[eventOf(piece.maxX)].push_back(p);
+            for (const Chain* c : {&piece.low, &piece.high}) {
+                for (const Point& q : c->points) {
+                    if (q.x > piece.minX && q.x < piece.maxX)
+                        turns[eventOf(q.x)].push_back(p);
+                }
+            }
+        }
+        std::vector<bool> active(pieces_.size(), false);
+        std::vector<uint32_t> stamp(pieces_.size(), 0), dirty;
+        uint32_t round = 0;
+        auto markDirty = [&](uint32_t p) {
+            if (stamp[p] != round) {
+                stamp[p] = round;
+                dirty.push_back(p);
+            }
+        };
+        for (size_t e = 0; e + 1 < xs.size(); ++e) {
+            ++round;
+            dirty.clear();
+            const int64_t x = xs[e];
+            if (e > 0) {
+                const int64_t before = xs[e - 1] + x;
+                for (uint32_t p : ends[e]) {
+                    const size_t at = placeOf(p, before);
+                    if (at == order_.size())
+                        return false;
+                    order_.erase(order_.begin() + static_cast<ptrdiff_t>(at));
+                    active[p] = false;
+                    // The pieces on either side are neighbours now.
+                    if (at > 0)
+                        markDirty(order_[at - 1]);
+                }
+            }
+            for (uint32_t p : turns[e]) {
+                advance(pieces_[p].low, x);
+                advance(pieces_[p].high, x);
+                markDirty(p);
+            }
+            const int64_t middle = x + xs[e + 1];
+            for (uint32_t p : starts[e]) {
+                advance(pieces_[p].low, x);
+                advance(pieces_[p].high, x);
+                const Height h = low(p, middle);
+                const auto at = std::partition_point(order_.begin(), order_.end(), [&](uint32_t q) {
+                    return below(low(q, middle), h, false);
+                });
+                order_.insert(at, p);
+                active[p] = true;
+                markDirty(p);
+            }
+            for (uint32_t p : dirty) {
+                if (!active[p])
+                    continue;
+                const size_t at = placeOf(p, middle);
+                if (at == order_.size())
+                    return false;
+                if (at > 0 && !staysBelow(order_[at - 1], p))
+                    return false;
+                if (at + 1 < order_.size() && !staysBelow(p, order_[at + 1]))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    std::vector<Swept> pieces_;
+    std::vector<uint32_t> order_;  // the pieces over the current slab, bottom first
+    std::optional<std::pair<size_t, size_t>> suspects_;
+};
+
 }  // namespace
 
 void mergeAreaShapes(Area& area) {
@@ -654,6 +965,9 @@ void mergeAreaShapes(Area& area) {
 }
 
 bool piecesOverlap(const Area& area) {
+    ApartSweep sweep;
+    if (sweep.prove(area))
+        return false;
     const size_t count = area.shapes.size();
     std::vector<Bounds> bounds;
     bounds.reserve(count);
@@ -670,6 +984,9 @@ bool piecesOverlap(const Area& area) {
         return overlapArea(area.shapes[std::min(i, j)], area.shapes[std::max(i, j)], poly, out) >
                kOverlapArea;
     };
+    // The pair the sweep found out of order is the likeliest to overlap.
+    if (sweep.suspects() && overlap(sweep.suspects()->first, sweep.suspects()->second))
+        return true;
     // Only pairs whose boxes overlap can overlap, so the boxes are swept from
     // left to right. A box with an undefined side is compared with every other
     // shape, as no order holds it.

@@ -63,14 +63,18 @@ int32_t visiblePointWith(std::span<const Shape> loops, int32_t p, int32_t q, int
     return result;
 }
 
-// Whether an edge of any loop crosses the sight line from pt to v. Edges
-// wholly to one side of the sight line's box cannot cross it when all four
-// points are whole (see pointIsWhole).
+// Whether an edge of any loop crosses the sight line from pt to v. When all
+// four points are whole (see pointIsWhole), an edge cannot cross it if it
+// lies wholly to one side of the sight line's box, or has both ends strictly
+// on one side of the sight line: the cross products that tell are exact.
 bool sightBlockedByScan(std::span<const Shape> loops, const Point2& pt, const Point2& v) {
     const Segment s = makeSegmentEnds(pt, v);
     const bool sightWhole = pointIsWhole(pt) && pointIsWhole(v);
     const Bounds sight{std::min(pt.x, v.x), std::min(pt.y, v.y), std::max(pt.x, v.x),
                        std::max(pt.y, v.y)};
+    auto side = [&](const ShapeVertex& p) {
+        return s.delta.x * (p.y - pt.y) - s.delta.y * (p.x - pt.x);
+    };
     for (const Shape& loop : loops) {
         const int32_t count = loop.numVertices;
         bool fromWhole = count > 0 && pointIsWhole(loop.vertices[0]);
@@ -78,11 +82,15 @@ bool sightBlockedByScan(std::span<const Shape> loops, const Point2& pt, const Po
             const ShapeVertex& from = loop.vertices[k];
             const ShapeVertex& to = loop.vertices[k + 1 == count ? 0 : k + 1];
             const bool toWhole = pointIsWhole(to);
-            const bool apart = sightWhole && fromWhole && toWhole &&
-                               ((from.x < sight.minX && to.x < sight.minX) ||
-                                (from.x > sight.maxX && to.x > sight.maxX) ||
-                                (from.y < sight.minY && to.y < sight.minY) ||
-                                (from.y > sight.maxY && to.y > sight.maxY));
+            bool apart = sightWhole && fromWhole && toWhole &&
+                         ((from.x < sight.minX && to.x < sight.minX) ||
+                          (from.x > sight.maxX && to.x > sight.maxX) ||
+                          (from.y < sight.minY && to.y < sight.minY) ||
+                          (from.y > sight.maxY && to.y > sight.maxY));
+            if (!apart && sightWhole && fromWhole && toWhole) {
+                const double a = side(from), b = side(to);
+                apart = (a > 0 && b > 0) || (a < 0 && b < 0);
+            }
             fromWhole = toWhole;
             if (!apart && segmentsIntersect(s, makeSegmentEnds(pointOf(from), pointOf(to))))
                 return true;
@@ -120,6 +128,7 @@ class SightGrid {
         }
         if (!any)
             return;
+        outlineBounds_ = shapeBounds(loops[0].vertices.data(), loops[0].numVertices);
         // About one edge per cell.
         const double width = bounds_.maxX - bounds_.minX + 1;
         const double height = bounds_.maxY - bounds_.minY + 1;
@@ -128,9 +137,14 @@ class SightGrid {
         rows_ = static_cast<int32_t>(std::min(4096.0, std::ceil(height / cell_)));
         cells_.resize(static_cast<size_t>(columns_) * rows_);
         for (const Shape& loop : loops) {
+            loopStart_.push_back(static_cast<uint32_t>(edges_.size()));
             const int32_t count = loop.numVertices;
             for (int32_t k = 0; k < count; ++k)
                 add(pointOf(loop.vertices[k]), pointOf(loop.vertices[k + 1 == count ? 0 : k + 1]));
+        }
+        for (int32_t k = 0; k < loops[0].numVertices; ++k) {
+            outlineIds_.push_back(static_cast<uint32_t>(k));
+            onOutline_[k] = true;
         }
         usable_ = true;
     }
@@ -146,6 +160,7 @@ class SightGrid {
         const uint32_t id = static_cast<uint32_t>(edges_.size());
         edges_.push_back({a, b});
         stamps_.push_back(0);
+        onOutline_.push_back(false);
         forCells(a, b, [&](std::vector<uint32_t>& cell) { cell.push_back(id); });
         return true;
     }
@@ -165,6 +180,70 @@ class SightGrid {
             return found;
         });
         return found;
+    }
+
+    // Hole i (h vertices) joined to the outline after outline vertex m,
+    // through the bridges just added (the last two edges): the outline's
+    // edges from m on are then the first bridge, the hole's own edges, the
+    // bridge back and the edge that started at m, as mergeHole lays them out.
+    void joinHole(int32_t i, int32_t m, int32_t h, const Bounds& hole) {
+        const uint32_t there = static_cast<uint32_t>(edges_.size() - 2);
+        const uint32_t back = there + 1;
+        const uint32_t first = loopStart_[static_cast<size_t>(i)];
+        std::vector<uint32_t> inserted;
+        inserted.reserve(static_cast<size_t>(h) + 2);
+        for (uint32_t k = 0; k < static_cast<uint32_t>(h); ++k)
+            inserted.push_back(first + k);
+        inserted.push_back(back);
+        inserted.push_back(outlineIds_[static_cast<size_t>(m)]);
+        outlineIds_[static_cast<size_t>(m)] = there;
+        outlineIds_.insert(outlineIds_.begin() + m + 1, inserted.begin(), inserted.end());
+        for (uint32_t id : inserted)
+            onOutline_[id] = true;
+        onOutline_[there] = true;
+        outlineBounds_.minX = std::min(outlineBounds_.minX, hole.minX);
+        outlineBounds_.minY = std::min(outlineBounds_.minY, hole.minY);
+        outlineBounds_.maxX = std::max(outlineBounds_.maxX, hole.maxX);
+        outlineBounds_.maxY = std::max(outlineBounds_.maxY, hole.maxY);
+    }
+
+    // The bounds of the outline as it is now.
+    const Bounds& outlineBounds() const { return outlineBounds_; }
+
+    // Calls visit(id, from, to) for every outline edge whose box meets the
+    // level line through p somewhere from p.x on, column by column from
+    // left to right, until stop(left) is true for the left side of the next
+    // column; an edge met in an earlier column is not visited again.
+    template <typename Visit, typename Stop>
+    void forOutlineEdgesRightOf(const Point2& p, Visit&& visit, Stop&& stop) {
+        ++stamp_;
+        const size_t r = static_cast<size_t>(row(p.y));
+        for (int32_t c = column(p.x); c < columns_; ++c) {
+            if (c > column(p.x) && stop(bounds_.minX + c * cell_))
+                return;
+            for (uint32_t id : cells_[r * columns_ + c]) {
+                if (stamps_[id] == stamp_ || !onOutline_[id])
+                    continue;
+                stamps_[id] = stamp_;
+                visit(id, edges_[id].a, edges_[id].b);
+            }
+        }
+    }
+
+    // Calls visit(id, from, to) for every outline edge listed in the cell of p,
+    // which holds every edge whose box holds p.
+    template <typename Visit>
+    void forOutlineEdgesAt(const Point2& p, Visit&& visit) const {
+        for (uint32_t id : cells_[static_cast<size_t>(row(p.y)) * columns_ + column(p.x)]) {
+            if (onOutline_[id])
+                visit(id, edges_[id].a, edges_[id].b);
+        }
+    }
+
+    // Where the outline edge id starts, as a vertex index of the outline.
+    int32_t outlinePlace(uint32_t id) const {
+        return static_cast<int32_t>(std::find(outlineIds_.begin(), outlineIds_.end(), id) -
+                                    outlineIds_.begin());
     }
 
   private:
@@ -209,7 +288,41 @@ class SightGrid {
     std::vector<Edge> edges_;
     std::vector<uint32_t> stamps_;
     uint32_t stamp_ = 0;
+    std::vector<uint32_t> loopStart_;   // the id of each loop's first edge
+    std::vector<bool> onOutline_;       // by edge id
+    std::vector<uint32_t> outlineIds_;  // the edge that starts at each outline vertex
+    Bounds outlineBounds_;
 };
+
+// The ray of visibleWall from pt, as long as the diagonal of the outline's
+// bounds (its length l), so that it leaves them.
+Segment visibleWallRay(const Point2& pt, Point2 direction, const Bounds& b, double& l) {
+    l = std::sqrt((b.minX - b.maxX) * (b.minX - b.maxX) + (b.minY - b.maxY) * (b.minY - b.maxY));
+    return makeSegment(pt, {pt.x + direction.x * l, pt.y + direction.y * l});
+}
+
+// How far along the ray from pt the outline edge from a to c is met, or a
+// negative number when it does not count: only edges that have the point on
+// their inner side, and not an edge that runs along the ray. level tells
+// that the ray is level and every point whole: then it meets no edge that
+// lies wholly above or below it, as the quotient that places the crossing on
+// the edge is clearly negative or clearly beyond 1, whatever the rounding.
+double visibleWallHit(const Segment& ray, Point2 direction, const Point2& a, const Point2& c,
+                      bool level) {
+    const Point2& pt = ray.p1;
+    if (level && ((a.y < pt.y && c.y < pt.y) || (a.y > pt.y && c.y > pt.y)))
+        return -1;
+    if ((c.x - a.x) * (pt.y - a.y) - (c.y - a.y) * (pt.x - a.x) <= 0)
+        return -1;
+    // The edge's direction (a square root) is found only for the edges the
+    // ray meets.
+    Point2 x;
+    if (!segmentsIntersect(ray, makeSegmentEnds(a, c), &x) ||
+        pointsEqual(makeSegment(a, c).unit, direction)) {
+        return -1;
+    }
+    return std::sqrt((x.x - pt.x) * (x.x - pt.x) + (x.y - pt.y) * (x.y - pt.y));
+}
 
 // visibleWall; outlineWhole tells that every outline point is whole, which
 // spares checking each.
@@ -221,16 +334,11 @@ int32_t visibleWallOf(std::span<const Shape> loops, int32_t p, int32_t q, Point2
         q < loops[p].numVertices) {
         const Shape& outline = loops[0];
         const int32_t n = outline.numVertices;
-        const Bounds b = shapeBounds(outline.vertices.data(), n);
-        const double l = std::sqrt((b.minX - b.maxX) * (b.minX - b.maxX) +
-                                   (b.minY - b.maxY) * (b.minY - b.maxY));
         const Point2 pt = pointOf(loops[p].vertices[q]);
-        const Segment ray = makeSegment(pt, {pt.x + direction.x * l, pt.y + direction.y * l});
-        // A level ray meets no edge that lies wholly above or below it: with
-        // whole coordinates the quotient that places the crossing on the edge
-        // is then clearly negative or clearly beyond 1, whatever the rounding.
+        double best = 0;
+        const Segment ray =
+            visibleWallRay(pt, direction, shapeBounds(outline.vertices.data(), n), best);
         const bool level = direction.y == 0 && pointIsWhole(pt);
-        double best = l;
         bool fromWhole = outlineWhole || (n > 0 && pointIsWhole(outline.vertices[0]));
         for (int32_t k = 0; k < n; ++k) {
             const ShapeVertex& from = outline.vertices[k];
@@ -238,26 +346,11 @@ int32_t visibleWallOf(std::span<const Shape> loops, int32_t p, int32_t q, Point2
             const bool toWhole = outlineWhole || pointIsWhole(to);
             const bool bothWhole = fromWhole && toWhole;
             fromWhole = toWhole;
-            if (level && bothWhole &&
-                ((from.y < pt.y && to.y < pt.y) || (from.y > pt.y && to.y > pt.y))) {
-                continue;
-            }
-            const Point2 a = pointOf(from);
-            const Point2 c = pointOf(to);
-            // Only edges that have the point on their inner side.
-            if ((c.x - a.x) * (pt.y - a.y) - (c.y - a.y) * (pt.x - a.x) <= 0)
-                continue;
-            // An edge that runs along the ray does not count; its direction
-            // (a square root) is found only for the edges the ray meets.
-            Point2 x;
-            if (segmentsIntersect(ray, makeSegmentEnds(a, c), &x) &&
-                !pointsEqual(makeSegment(a, c).unit, direction)) {
-                const double d =
-                    std::sqrt((x.x - pt.x) * (x.x - pt.x) + (x.y - pt.y) * (x.y - pt.y));
-                if (d <= best) {
-                    best = d;
-                    result = k;
-                }
+            const double d =
+                visibleWallHit(ray, direction, pointOf(from), pointOf(to), level && bothWhole);
+            if (d >= 0 && d <= best) {
+                best = d;
+                result = k;
             }
         }
     }
@@ -265,21 +358,72 @@ int32_t visibleWallOf(std::span<const Shape> loops, int32_t p, int32_t q, Point2
     return result;
 }
 
+// visibleWallOf for a hole's vertex looking along +x, with the outline's
+// edges taken from the grid: only those whose box meets the ray can count
+// (every point is whole), and they are visited from the left, so that the
+// search ends a unit beyond the nearest one met. The scan keeps the last edge
+// in outline order of those met nearest, and so does this.
+int32_t visibleWallInGrid(std::span<const Shape> loops, int32_t p, SightGrid& grid) {
+    printMessage(2, "[[visibleWall]]");
+    constexpr Point2 kRight{1, 0};
+    const Point2 pt = pointOf(loops[p].vertices[0]);
+    double best = 0;
+    const Segment ray = visibleWallRay(pt, kRight, grid.outlineBounds(), best);
+    std::vector<uint32_t> nearest;
+    grid.forOutlineEdgesRightOf(
+        pt,
+        [&](uint32_t id, const Point2& a, const Point2& c) {
+            const double d = visibleWallHit(ray, kRight, a, c, true);
+            if (d < 0 || d > best)
+                return;
+            if (d < best)
+                nearest.clear();
+            best = d;
+            nearest.push_back(id);
+        },
+        [&](double left) { return !nearest.empty() && left - pt.x > best + 1; });
+    int32_t result = -1;
+    for (uint32_t id : nearest)
+        result = std::max(result, grid.outlinePlace(id));
+    printMessage(2, "//");
+    return result;
+}
+
+// Whether p lies on the edge from a to c, as overlappingEdge finds it.
+bool edgeHoldsPoint(const Point2& a, const Point2& c, const Point2& p) {
+    if (!(a.x <= p.x && p.x <= c.x && a.y <= p.y && p.y <= c.y))
+        return false;
+    const double qx = (p.x - a.x) / (c.x - a.x);
+    const double qy = (p.y - a.y) / (c.y - a.y);
+    return quotientsEqual(qx, qy);
+}
+
 // Finds the outline edge that the hole's vertex 0 lies on. Only edges
 // that run towards larger or equal x and y are found this way.
 int32_t overlappingEdge(const Shape& outline, const ShapeVertex& p) {
     const int32_t n = outline.numVertices;
     for (int32_t k = 0; k < n; ++k) {
-        const ShapeVertex& a = outline.vertices[k];
-        const ShapeVertex& c = outline.vertices[(k + 1) % n];
-        if (!(a.x <= p.x && p.x <= c.x && a.y <= p.y && p.y <= c.y))
-            continue;
-        const double qx = (p.x - a.x) / (c.x - a.x);
-        const double qy = (p.y - a.y) / (c.y - a.y);
-        if (quotientsEqual(qx, qy))
+        if (edgeHoldsPoint(pointOf(outline.vertices[k]), pointOf(outline.vertices[(k + 1) % n]),
+                           pointOf(p))) {
             return k;
+        }
     }
     return -1;
+}
+
+// overlappingEdge with the outline's edges taken from the grid: an edge that
+// holds the point has it in its box, so it is listed in the point's cell. The
+// first such edge in outline order is the scan's.
+int32_t overlappingEdgeInGrid(const SightGrid& grid, const ShapeVertex& p) {
+    int32_t result = -1;
+    grid.forOutlineEdgesAt(pointOf(p), [&](uint32_t id, const Point2& a, const Point2& c) {
+        if (!edgeHoldsPoint(a, c, pointOf(p)))
+            return;
+        const int32_t place = grid.outlinePlace(id);
+        if (result < 0 || place < result)
+            result = place;
+    });
+    return result;
 }
 
 // Merges hole i into the outline (loop 0). Returns false when no outline vertex
@@ -291,11 +435,13 @@ bool mergeHole(std::vector<Shape>& loops, int32_t i, int32_t sector, SightGrid& 
     if (hole.numVertices == 0)
         return true;
 
-    int32_t m = overlappingEdge(outline, hole.vertices[0]);
+    int32_t m = grid.usable() ? overlappingEdgeInGrid(grid, hole.vertices[0])
+                              : overlappingEdge(outline, hole.vertices[0]);
     if (m >= 0) {
         printMessage(1, "Loop[%i] in sector[%i] overlaps with outerLoop", i, sector);
     } else {
-        const int32_t e = visibleWallOf(loops, i, 0, Point2{1, 0}, grid.usable());
+        const int32_t e = grid.usable() ? visibleWallInGrid(loops, i, grid)
+                                        : visibleWallOf(loops, i, 0, Point2{1, 0}, false);
         if (grid.usable()) {
             m = visiblePointWith(loops, i, 0, e, [&](const Point2& pt, const Point2& v) {
                 return grid.blocked(pt, v);
@@ -319,8 +465,8 @@ bool mergeHole(std::vector<Shape>& loops, int32_t i, int32_t sector, SightGrid& 
 
     // The bridge, both ways, is the only new edge.
     const Point2 from = pointOf(outline.vertices[m]), to = pointOf(hole.vertices[0]);
-    if (grid.usable() && grid.add(from, to))
-        grid.add(to, from);
+    if (grid.usable() && grid.add(from, to) && grid.add(to, from))
+        grid.joinHole(i, m, h, shapeBounds(hole.vertices.data(), h));
     std::vector<ShapeVertex> insert(hole.vertices.begin(), hole.vertices.end());
     insert.push_back(hole.vertices[0]);
     insert.push_back(outline.vertices[m]);

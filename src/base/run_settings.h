@@ -48,4 +48,11 @@ struct RunSettings {
     std::string paletteName;
     uint32_t runFlags = 0;
     int32_t verbosity = 0;
+    // Every written coordinate is multiplied by this, heights and entities
+    // included, and textures are laid to look the same on the scaled faces.
+    double scale = 1.0;
 };
+
+// The factors -Scale takes.
+constexpr double SCALE_MIN = 0.01;
+constexpr double SCALE_MAX = 100;

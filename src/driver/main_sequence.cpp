@@ -110,7 +110,7 @@ int runSequence(OptionTable& table, int argc, char** argv) {
     int32_t written = 0;
     if (playable) {
         convertMap(map, skipWalls, skipFloors, skipCeilings);
-        finishPlayable(map, quake1);
+        finishPlayable(map, quake1, settings.scale);
         releaseSectorsAndWalls(map);
         written = mapFormat(settings.targetName, settings.texturePath, map, quake1);
     } else {
@@ -123,7 +123,7 @@ int runSequence(OptionTable& table, int argc, char** argv) {
         written = stream.finish();
     }
     if (playable && written == 0)
-        reportPlayable(map);
+        reportPlayable(map, quake1, settings.scale);
     printRunSummary();
     releaseMap(map);
     consoleWaitKey();

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "base/errors.h"
+#include "base/print.h"
 #include "platform/console.h"
 
 namespace {
@@ -69,6 +70,17 @@ bool isDecimalNumber(std::string_view text) {
     return i == text.size();
 }
 
+// The first parameter as a decimal number, blanks around it ignored.
+bool decimalParameter(const std::vector<std::string>& params, double& value) {
+    if (params.empty())
+        return false;
+    const std::string text(stripSpaces(params[0]));
+    if (!isDecimalNumber(text))
+        return false;
+    value = std::strtod(text.c_str(), nullptr);
+    return true;
+}
+
 bool isTextureOption(const CommandOption& option) {
     const OptionHandler* handler = std::get_if<OptionHandler>(&option.target);
     if (!handler)
@@ -99,6 +111,13 @@ void adviseRefusedValue(const OptionTable& table, const CommandOption& option) {
         printAdviceLine("parseCommandLine",
                         "the level is a number: 0 (the default) to 4 show more details, a "
                         "negative level hides the progress messages");
+        return;
+    }
+    if (handler && *handler == setScale) {
+        printAdviceLine("parseCommandLine",
+                        formatMessage("the factor is a number from %s to %s: 0.5 writes the "
+                                      "level at half its size",
+                                      SCALE_MIN, SCALE_MAX));
         return;
     }
     if (!isTextureOption(option))
@@ -188,6 +207,7 @@ void buildOptionTable(OptionTable& table) {
     registerOption(table, "-AlignTextures", flags, "4096",
                    "Align textures as the level shows them");
     registerOption(table, "-Playable", flags, "8192", "Level ready to compile and play");
+    registerOption(table, "-Scale", setScale, "factor", "Scale the whole level");
 }
 
 void releaseOptionTable(OptionTable& table) {
@@ -282,18 +302,24 @@ int32_t setLevelNames(RunSettings& settings, const std::vector<std::string>& par
 }
 
 int32_t setVerbosity(RunSettings& settings, const std::vector<std::string>& params) {
-    if (params.empty())
-        return 1;
-    std::string text(stripSpaces(params[0]));
-    if (!isDecimalNumber(text))
+    double number = 0;
+    if (!decimalParameter(params, number))
         return 1;
     // Rounded half to even. Levels above the most detailed one show what it
     // shows; a level beyond the 32-bit range below stands for the lowest one.
-    double value = std::nearbyint(std::strtod(text.c_str(), nullptr));
+    double value = std::nearbyint(number);
     constexpr double low = std::numeric_limits<int32_t>::min();
     settings.verbosity = value >= kMostVerbose ? kMostVerbose
                          : value <= low        ? std::numeric_limits<int32_t>::min()
                                                : static_cast<int32_t>(value);
+    return 0;
+}
+
+int32_t setScale(RunSettings& settings, const std::vector<std::string>& params) {
+    double value = 0;
+    if (!decimalParameter(params, value) || !(value >= SCALE_MIN && value <= SCALE_MAX))
+        return 1;
+    settings.scale = value;
     return 0;
 }
 

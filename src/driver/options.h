@@ -39,7 +39,7 @@ struct OptionTable {
 void registerOption(OptionTable& table, std::string_view name,
                     std::variant<OptionHandler, FlagWord> target, std::string_view syntax,
                     std::string_view description);
-// The fourteen options of the program, in the order of the syntax screen.
+// The options of the program, in the order of the syntax screen.
 void buildOptionTable(OptionTable& table);
 void releaseOptionTable(OptionTable& table);
 
@@ -62,6 +62,7 @@ constexpr int32_t kMostVerbose = 4;
 int32_t splitResourceList(RunSettings& settings, const std::vector<std::string>& params);
 int32_t setLevelNames(RunSettings& settings, const std::vector<std::string>& params);
 int32_t setVerbosity(RunSettings& settings, const std::vector<std::string>& params);
+int32_t setScale(RunSettings& settings, const std::vector<std::string>& params);
 int32_t textureTGA(RunSettings& settings, const std::vector<std::string>& params);
 int32_t textureWAD2(RunSettings& settings, const std::vector<std::string>& params);
 int32_t textureWAD3(RunSettings& settings, const std::vector<std::string>& params);

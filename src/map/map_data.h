@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/string_pool.h"
@@ -147,6 +148,11 @@ struct TextureCopy {
     std::string name, from;
 };
 
+// The width and height of an exported image, in texels.
+struct ImageSize {
+    uint32_t width = 0, height = 0;
+};
+
 struct PlayableData {
     bool startsRead = false;  // the source was asked for its starts
     std::vector<MapStart> starts;
@@ -160,10 +166,14 @@ struct PlayableData {
     // texture; -1 for the writer's own hidden texture.
     int32_t hiddenTexture = -1;
     int32_t hiddenFlags = 0;
+    // The exported images by texture (pool offset): a texture repeats every
+    // image, so a face's shift is written within one.
+    std::unordered_map<int32_t, ImageSize> imageSizes;
     double size[3] = {0, 0, 0};  // the level's extent in written units
     double reach = 0;            // the farthest written coordinate from the origin
     int32_t brushesWritten = 0;
     int32_t sidesWritten = 0;
+    int32_t texinfosWritten = 0;  // distinct texture, axis, shift, rotation, scale and flags
 };
 
 struct MapData {

@@ -10,21 +10,23 @@
 
 namespace {
 
-constexpr double kOutputUnit = 16.0;   // map units in one written unit
-constexpr double kHeightUnit = 256.0;  // height units in one written unit
 constexpr double kPi = 3.141592653589793;
 
+// The sizes below are written units, as the player and the compilers measure
+// them whatever the scale of the level: a player is as tall on a level
+// written at half its size.
+//
 // A player's origin is 24 units above its feet in both games; one more keeps
 // the start clear of the floor.
-constexpr double kStartHeight = 25 * kHeightUnit;
+constexpr double kStartHeight = 25;
 // Lights hang this far below the ceiling, or a quarter of a low room.
-constexpr double kLightDrop = 16 * kHeightUnit;
+constexpr double kLightDrop = 16;
 // In a room this tall they hang lower, where Quake I's largest collision
 // hull (a box 64 wide reaching 24 below its origin and 64 above) has room:
 // the compiler fills each hull from the outside only when some entity
 // stands in its open space, and an unfilled hull overflows its clip nodes.
-constexpr double kHullRoom = 104 * kHeightUnit;
-constexpr double kHullDrop = 72 * kHeightUnit;
+constexpr double kHullRoom = 104;
+constexpr double kHullDrop = 72;
 // Sectors darker than this get no light of their own: the minimum light of
 // the level is all they show.
 constexpr int32_t kDarkLevel = 16;
@@ -34,7 +36,7 @@ constexpr int32_t kDarkLevel = 16;
 // floor under it shows its level, while the floors around it, lit at a
 // grazing angle, get little of it.
 constexpr int32_t kLampStep = 32;
-constexpr double kLampRise = 8 * kHeightUnit;  // the least height of a lamp's light
+constexpr double kLampRise = 8;  // the least height of a lamp's light
 // Grid of the lights, in written units, widened until the level keeps under
 // the entity limit of the strict Quake II compiler (2,048 with the starts).
 constexpr double kLightSpacing = 128;
@@ -202,7 +204,11 @@ bool shapeContains(const Shape& shape, double x, double y, bool strictly) {
     return true;
 }
 
-int32_t placeStarts(MapData& map) {
+WrittenUnit writtenUnit(double scale) {
+    return {16.0 / scale, 256.0 / scale};
+}
+
+int32_t placeStarts(MapData& map, const WrittenUnit& unit) {
     int32_t added = 0;
     bool single = false;
     for (size_t i = 0; i < map.play.starts.size(); ++i) {
@@ -210,11 +216,12 @@ int32_t placeStarts(MapData& map) {
         const int32_t a = floorUnder(map, start.x, start.y);
         if (a < 0) {
             printMessage(0, "makePlayable:: start[%i] at (%i, %i) is on no floor, left out",
-                         static_cast<int32_t>(i), static_cast<int32_t>(start.x / kOutputUnit),
-                         static_cast<int32_t>(-start.y / kOutputUnit));
+                         static_cast<int32_t>(i), static_cast<int32_t>(start.x / unit.horizontal),
+                         static_cast<int32_t>(-start.y / unit.horizontal));
             continue;
         }
-        const double z = faceHeightAt(map.areas[a].top, start.x, start.y) - kStartHeight;
+        const double z =
+            faceHeightAt(map.areas[a].top, start.x, start.y) - kStartHeight * unit.height;
         MapEntity entity = pointEntity(startClass(start.kind), start.x, start.y, z);
         entity.keys.push_back({"angle", std::to_string(start.angle)});
         map.play.entities.push_back(std::move(entity));
@@ -230,7 +237,7 @@ int32_t placeStarts(MapData& map) {
         return added;
     }
     const int32_t a = slabIndex(map).floor[static_cast<size_t>(sector)];
-    const double z = faceHeightAt(map.areas[a].top, point.x, point.y) - kStartHeight;
+    const double z = faceHeightAt(map.areas[a].top, point.x, point.y) - kStartHeight * unit.height;
     MapEntity entity = pointEntity("info_player_start", point.x, point.y, z);
     entity.keys.push_back({"angle", "0"});
     map.play.entities.push_back(std::move(entity));
@@ -277,13 +284,13 @@ std::vector<int32_t> brightestNeighbours(const MapData& map) {
 
 }  // namespace
 
-int32_t placeLights(MapData& map) {
+int32_t placeLights(MapData& map, const WrittenUnit& unit) {
     const SlabIndex index = slabIndex(map);
     const std::vector<int32_t> brightest = brightestNeighbours(map);
     std::vector<MapEntity> lights;
     for (double spacing = kLightSpacing;; spacing *= 1.25) {
         lights.clear();
-        const double step = spacing * kOutputUnit;
+        const double step = spacing * unit.horizontal;
         for (int32_t sector = 0; sector < map.numSectors; ++sector) {
             const Sector& s = map.sectors[static_cast<size_t>(sector)];
             const int32_t a = index.floor[static_cast<size_t>(sector)];
@@ -337,11 +344,13 @@ int32_t placeLights(MapData& map) {
                 const double room = floorZ - ceilingZ;  // heights grow downward
                 if (room <= 0)
                     continue;
-                const double drop = room >= kHullRoom ? kHullDrop : std::min(kLightDrop, room / 4);
-                const double radius = std::sqrt(floorArea / kPi) / kOutputUnit;
-                const double rise = std::min(std::max(kLampRise, radius * kHeightUnit), room / 2);
+                const double drop = room >= kHullRoom * unit.height
+                                        ? kHullDrop * unit.height
+                                        : std::min(kLightDrop * unit.height, room / 4);
+                const double radius = std::sqrt(floorArea / kPi) / unit.horizontal;
+                const double rise = std::min(std::max(kLampRise, radius) * unit.height, room / 2);
                 const double z = lamp ? floorZ - rise : ceilingZ + drop;
-                const double height = (lamp ? rise : room - drop) / kHeightUnit;
+                const double height = (lamp ? rise : room - drop) / unit.height;
                 const int32_t value = lamp ? lampValue(s.traits.light, radius, height)
                                            : lightValue(s.traits.light, spacing, height);
                 MapEntity light = pointEntity("light", p.x, p.y, z);

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr double kOutputUnit = 16.0;   // map units in one written unit
-constexpr double kHeightUnit = 256.0;  // height units in one written unit
 // Doom opens a door to the lowest ceiling around it less 4 units.
 constexpr int32_t kDoorGap = 4 * 256;
 // The level moves by whole flats, so that floors keep their texture grid.
@@ -156,8 +154,9 @@ struct Extent {
 };
 
 // Moves the level's middle to the origin by whole flats, and notes how far
-// it still reaches.
-void centreLevel(MapData& map) {
+// it still reaches once written at its scale. The flats' grid is the
+// source's: textures are scaled with the level.
+void centreLevel(MapData& map, const WrittenUnit& written) {
     Extent extent;
     forEachPiece(map, [&](const Area& area, const Shape& shape) {
         for (const ShapeVertex& v : shape.vertices) {
@@ -167,11 +166,13 @@ void centreLevel(MapData& map) {
     });
     if (extent.min[0] > extent.max[0])
         return;
-    const double unit[3] = {kOutputUnit, kOutputUnit, kHeightUnit};
+    const WrittenUnit source = writtenUnit(1.0);
+    const double grid[3] = {source.horizontal, source.horizontal, source.height};
+    const double unit[3] = {written.horizontal, written.horizontal, written.height};
     double origin[3];
     double reach = 0;
     for (int k = 0; k < 3; ++k) {
-        const double step = kGrid * unit[k];
+        const double step = kGrid * grid[k];
         origin[k] = std::nearbyint((extent.min[k] + extent.max[k]) / 2 / step) * step;
         map.play.size[k] = (extent.max[k] - extent.min[k]) / unit[k];
         reach = std::max({reach, std::fabs(extent.min[k] - origin[k]) / unit[k],
@@ -284,16 +285,17 @@ void preparePlayable(MapData& map, const std::string& sourceName, bool quake1) {
     printMessage(0, "//");
 }
 
-void finishPlayable(MapData& map, bool quake1) {
+void finishPlayable(MapData& map, bool quake1, double scale) {
+    const WrittenUnit unit = writtenUnit(scale);
     printMessage(0, "[[makePlayable]]");
     nameFaces(map, quake1);
     raiseDoorTracks(map);
-    placeStarts(map);
+    placeStarts(map, unit);
     if (map.play.thingsLeftOut > 0) {
         printMessage(0, "makePlayable:: %i things left out: only player starts are written",
                      map.play.thingsLeftOut);
     }
-    placeLights(map);
+    placeLights(map, unit);
 
     const BrushCount before = countBrushes(map);
     joinPieces(map, quake1);
@@ -301,14 +303,35 @@ void finishPlayable(MapData& map, bool quake1) {
     printMessage(0, "makePlayable:: %i brushes joined into %i",
                  static_cast<int32_t>(before.brushes), static_cast<int32_t>(after.brushes));
 
-    centreLevel(map);
+    centreLevel(map, unit);
     map.play.worldKeys.push_back({"light", kMinimumLight});
     if (!quake1)
         map.play.worldKeys.push_back({"sky", kQuake2Sky});
     printMessage(0, "//");
 }
 
-void reportPlayable(const MapData& map) {
+std::string largestFittingScale(double reach, double scale) {
+    // In hundredths, checked by whole numbers so that no rounding of a
+    // fraction can name a factor that does not fit.
+    int64_t hundredths =
+        static_cast<int64_t>(std::floor(scale * PLAY_MAX_COORDINATE / reach * 100)) + 1;
+    while (hundredths > 0 &&
+           static_cast<double>(hundredths) * reach > scale * PLAY_MAX_COORDINATE * 100)
+        --hundredths;
+    if (hundredths <= 0)
+        return "";
+    std::string text = std::to_string(hundredths / 100);
+    const int64_t fraction = hundredths % 100;
+    if (fraction != 0) {
+        text += '.';
+        text += static_cast<char>('0' + fraction / 10);
+        if (fraction % 10 != 0)
+            text += static_cast<char>('0' + fraction % 10);
+    }
+    return text;
+}
+
+void reportPlayable(const MapData& map, bool quake1, double scale) {
     std::string misfits;
     auto note = [&](const std::string& what) { misfits += (misfits.empty() ? "" : ", ") + what; };
     if (map.play.brushesWritten > PLAY_MAX_BRUSHES)
@@ -317,10 +340,17 @@ void reportPlayable(const MapData& map) {
     if (map.play.sidesWritten > PLAY_MAX_SIDES)
         note(formatMessage("%i sides over %i", map.play.sidesWritten - PLAY_MAX_SIDES,
                            static_cast<int32_t>(PLAY_MAX_SIDES)));
-    if (map.play.reach > PLAY_MAX_COORDINATE)
+    if (!quake1 && map.play.texinfosWritten > PLAY_MAX_TEXINFOS)
+        note(formatMessage("%i texinfos over %i", map.play.texinfosWritten - PLAY_MAX_TEXINFOS,
+                           static_cast<int32_t>(PLAY_MAX_TEXINFOS)));
+    if (map.play.reach > PLAY_MAX_COORDINATE) {
         note(formatMessage("%i units past %i",
                            static_cast<int32_t>(std::ceil(map.play.reach - PLAY_MAX_COORDINATE)),
                            static_cast<int32_t>(PLAY_MAX_COORDINATE)));
+        const std::string fitting = largestFittingScale(map.play.reach, scale);
+        if (!fitting.empty())
+            note("-Scale " + fitting + " fits it");
+    }
     printMessage(0,
                  "makePlayable:: %i entities, %i brushes, %i sides, size %i x %i x %i, "
                  "%s",

@@ -15,15 +15,24 @@ constexpr int32_t SURF_NODRAW = 128;
 constexpr double PLAY_MAX_COORDINATE = 4096;
 constexpr int64_t PLAY_MAX_BRUSHES = 8192;
 constexpr int64_t PLAY_MAX_SIDES = 40000;
+// Quake II's texinfos: a texture laid one way, with its flags.
+constexpr int64_t PLAY_MAX_TEXINFOS = 8192;
 
 // Before the textures are exported: closed doors opened, sky ceilings and
 // the hidden faces named, the textures those names need listed as copies.
 void preparePlayable(MapData& map, const std::string& sourceName, bool quake1);
 // After the conversion: faces named, starts and lights placed, pieces
 // joined, the level moved to the origin, the worldspawn keys set.
-void finishPlayable(MapData& map, bool quake1);
-// After writing: the one summary line.
-void reportPlayable(const MapData& map);
+// Sizes the player and the compilers measure (how high a start stands, how
+// far a light hangs) are kept in written units at the scale.
+void finishPlayable(MapData& map, bool quake1, double scale);
+// After writing: the one summary line. A level that reaches too far is told
+// the largest scale that fits it.
+void reportPlayable(const MapData& map, bool quake1, double scale);
+// The largest factor in hundredths at which a level that reaches this far
+// (written units at the scale) keeps within the coordinate limit, as the
+// option takes it ("0.93", "0.5", "2"); empty when not even 0.01 does.
+std::string largestFittingScale(double reach, double scale);
 
 // The sky picture of a Doom level: Doom II's SKY1 to SKY3 by map number,
 // Doom's SKY1 to SKY4 by episode.

@@ -145,8 +145,10 @@ int32_t gatherDoomTextures(const ResourceSet& set, const MapData& map, TextureLi
 // Gives every canvas the name that the map's faces use for its texture, so
 // that files and package entries carry exactly that name. A canvas is named
 // as the map spells the texture, or (Dark Forces) as the image lump, whose
-// name is the texture's followed by its extension.
-static void nameCanvasesForExport(TextureList& list, const StringPool& mapNames) {
+// name is the texture's followed by its extension. The size of every image
+// written is noted by the texture it shows.
+static void nameCanvasesForExport(TextureList& list, MapData& map) {
+    const StringPool& mapNames = map.textureNames;
     const TextureNames exported = exportTextureNames(mapNames);
     StringPool names;
     for (Canvas& canvas : list.items) {
@@ -157,6 +159,8 @@ static void nameCanvasesForExport(TextureList& list, const StringPool& mapNames)
         const std::string* name = offset < 0 ? nullptr : exportName(exported, offset);
         if (!name || name->empty())
             resetCanvas(canvas, 0, 0);  // no face asks for it: nothing to write
+        else if (!canvas.pixels.empty())
+            map.play.imageSizes[offset] = {canvas.width, canvas.height};
         canvas.name = poolAdd(names, name ? *name : std::string());
     }
     poolRelease(list.names);
@@ -214,7 +218,7 @@ int32_t loadArt(const ResourceSet& set, const std::string& texturePath,
     };
     int32_t images = 0, failed = 0;
     if (code == 0 && countImages() > 0) {
-        nameCanvasesForExport(list, map.textureNames);
+        nameCanvasesForExport(list, map);
         images = countImages();
         if (kind == TEXTURE_WAD2) {
             failed = writeWad(texturePath + ".wad", list, destination, 2) ? 0 : images;

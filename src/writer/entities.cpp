@@ -20,13 +20,14 @@ void appendWorldKeys(std::string& text, const MapData& map) {
         keyLine(text, key.key, key.value);
 }
 
-void appendPointEntities(std::string& text, const MapData& map) {
+void appendPointEntities(std::string& text, const MapData& map, double scale) {
     const Point3& origin = map.play.origin;
+    const double horizontal = kHorizontalFactor * scale, vertical = kVerticalFactor * scale;
     int32_t number = 1;
     for (const MapEntity& entity : map.play.entities) {
-        const double x = std::nearbyint((entity.origin.x - origin.x) * kHorizontalFactor);
-        const double y = std::nearbyint((entity.origin.y - origin.y) * -kHorizontalFactor);
-        const double z = std::nearbyint((entity.origin.z - origin.z) * -kVerticalFactor);
+        const double x = std::nearbyint((entity.origin.x - origin.x) * horizontal);
+        const double y = std::nearbyint((entity.origin.y - origin.y) * -horizontal);
+        const double z = std::nearbyint((entity.origin.z - origin.z) * -vertical);
         text += formatMessage("// entity %i", number++) + "\r\n{\r\n";
         keyLine(text, "classname", entity.classname);
         keyLine(text, "origin",

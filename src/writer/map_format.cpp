@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <span>
+#include <unordered_set>
 #include <vector>
 
 #include "area/clip.h"
@@ -38,6 +39,31 @@ struct FieldsText {
     bool known = false;
 };
 
+// What the map tools keep of a face's look in one record of their own
+// (Quake II's texinfo): the texture, the axes it is laid along, its fields
+// and its flags. The original Quake II compiler holds 8,192 of them and runs
+// past its table without a word when a level needs more.
+struct TexinfoKey {
+    int32_t texture = 0;
+    int32_t axes = 0;
+    int32_t flags = 0;
+    int32_t unused = 0;  // no padding: keys are compared and hashed byte for byte
+    TextureFields fields;
+    bool operator==(const TexinfoKey& other) const {
+        return std::memcmp(this, &other, sizeof other) == 0;
+    }
+};
+
+struct TexinfoHash {
+    size_t operator()(const TexinfoKey& key) const {
+        uint64_t hash = 14695981039346656037ull;
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&key);
+        for (size_t i = 0; i < sizeof key; ++i)
+            hash = (hash ^ bytes[i]) * 1099511628211ull;
+        return static_cast<size_t>(hash);
+    }
+};
+
 // The end of a face line for one surface: its texture word, fields, suffix
 // and line end.
 struct SurfaceTail {
@@ -48,16 +74,20 @@ struct SurfaceTail {
 constexpr size_t kTailSlots = 256;
 
 // How a face line is written: the texture names, their prefix, the game,
-// and whether faces are aligned as the level shows them.
+// and whether faces are aligned as the level shows them. A playable level
+// writes each shift within one image and counts the tools' texinfos.
 struct FaceStyle {
     const MapData& map;
     TextureNames names;
     std::string prefix;
     bool quake1 = false;
     bool align = false;
+    bool playable = false;
+    bool wholePoints = false;  // sides written with whole points only
+    double scale = 1;          // the run's scale: own texture scales follow it
     mutable FieldsText lastFields;
+    mutable std::unordered_set<TexinfoKey, TexinfoHash> texinfos;
     mutable std::vector<SurfaceTail> tails;  // kTailSlots of them, once one is needed
-    mutable std::string scratch;
 };
 
 // A face's texture word: the texture's export name (the name its file and
@@ -97,11 +127,35 @@ void appendSuffix(std::string& out, const MapData& map, const SurfaceTexture& su
     appendMessage(out, " 0 %i 0", flags);
 }
 
+// A texture repeats every image: a shift of whole images shows the same, and
+// faces that differ only by it need one texinfo, not two. Then the face's
+// texinfo is counted.
+void noteTexinfo(const FaceStyle& style, const SurfaceTexture& s, const Point3 (&points)[3],
+                 TextureFields& t) {
+    TexinfoKey key;
+    key.texture = s.texture < 0 ? style.map.play.hiddenTexture : s.texture;
+    key.flags = s.texture < 0 ? style.map.play.hiddenFlags : s.flags;
+    key.axes = textureAxes(points);
+    const auto image = style.map.play.imageSizes.find(key.texture);
+    if (image != style.map.play.imageSizes.end()) {
+        const double size[2] = {static_cast<double>(image->second.width),
+                                static_cast<double>(image->second.height)};
+        for (int k = 0; k < 2; ++k) {
+            if (size[k] > 0)
+                t.shift[k] = t.shift[k] - std::floor(t.shift[k] / size[k]) * size[k] + 0.0;
+        }
+    }
+    key.fields = t;
+    style.texinfos.insert(key);
+}
+
 // The texture and its mapping that end every face line, and the line's end:
 // " %v %f %v" and the suffix. points are the face's three points as written.
 void appendSurfaceText(std::string& out, const FaceStyle& style, const SurfaceTexture& s,
                        const Point3 (&points)[3]) {
-    const TextureFields t = faceTextureFields(style.map, points, s, style.align);
+    TextureFields t = faceTextureFields(style.map, points, s, style.align, style.scale);
+    if (style.playable)
+        noteTexinfo(style, s, points, t);
     appendTextureName(out, style, s);
     // The same numbers are the same text; compared bit for bit, as -0 and 0
     // are written differently.
@@ -122,8 +176,8 @@ void appendSurfaceText(std::string& out, const FaceStyle& style, const SurfaceTe
     out += "\r\n";
 }
 
-// What decides the end of a face line when textures are not aligned: the
-// texture, the flags and the placement.
+// What decides the end of a face line when textures are neither aligned nor
+// counted: the texture, the flags and the placement.
 bool sameTail(const SurfaceTexture& a, const SurfaceTexture& b) {
     return a.texture == b.texture && a.flags == b.flags && a.placement == b.placement;
 }
@@ -135,16 +189,14 @@ size_t tailSlot(const SurfaceTexture& s) {
     return static_cast<size_t>(hash ^ (hash >> 32)) % kTailSlots;
 }
 
-// The end of a face line (appendSurfaceText) for the surface. Without
-// alignment it depends on the surface alone, and a level shows few surfaces,
-// so each one's text is kept; with alignment it is made in scratch. The text
-// lasts until the next call.
-std::string_view surfaceTail(const FaceStyle& style, const SurfaceTexture& s,
-                             const Point3 (&points)[3]) {
-    if (style.align) {
-        style.scratch.clear();
-        appendSurfaceText(style.scratch, style, s, points);
-        return style.scratch;
+// appendSurfaceText. Unless textures are aligned or the level is playable
+// (which counts every face's texinfo), the end of a line depends on the
+// surface alone, and a level shows few surfaces, so each one's text is kept.
+void appendSurface(std::string& out, const FaceStyle& style, const SurfaceTexture& s,
+                   const Point3 (&points)[3]) {
+    if (style.align || style.playable) {
+        appendSurfaceText(out, style, s, points);
+        return;
     }
     if (style.tails.empty())
         style.tails.resize(kTailSlots);
@@ -155,7 +207,7 @@ std::string_view surfaceTail(const FaceStyle& style, const SurfaceTexture& s,
         tail.surface = s;
         tail.known = true;
     }
-    return tail.text;
+    out += tail.text;
 }
 
 // "( %w ) " for one point of a face line.
@@ -169,15 +221,40 @@ void appendPoint(std::string& out, const Point3& point) {
     out += " ) ";
 }
 
+bool isWholePoint(const Point3& p) {
+    return p.x == std::nearbyint(p.x) && p.y == std::nearbyint(p.y) && p.z == std::nearbyint(p.z);
+}
+
+// A level top or bottom whose points are not whole (a level written at
+// another scale) gets whole points at a whole height, moved out of the
+// brush: a top up, a bottom down, by less than a unit. See the whole points
+// of sides below; sloped faces keep their points.
+void makeLevelFaceWhole(Point3 (&p)[3]) {
+    if (isWholePoint(p[0]) && isWholePoint(p[1]) && isWholePoint(p[2]))
+        return;
+    if (!(p[0].z == p[1].z && p[1].z == p[2].z))
+        return;
+    // The normal's z: (p0 - p1) x (p2 - p1).
+    const double up = (p[0].x - p[1].x) * (p[2].y - p[1].y) - (p[0].y - p[1].y) * (p[2].x - p[1].x);
+    if (up == 0)
+        return;
+    const double z = up > 0 ? std::ceil(p[0].z) : std::floor(p[0].z);
+    p[1] = {0, 0, z};
+    p[0] = up > 0 ? Point3{1, 0, z} : Point3{0, 1, z};
+    p[2] = up > 0 ? Point3{0, 1, z} : Point3{1, 0, z};
+}
+
 // The top or bottom line of a brush.
 void appendFaceLine(std::string& out, const FaceStyle& style, const BrushFace& face) {
     const Point3* f = face.points;
-    const Point3 p[3] = {{writtenValue(f[0].x), writtenValue(f[0].y), writtenValue(f[0].z)},
-                         {writtenValue(f[1].x), writtenValue(f[1].y), writtenValue(f[1].z)},
-                         {writtenValue(f[2].x), writtenValue(f[2].y), writtenValue(f[2].z)}};
+    Point3 p[3] = {{writtenValue(f[0].x), writtenValue(f[0].y), writtenValue(f[0].z)},
+                   {writtenValue(f[1].x), writtenValue(f[1].y), writtenValue(f[1].z)},
+                   {writtenValue(f[2].x), writtenValue(f[2].y), writtenValue(f[2].z)}};
+    if (style.wholePoints)
+        makeLevelFaceWhole(p);
     for (const Point3& q : p)
         appendPoint(out, q);
-    out += surfaceTail(style, face.surface, p);
+    appendSurface(out, style, face.surface, p);
 }
 
 // --- What a brush looks like once written ---
@@ -536,6 +613,160 @@ void mapScale(MapData& map, const Point3& origin, double horizontal, double vert
 
 namespace {
 
+// --- Whole plane points for the original Quake II compiler ---
+//
+// qbsp3 reads the points of a face as whole numbers, dropping what follows
+// the point: a corner at 1168.83 becomes 1168, the side turns, and slits open
+// between brushes that met. A playable Quake II level therefore gives every
+// side whose corners are not whole two whole points of its own. A side on a
+// line through whole points (every line of a Doom level, wherever a cut put
+// the corners on it) gets two of them, the same plane exactly. A side
+// parallel to such a line (the back of a wall brush, any side of a scaled
+// level) moves out to the nearest parallel line through whole points, less
+// than a unit away. A side along no whole step (a mitred end of a wall) is
+// pushed out by half a unit or a little more and its points rounded far
+// apart. Sides only ever move out, so a brush still covers all it covered.
+
+bool isWhole(const Corner& c) {
+    return c.x == std::nearbyint(c.x) && c.y == std::nearbyint(c.y);
+}
+
+// Tolerances for recognising a line through whole points from corners that
+// cuts computed: the slope, relative, and the line's offset, absolute.
+constexpr double kSlopeTolerance = 1e-9;
+constexpr double kOffsetTolerance = 1e-6;
+// The largest whole step along a line that is looked for. Any direction is
+// near some far larger step; lines of a level with a step beyond this take
+// the way of the sides with none.
+constexpr int64_t kLargestStep = 4096;
+
+// The smallest whole step (p, q) along the direction (dx, dy), both
+// non-zero: the continued fraction of dy / dx until it matches.
+bool wholeStep(double dx, double dy, int64_t& p, int64_t& q) {
+    const double ratio = std::fabs(dy / dx);
+    double rest = ratio;
+    int64_t p0 = 0, q0 = 1, p1 = 1, q1 = 0;  // convergents q / p of the ratio
+    for (int term = 0; term < 64; ++term) {
+        const double whole = std::floor(rest);
+        if (whole > static_cast<double>(kLargestStep))
+            return false;
+        const int64_t a = static_cast<int64_t>(whole);
+        const int64_t p2 = a * p1 + p0, q2 = a * q1 + q0;
+        if (p2 > kLargestStep || q2 > kLargestStep)
+            return false;
+        p0 = p1, q0 = q1, p1 = p2, q1 = q2;
+        // p1 / q1 approximates the ratio: dy / dx = p1 / q1.
+        if (std::fabs(static_cast<double>(p1) / static_cast<double>(q1) - ratio) <=
+            kSlopeTolerance * std::max(1.0, ratio)) {
+            p = dx < 0 ? -q1 : q1;
+            q = dy < 0 ? -p1 : p1;
+            return true;
+        }
+        const double fraction = rest - whole;
+        if (!(fraction > 0))
+            return false;
+        rest = 1 / fraction;
+    }
+    return false;
+}
+
+// x and y with a x + b y = g, g = gcd(a, b).
+int64_t extendedGcd(int64_t a, int64_t b, int64_t& x, int64_t& y) {
+    if (b == 0) {
+        x = a < 0 ? -1 : 1;
+        y = 0;
+        return a < 0 ? -a : a;
+    }
+    int64_t x1 = 0, y1 = 0;
+    const int64_t g = extendedGcd(b, a % b, x1, y1);
+    x = y1;
+    y = x1 - (a / b) * y1;
+    return g;
+}
+
+// Two whole points on the line through a and b, in the direction from a to
+// b, between them where the line has two whole points there, else just
+// beyond them. A line through no whole point is pushed out to the nearest
+// parallel one that has them; false when the direction is no whole step.
+bool latticePoints(const Corner& a, const Corner& b, Corner (&points)[2]) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    int64_t p = 0, q = 0;
+    if (dx == 0 || dy == 0) {
+        p = dy == 0 ? (dx < 0 ? -1 : 1) : 0;
+        q = dx == 0 ? (dy < 0 ? -1 : 1) : 0;
+    } else if (!wholeStep(dx, dy, p, q)) {
+        return false;
+    }
+    // The line is q x - p y = c, and q x - p y grows out of the brush.
+    const double offset = static_cast<double>(q) * a.x - static_cast<double>(p) * a.y;
+    const int64_t c = static_cast<int64_t>(std::ceil(offset - kOffsetTolerance));
+    int64_t s = 0, t = 0;
+    extendedGcd(q, -p, s, t);  // q s - p t = 1: the step is reduced
+    const double x0 = static_cast<double>(s) * static_cast<double>(c);
+    const double y0 = static_cast<double>(t) * static_cast<double>(c);
+    const double px = static_cast<double>(p), py = static_cast<double>(q);
+    auto stepsTo = [&](const Corner& corner) {
+        return ((corner.x - x0) * px + (corner.y - y0) * py) / (px * px + py * py);
+    };
+    const double from = stepsTo(a), to = stepsTo(b);
+    double first = std::ceil(from - kOffsetTolerance), last = std::floor(to + kOffsetTolerance);
+    if (!(last > first)) {
+        first = std::floor(from + kOffsetTolerance);
+        last = std::max(first + 1, std::ceil(to - kOffsetTolerance));
+    }
+    points[0] = {x0 + first * px, y0 + first * py, nullptr};
+    points[1] = {x0 + last * px, y0 + last * py, nullptr};
+    return true;
+}
+
+// How far a side along no whole step is pushed out at least, in steps up
+// to the most, and how far its rounded points lie from its middle: rounding
+// them turns the side by less than 1 / 10,000. Pushed further, such sides
+// (mitred ends of walls) opened a leak in ericw's compile of MAP15.
+constexpr double kLeastPush = 0.5;
+constexpr double kPushStep = 0.25;
+constexpr double kMostPush = 2;
+constexpr double kFarPoints = 8192;
+// How far behind the pushed side its corners must lie.
+constexpr double kPushClearance = 0.01;
+
+// Two whole points far apart on a line parallel to the side from a to b,
+// pushed out until both corners lie behind it.
+void pushedPoints(const Corner& a, const Corner& b, Corner (&points)[2]) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double length = std::hypot(dx, dy);
+    const double ux = dx / length, uy = dy / length;
+    const double far = std::max(kFarPoints, 2 * length);
+    for (double push = kLeastPush; push <= kMostPush; push += kPushStep) {
+        // The side's plane faces (uy, -ux): out of the brush.
+        const double mx = (a.x + b.x) / 2 + uy * push, my = (a.y + b.y) / 2 - ux * push;
+        points[0] = {std::nearbyint(mx - ux * far), std::nearbyint(my - uy * far), nullptr};
+        points[1] = {std::nearbyint(mx + ux * far), std::nearbyint(my + uy * far), nullptr};
+        const double nx = points[1].y - points[0].y, ny = points[0].x - points[1].x;
+        const double size = std::hypot(nx, ny);
+        auto behind = [&](const Corner& c) {
+            return (nx * (c.x - points[0].x) + ny * (c.y - points[0].y)) / size;
+        };
+        if (behind(a) < -kPushClearance && behind(b) < -kPushClearance)
+            return;
+    }
+}
+
+// One side of a brush, standing on the edge from a to b (ta and tb: their
+// coordinates as written).
+void appendSide(std::string& text, const FaceStyle& style, const Corner& a, const Corner& b,
+                std::string_view ta, std::string_view tb, const SurfaceTexture& surface) {
+    text += "( ";
+    text += ta;
+    text += " 1 ) ( ";
+    text += tb;
+    text += " 1 ) ( ";
+    text += tb;
+    text += " 0 ) ";
+    const Point3 p[3] = {{a.x, a.y, 1}, {b.x, b.y, 1}, {b.x, b.y, 0}};
+    appendSurface(text, style, surface, p);
+}
+
 // One brush: the top and bottom faces, then a side per edge of the outline,
 // from the last edge backwards. Each corner's coordinates are written into
 // cornerText once (their ends in cornerEnds) and copied into the three
@@ -566,20 +797,23 @@ void writeBrush(std::string& text, const FaceStyle& style, const Area& area, int
         return std::string_view(cornerText).substr(start, cornerEnds[k] - start);
     };
     // Sides from the last edge backwards: edge k -> i, textured by k's edge.
+    std::string wholeText[2];
     for (int32_t j = 0; j < n; ++j) {
         const int32_t i = n - 1 - j, k = (2 * n - j - 2) % n;
         const Corner& vi = corners[i];
         const Corner& vk = corners[k];
-        const std::string_view ti = coordinates(i), tk = coordinates(k);
-        text += "( ";
-        text += ti;
-        text += " 1 ) ( ";
-        text += tk;
-        text += " 1 ) ( ";
-        text += tk;
-        text += " 0 ) ";
-        const Point3 p[3] = {{vi.x, vi.y, 1}, {vk.x, vk.y, 1}, {vk.x, vk.y, 0}};
-        text += surfaceTail(style, *vk.edge, p);
+        Corner whole[2];
+        if (style.wholePoints && !(isWhole(vi) && isWhole(vk))) {
+            if (!latticePoints(vi, vk, whole))
+                pushedPoints(vi, vk, whole);
+            for (int w = 0; w < 2; ++w) {
+                wholeText[w].clear();
+                appendSpecifier(wholeText[w], 'v', Reals(whole[w].x, whole[w].y));
+            }
+            appendSide(text, style, whole[0], whole[1], wholeText[0], wholeText[1], *vk.edge);
+            continue;
+        }
+        appendSide(text, style, vi, vk, coordinates(i), coordinates(k), *vk.edge);
     }
     writeLine(text, "}");
 }
@@ -638,9 +872,13 @@ struct MapText {
                 "",
                 quake1,
                 (runState().settings.runFlags & FLAG_ALIGN_TEXTURES) != 0,
+                (runState().settings.runFlags & FLAG_PLAYABLE) != 0,
+                false,
+                runState().settings.scale,
                 {},
                 {},
                 {}} {
+        style.wholePoints = style.playable && !quake1;
         text.reserve(kBlockSize + 4096);
         writeLine(text, "// entity 0");
         writeLine(text, "{");
@@ -740,10 +978,11 @@ int32_t finishMapText(MapText& text, AtomicFileWriter& file, const std::string& 
     for (const ShapeNote& note : text.notes)
         tellNote(note);
     writeLine(text.text, "}");
-    appendPointEntities(text.text, map);
+    appendPointEntities(text.text, map, runState().settings.scale);
     file.write(text.text);
     map.play.brushesWritten = text.brush;
     map.play.sidesWritten = text.sides;
+    map.play.texinfosWritten = static_cast<int32_t>(text.style.texinfos.size());
 
     RunOutput& output = runState().output;
     std::string reason;
@@ -769,7 +1008,8 @@ int32_t mapFormat(const std::string& targetName, const std::string& texturePath,
         return 0;
     printMessage(0, quake1 ? "mapFormat: Quake I" : "mapFormat: Quake II");
     // A playable level is moved to the origin first; otherwise the origin is 0.
-    mapScale(map, map.play.origin, 1.0, 1.0);
+    const double scale = runState().settings.scale;
+    mapScale(map, map.play.origin, scale, scale);
     if (map.numAreas == 0 || map.areas.empty())
         return nothingToWrite();
 
@@ -794,7 +1034,8 @@ MapStream::MapStream(const std::string& targetName, const std::string& texturePa
 MapStream::~MapStream() = default;
 
 void MapStream::write(Area& area) {
-    const ScaleFactors f = scaleFactors(1.0, 1.0);
+    const double scale = runState().settings.scale;
+    const ScaleFactors f = scaleFactors(scale, scale);
     if (areas_++ == 0)
         scaleTextureMappings(map_, map_.play.origin, f.factor);
     scaleArea(area, map_.play.origin, f);
@@ -810,6 +1051,6 @@ int32_t MapStream::finish() {
     printMessage(0, quake1_ ? "mapFormat: Quake I" : "mapFormat: Quake II");
     if (areas_ == 0)
         return nothingToWrite();
-    tellScale(scaleFactors(1.0, 1.0));
+    tellScale(scaleFactors(runState().settings.scale, runState().settings.scale));
     return finishMapText(*text_, file_, target_, map_);
 }

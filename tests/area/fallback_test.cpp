@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -414,6 +415,43 @@ TEST_F(FallbackTest, OverlappingPiecesAreFoundWhereverTheyLie) {
           {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{9.95, 0}, {20, 0}, {20, 10}, {9.95, 10}}},
           0},
          false},
+        // Whole corners: overlaps no edge crossing shows, and some no sweep
+        // sees at a corner.
+        {{"a square of one unit in common is rounding",
+          {{{0, 0}, {10, 0}, {10, 1}, {0, 1}}, {{9, 0}, {19, 0}, {19, 1}, {9, 1}}},
+          0},
+         false},
+        {{"two triangles touching at one corner",
+          {{{0, 0}, {10, 5}, {0, 10}}, {{10, 5}, {20, 0}, {20, 10}}},
+          0},
+         false},
+        {{"a triangle on three corners of a square",
+          {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{0, 0}, {10, 0}, {10, 10}}},
+          0},
+         true},
+        {{"a square inside another",
+          {{{0, 0}, {100, 0}, {100, 100}, {0, 100}}, {{40, 40}, {60, 40}, {60, 60}, {40, 60}}},
+          0},
+         true},
+        {{"a piece laid twice in a fan",
+          {{{0, 0}, {100, 0}, {100, 50}},
+           {{0, 0}, {100, 50}, {100, 100}},
+           {{0, 0}, {100, 50}, {100, 100}},
+           {{0, 0}, {100, 100}, {0, 100}}},
+          0},
+         true},
+        // Apart at both ends, crossing between their corners.
+        {{"two strips crossing",
+          {{{0, 0}, {100, 90}, {100, 100}, {0, 10}}, {{0, 90}, {100, 0}, {100, 10}, {0, 100}}},
+          0},
+         true},
+        // The strip between the two squares ends before they meet.
+        {{"pieces that overlap once the one between them ends",
+          {{{0, 0}, {100, 0}, {100, 50}, {0, 40}},
+           {{0, 41}, {10, 41}, {10, 44}, {0, 44}},
+           {{0, 45}, {100, 45}, {100, 100}, {0, 100}}},
+          0},
+         true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(piecesOverlap(mergeArea(c.pieces)), c.overlap) << c.pieces.name;
@@ -421,6 +459,39 @@ TEST_F(FallbackTest, OverlappingPiecesAreFoundWhereverTheyLie) {
         MergeCase reversed = c.pieces;
         std::reverse(reversed.shapes.begin(), reversed.shapes.end());
         EXPECT_EQ(piecesOverlap(mergeArea(reversed)), c.overlap) << c.pieces.name;
+    }
+}
+
+// A fan of thousands of needles from one corner of a circle, as the cutting
+// gives a round sector, lies apart; laying any one of its pieces again, or
+// moving one corner a unit into its neighbour, makes an overlap.
+TEST_F(FallbackTest, FanOfNeedlesOverlapsOnlyWhereAPieceIsMoved) {
+    constexpr int32_t kCorners = 3000;
+    std::vector<std::array<double, 2>> ring;
+    for (int32_t k = 0; k < kCorners; ++k) {
+        const double angle = 2 * 3.141592653589793 * k / kCorners;
+        const std::array<double, 2> p{std::round(500000 * std::cos(angle)),
+                                      std::round(500000 * std::sin(angle))};
+        if (ring.empty() || p != ring.back())
+            ring.push_back(p);
+    }
+    MergeCase fan{"fan", {}, 0};
+    for (size_t k = 1; k + 1 < ring.size(); ++k)
+        fan.shapes.push_back({ring[0], ring[k], ring[k + 1]});
+    EXPECT_FALSE(piecesOverlap(mergeArea(fan)));
+    std::mt19937 random(7);
+    for (int round = 0; round < 4; ++round) {
+        const size_t k = 1 + random() % (fan.shapes.size() - 2);
+        MergeCase twice = fan;
+        twice.shapes.push_back(fan.shapes[k]);
+        EXPECT_TRUE(piecesOverlap(mergeArea(twice))) << "piece " << k;
+        // The needle's far corner pushed along the rim into the next needle.
+        MergeCase moved = fan;
+        const std::array<double, 2>& next = fan.shapes[k + 1][2];
+        std::array<double, 2>& corner = moved.shapes[k][2];
+        corner = {corner[0] + (next[0] - corner[0]) / 2, corner[1] + (next[1] - corner[1]) / 2};
+        corner = {std::round(corner[0]), std::round(corner[1])};
+        EXPECT_TRUE(piecesOverlap(mergeArea(moved))) << "piece " << k;
     }
 }
 

@@ -403,18 +403,50 @@ TEST_F(SectorAreaTest, HolesMergeAsTheFullScansMergeThem) {
         return cleanArea(loops[0]) ? pointsOf(loops[0]) : Points{};
     };
     std::mt19937 random(16);
-    for (int round = 0; round < 60; ++round) {
-        // Pillars on a coarse lattice, of random sizes, some touching their
-        // neighbours or the outline, so that sight lines graze corners.
-        std::vector<FixtureLoop> loops = {cleanedOrder(squareLoop(0, 0, 512))};
-        for (int32_t x = 0; x < 512; x += 64) {
+    for (int round = 0; round < 80; ++round) {
+        // Pillars on a coarse lattice, of random sizes, so that sight lines
+        // graze corners. In
+        // every other round the pillars, squares and diamonds, stand in rows
+        // of a few sizes, so that the ray from a pillar's corner meets the
+        // corners of the pillars beside it: a diamond's side corner is where
+        // two edges are met at the same distance.
+        const bool rows = round % 2 == 1;
+        // The outline has a corner every 16 units along its top and down its
+        // sides, so that most holes find one in sight; pillars in the top
+        // row may stand against the top, a corner on one of its corners or
+        // edges.
+        FixtureLoop outline;
+        for (int32_t x = 0; x < 512; x += 16)
+            outline.push_back({x, 0});
+        for (int32_t y = 0; y <= 512; y += 16)
+            outline.push_back({512, y});
+        for (int32_t y = 512; y > 0; y -= 16)
+            outline.push_back({0, y});
+        std::vector<FixtureLoop> loops = {cleanedOrder(outline)};
+        // The holes are joined in their order: from the right, each one
+        // looks towards those joined before it.
+        for (int32_t x = 448; x >= 0; x -= 64) {
             for (int32_t y = 0; y < 512; y += 64) {
                 if (random() % 3 == 0)
                     continue;
-                const int32_t size = 8 + static_cast<int32_t>(random() % 57);
-                const int32_t px = std::min(x + static_cast<int32_t>(random() % 16), 511 - size);
-                const int32_t py = std::min(y + static_cast<int32_t>(random() % 16), 511 - size);
-                loops.push_back(cleanedOrder(holeLoop(std::max(px, 1), std::max(py, 1), size)));
+                const int32_t size = rows ? 16 * (1 + static_cast<int32_t>(random() % 3))
+                                          : 8 + static_cast<int32_t>(random() % 33);
+                const int32_t shift = rows ? 8 * static_cast<int32_t>(random() % 2) : 0;
+                const int32_t px =
+                    std::min(x + (rows ? shift : static_cast<int32_t>(random() % 16)), 511 - size);
+                const int32_t py =
+                    std::min(y + (rows ? shift : static_cast<int32_t>(random() % 16)), 511 - size);
+                const bool againstTop = !rows && y == 0 && random() % 2 == 0;
+                const int32_t left = std::max(px, 1), r = size / 2;
+                const int32_t top = againstTop ? 0 : std::max(py, 1);
+                if (rows && random() % 2 == 0) {
+                    loops.push_back(cleanedOrder(reversedLoop({{left + r, top},
+                                                               {left + size, top + r},
+                                                               {left + r, top + size},
+                                                               {left, top + r}})));
+                } else {
+                    loops.push_back(cleanedOrder(holeLoop(left, top, size)));
+                }
             }
         }
         const MapData map = MapFixture().sector(loops).slopes(0, 0).take();

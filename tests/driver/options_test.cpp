@@ -41,6 +41,7 @@ const char* const kSyntaxScreen = R"(Syntax: CONV.EXE [Commands]
    -DebugLog                      Write DEBUG.LOG
    -AlignTextures                 Align textures as the level shows them
    -Playable                      Level ready to compile and play
+   -Scale <factor>                Scale the whole level
 )";
 
 class Parser : public CapturedTest {
@@ -69,6 +70,7 @@ TEST_F(Parser, TableShortFormsAndKinds) {
         {"-WAD3", 1, false}, {"-WAL", 2, false},  {"-MIP", 2, false},  {"-SW", 2, true},
         {"-SF", 4, true},    {"-SC", 8, true},    {"-Q1", 1, true},    {"-R", 16, true},
         {"-DV", 1, false},   {"-DL", 2048, true}, {"-AT", 4096, true}, {"-P", 8192, true},
+        {"-S", 1, false},
     };
     ASSERT_EQ(table.options.size(), std::size(kExpected));
     for (size_t i = 0; i < table.options.size(); ++i) {
@@ -174,6 +176,12 @@ TEST_F(Parser, MessagesOfEveryRefusal) {
          "parseCommandLine:: the level is a number: 0 (the default) to 4 show more details, a "
          "negative level hides the progress messages\n",
          false},
+        {{"-Scale", "0"},
+         1,
+         "-Scale, value unknown/invalid\n"
+         "parseCommandLine:: the factor is a number from 0.01 to 100: 0.5 writes the level at "
+         "half its size\n",
+         false},
     };
     for (const auto& c : kRefusals) {
         restartCapture();
@@ -263,6 +271,24 @@ TEST_F(Parser, VerbosityValues) {
         own.verbosity = 7;
         EXPECT_EQ(setVerbosity(own, {c.text}), c.verbosity == kRefused ? 1 : 0) << c.text;
         EXPECT_EQ(own.verbosity, c.verbosity == kRefused ? 7 : c.verbosity) << c.text;
+    }
+}
+
+// A factor is a number from 0.01 to 100; anything else is refused.
+TEST_F(Parser, ScaleFactors) {
+    struct ScaleCase {
+        const char* text;
+        double scale;  // 0: the option refuses the text
+    };
+    const ScaleCase kFactors[] = {
+        {"0.75", 0.75}, {" 2 ", 2},  {"1e-2", 0.01}, {"100", 100}, {"0.009", 0},
+        {"0", 0},       {"-0.5", 0}, {"101", 0},     {"abc", 0},   {"nan", 0},
+        {"inf", 0},     {"1,5", 0},  {"0x1", 0},     {".", 0},
+    };
+    for (const auto& c : kFactors) {
+        RunSettings own;
+        EXPECT_EQ(setScale(own, {c.text}), c.scale == 0 ? 1 : 0) << c.text;
+        EXPECT_EQ(own.scale, c.scale == 0 ? 1.0 : c.scale) << c.text;
     }
 }
 

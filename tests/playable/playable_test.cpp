@@ -110,11 +110,13 @@ std::vector<Entity> pointEntities(const std::string& text) {
 
 class PlayableLevel : public ::testing::Test {
   protected:
-    ConversionRun convert(bool quake1, const std::vector<uint8_t>& level = doorLevel()) {
+    ConversionRun convert(bool quake1, const std::vector<uint8_t>& level = doorLevel(),
+                          const std::vector<std::string>& more = {}) {
         dir.write("door.wad", level);
         std::vector<std::string> options = {"-P", "-ResFile", "door.wad"};
         if (quake1)
             options.push_back("-Quake1");
+        options.insert(options.end(), more.begin(), more.end());
         options.insert(options.end(), {"-Level", "MAP01"});
         ConversionRun run = runConversion(dir, options, "out");
         text = readText(dir.path("out.map"));
@@ -165,6 +167,59 @@ TEST_F(PlayableLevel, StartsDoorsLightsAndSummary) {
     }
     EXPECT_GT(brightest, dimmest);
     EXPECT_GT(dimmest, 0);
+}
+
+// At half the size, the start still stands 25 units above its floor and
+// the lights hang below the ceilings: players and compilers measure in
+// written units whatever the scale.
+TEST_F(PlayableLevel, ScaledLevelKeepsPlayerSizedHeights) {
+    const ConversionRun run = convert(false, doorLevel(), {"-Scale", "0.5"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(run.check.sound()) << run.check.report();
+    const std::vector<Entity> entities = pointEntities(text);
+    ASSERT_GE(entities.size(), 4u);
+    EXPECT_EQ(entities[0].classname, "info_player_start");
+    EXPECT_EQ(entities[0].x, (-128 + 64) / 2);
+    EXPECT_EQ(entities[0].z, -64 / 2 + 25);
+    int lights = 0;
+    for (const Entity& e : entities) {
+        if (e.classname != "light")
+            continue;
+        ++lights;
+        const bool left = e.x < 0;
+        EXPECT_LT(e.z, (left ? 64 : 32) / 2) << "below the ceiling";
+        EXPECT_GT(e.z, -64 / 2);
+    }
+    EXPECT_GT(lights, 0);
+    // The door opened to 28 is at 14; the floor slab's own texture scale
+    // halves with the level, so the texture covers it as before.
+    EXPECT_NE(text.find(" 14 ) /f_ceil3_5 0 0 0 0.5 0.5 0 0 0"), std::string::npos) << text;
+}
+
+// A level wider than the engines reach is told the largest scale that
+// fits it, whatever scale it was written at.
+TEST_F(PlayableLevel, TooWideLevelIsToldTheScaleThatFitsIt) {
+    DoomMapBuilder doom;
+    doom.room({{-4600, -64}, {-4600, 64}, {4600, 64}, {4600, -64}}, doom.sector(0, 128));
+    doom.thing(0, 0, 0, 1);
+    WadBuilder wad;
+    doom.addTo(wad, "MAP01");
+    struct Case {
+        std::vector<std::string> options;
+        const char* summaryEnd;
+    };
+    const Case cases[] = {
+        {{}, "did not fit: 506 units past 4096, -Scale 0.89 fits it\n"},
+        {{"-Scale", "0.89"}, "everything fits\n"},
+        {{"-Scale", "2"}, "did not fit: 5108 units past 4096, -Scale 0.89 fits it\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> options = c.options;
+        options.push_back("-Replace");
+        const ConversionRun run = convert(false, wad.bytes(), options);
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find(c.summaryEnd), std::string::npos) << run.output;
+    }
 }
 
 TEST_F(PlayableLevel, LampsGetALightOfTheirOwn) {
@@ -522,6 +577,20 @@ TEST(JoinPieces, WallsJoinInTheVoid) {
 }
 
 // --- Rules ---
+
+TEST(PlayableRules, LargestFittingScale) {
+    struct Case {
+        double reach, scale;
+        const char* factor;
+    };
+    const Case cases[] = {
+        {4370, 1, "0.93"},          {4096, 1, "1"}, {8192, 1, "0.5"},
+        {5000, 0.5, "0.4"},         {1024, 1, "4"}, {4096 / 0.2901, 1, "0.29"},
+        {4096 / 0.5699, 1, "0.56"}, {1e9, 1, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(largestFittingScale(c.reach, c.scale), c.factor) << c.reach << " " << c.scale;
+}
 
 TEST(PlayableRules, DoomSkyByLevel) {
     const std::pair<const char*, const char*> kCases[] = {

@@ -40,6 +40,9 @@ struct Face {
     Vec3 normal;  // (p0 - p1) x (p2 - p1), unit
     // s = vecs[0] . p + shift[0], t = vecs[1] . p + shift[1]
     Vec3 vecs[2];
+    // A vertical face: the ends of its edge on the brush's outline (a face's
+    // points need not be corners of the brush).
+    Vec3 edge[2];
 };
 
 // The tools' texture projection of a face.
@@ -101,7 +104,60 @@ double texelT(const Face& f, const Vec3& p) {
 struct Brush {
     std::vector<Face> faces;
     double bottom = 0, top = 0;  // heights of its horizontal faces
+    std::vector<Vec3> outline;   // the corners of its vertical faces, z = 0
 };
+
+// The brush's outline from its vertical faces: a large square cut by each
+// face's plane; then each vertical face's edge on it.
+void traceOutline(Brush& brush) {
+    constexpr double kFar = 1e6;
+    std::vector<Vec3> outline = {
+        {-kFar, -kFar, 0}, {kFar, -kFar, 0}, {kFar, kFar, 0}, {-kFar, kFar, 0}};
+    auto distance = [](const Face& f, const Vec3& p) {
+        return f.normal.x * (p.x - f.p[1].x) + f.normal.y * (p.y - f.p[1].y);
+    };
+    for (const Face& f : brush.faces) {
+        if (std::fabs(f.normal.z) > 1e-9)
+            continue;
+        std::vector<Vec3> kept;
+        for (size_t i = 0; i < outline.size(); ++i) {
+            const Vec3& a = outline[i];
+            const Vec3& b = outline[(i + 1) % outline.size()];
+            const double da = distance(f, a), db = distance(f, b);
+            if (da <= 0)
+                kept.push_back(a);
+            if ((da < 0 && db > 0) || (da > 0 && db < 0)) {
+                const double t = da / (da - db);
+                kept.push_back({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), 0});
+            }
+        }
+        outline = std::move(kept);
+    }
+    brush.outline = outline;
+    for (Face& f : brush.faces) {
+        f.edge[0] = f.p[1];
+        f.edge[1] = f.p[0];
+        if (std::fabs(f.normal.z) > 1e-9)
+            continue;
+        const Vec3 along{-f.normal.y, f.normal.x, 0};
+        bool found = false;
+        double least = 0, most = 0;
+        for (const Vec3& v : outline) {
+            if (std::fabs(distance(f, v)) > 1e-6)
+                continue;
+            const double t = dot(v, along);
+            if (!found || t < least) {
+                least = t;
+                f.edge[0] = {v.x, v.y, f.p[1].z};
+            }
+            if (!found || t > most) {
+                most = t;
+                f.edge[1] = {v.x, v.y, f.p[0].z};
+            }
+            found = true;
+        }
+    }
+}
 
 // One face line read; false when it is none.
 bool parseFace(const std::string& line, Face& f) {
@@ -179,6 +235,7 @@ std::vector<Brush> readBrushes(const std::string& text, const MapMove& moved = {
             b.top = any ? std::max(b.top, z) : z;
             any = true;
         }
+        traceOutline(b);
     }
     return brushes;
 }
@@ -302,8 +359,8 @@ DoomAlignment measureDoomAlignment(const std::string& wadPath, const std::string
                 ++figures.facesWrittenDash;
             if (std::fabs(face.normal.z) > 1e-9)
                 continue;
-            // The vertical face's edge: its first two points.
-            const Vec3 e0 = face.p[1], e1 = face.p[0];
+            // The vertical face's edge on the brush's outline.
+            const Vec3 e0 = face.edge[0], e1 = face.edge[1];
             for (size_t l = 0; l < doom.lineDefs.size(); ++l) {
                 if (partsOfLine[l].empty())
                     continue;
@@ -392,13 +449,18 @@ DoomAlignment measureDoomAlignment(const std::string& wadPath, const std::string
 }
 
 MapMove mapMoveBetween(const std::string& mapText, const std::string& movedText) {
+    // The least corner of all brushes: x and y of the outlines, z of the
+    // horizontal faces.
     auto smallest = [](const std::string& text) {
         Vec3 least{1e300, 1e300, 1e300};
         for (const Brush& brush : readBrushes(text)) {
+            for (const Vec3& v : brush.outline)
+                least = {std::min(least.x, v.x), std::min(least.y, v.y), least.z};
             for (const Face& f : brush.faces) {
+                if (std::fabs(f.normal.z) < 0.999)
+                    continue;
                 for (const Vec3& p : f.p)
-                    least = {std::min(least.x, p.x), std::min(least.y, p.y),
-                             std::min(least.z, p.z)};
+                    least.z = std::min(least.z, p.z);
             }
         }
         return least;

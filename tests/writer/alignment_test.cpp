@@ -91,9 +91,15 @@ TEST(Alignment, PlayableFreedoomWallsLookAsInTheLevel) {
             GTEST_SKIP() << level.wad << " is not installed";
         const std::string unmoved = convertLevel(level, {"-AlignTextures"});
         const std::string playable = convertLevel(level, {"-Playable"});
-        const MapMove moved = mapMoveBetween(unmoved, playable);
-        for (double d : {moved.x, moved.y, moved.z})
-            EXPECT_EQ(std::fmod(d, 64), 0) << level.map << ": moved by " << d;
+        // Whole flats; the outermost corners may differ by up to three units,
+        // as a playable Quake II level moves the sides that have no whole
+        // points out to ones that have.
+        MapMove moved = mapMoveBetween(unmoved, playable);
+        for (double* d : {&moved.x, &moved.y, &moved.z}) {
+            const double flats = std::nearbyint(*d / 64) * 64;
+            EXPECT_LT(std::fabs(*d - flats), 3) << level.map << ": moved by " << *d;
+            *d = flats;
+        }
         expectAligned(measureDoomAlignment(level.wad, level.map, playable, nullptr, moved),
                       level.map);
     }

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -226,6 +228,173 @@ TEST_F(MapFormatTest, PlayableKeysFlagsAndEntities) {
 )"));
     EXPECT_EQ(map.play.brushesWritten, 1);
     EXPECT_EQ(map.play.sidesWritten, 6);
+}
+
+// A playable level writes each shift within one image, so that faces whose
+// texture lies the same way share one of the tools' texinfos, and counts
+// them: the original Quake II compiler holds 8,192 and then crashes.
+TEST_F(MapFormatTest, PlayableShiftsStayWithinOneImageAndTexinfosAreCounted) {
+    runState().settings.runFlags = FLAG_REPLACE | FLAG_PLAYABLE;
+    MapData map = sampleMap();
+    map.areas.resize(1);
+    const int32_t floorTile = map.areas[0].top.surface.texture;
+    // The same floor moved by one and by two images, and once by a texel.
+    for (double shift : {8.0 + 16, 8.0 - 32, 9.0}) {
+        Area copy = map.areas[0];
+        copy.top.surface = textured(map, floorTile, shift, -4.5, 0.5, 90);
+        map.areas.push_back(copy);
+    }
+    map.numAreas = static_cast<int32_t>(map.areas.size());
+    map.play.imageSizes[floorTile] = {16, 64};
+    const std::string text = write(map, "tex", false);
+    std::vector<std::string> tops;
+    for (const std::string& line : lines(text)) {
+        if (line.find("tex/1") != std::string::npos)
+            tops.push_back(line.substr(line.find("tex/1")));
+    }
+    const std::vector<std::string> expected = {
+        "tex/1 8 59.5 90 0.5 0.5 0 0 0\r", "tex/1 8 59.5 90 0.5 0.5 0 0 0\r",
+        "tex/1 8 59.5 90 0.5 0.5 0 0 0\r", "tex/1 9 59.5 90 0.5 0.5 0 0 0\r"};
+    EXPECT_EQ(tops, expected);
+    // Per brush: the floor, the hidden bottom, the textured side facing x and
+    // the hidden sides facing x and y; the floor moved by a texel adds one.
+    EXPECT_EQ(map.play.texinfosWritten, 6);
+}
+
+// A level written at another scale keeps its look: every face keeps its
+// shift and rotation, and its texture scale follows the level's, whether
+// the face carries its own fields or is aligned by a mapping.
+TEST_F(MapFormatTest, ScaledLevelKeepsItsLook) {
+    struct Fields {
+        std::string name;
+        double values[5];
+    };
+    auto faceFields = [](const std::string& text) {
+        std::vector<Fields> out;
+        for (const std::string& line : lines(text)) {
+            const size_t end = line.rfind(") ");
+            if (line.empty() || line[0] != '(' || end == std::string::npos)
+                continue;
+            std::istringstream in(line.substr(end + 2));
+            Fields f;
+            in >> f.name;
+            for (double& v : f.values)
+                in >> v;
+            out.push_back(f);
+        }
+        return out;
+    };
+    for (bool align : {false, true}) {
+        std::vector<Fields> written[2];
+        std::string texts[2];
+        for (int k = 0; k < 2; ++k) {
+            runState().settings.runFlags = FLAG_REPLACE | (align ? FLAG_ALIGN_TEXTURES : 0);
+            runState().settings.scale = k == 0 ? 1.0 : 0.5;
+            MapData map = sampleMap();
+            TextureMapping mapping;
+            mapping.u[0] = 0.25;
+            mapping.u[1] = 0.125;
+            mapping.u[3] = 3;
+            mapping.v[1] = 0.5;
+            mapping.v[3] = -7;
+            map.textureMappings.push_back(mapping);
+            map.areas[0].top.surface.mapping = 0;
+            texts[k] = write(map, "tex", false);
+            written[k] = faceFields(texts[k]);
+        }
+        ASSERT_EQ(written[0].size(), written[1].size()) << align;
+        for (size_t i = 0; i < written[0].size(); ++i) {
+            const Fields& one = written[0][i];
+            const Fields& half = written[1][i];
+            EXPECT_EQ(one.name, half.name);
+            EXPECT_EQ(half.values[0], one.values[0]) << align << " face " << i;
+            EXPECT_EQ(half.values[1], one.values[1]) << align << " face " << i;
+            EXPECT_EQ(half.values[2], one.values[2]) << align << " face " << i;
+            EXPECT_DOUBLE_EQ(half.values[3], one.values[3] / 2) << align << " face " << i;
+            EXPECT_DOUBLE_EQ(half.values[4], one.values[4] / 2) << align << " face " << i;
+        }
+        // The floor, 64 wide at 32 below the origin, is half as wide and deep.
+        EXPECT_NE(texts[0].find("( 0 -0 -32 ) ( 64 -0 -32 ) ( 0 -64 -32 ) tex/1 "),
+                  std::string::npos)
+            << texts[0];
+        EXPECT_NE(texts[1].find("( 0 -0 -16 ) ( 32 -0 -16 ) ( 0 -32 -16 ) tex/1 "),
+                  std::string::npos)
+            << texts[1];
+    }
+}
+
+// The original Quake II compiler reads face points as whole numbers. A
+// playable Quake II level writes whole points only: the same plane where the
+// side lies on a line through whole points, else the side moved out a
+// little, never in, so that the brush still covers all of itself.
+TEST_F(MapFormatTest, PlayableQuakeTwoSidesHaveWholePoints) {
+    // Written units: corners cut on whole lines, (0, 0) to (10.5, 0) on
+    // y = 0, then to (3.25, 7.25) on x + y = 10.5 and on to (0, 3.5) along a
+    // step of (-13, -15), both through no whole point; then two sides at
+    // angles of no whole step.
+    const double c = std::sqrt(2.0);
+    const std::vector<Point2> written = {{0, 0}, {10.5, 0}, {3.25, 7.25}, {0, 3.5}, {-c, 1}};
+    struct Case {
+        uint32_t flags;
+        bool quake1;
+        double scale;
+        bool whole;
+    };
+    // At 0.7 the top (at -32) and the bottom (at -40) lie at -22.4 and -28.
+    const Case cases[] = {{FLAG_PLAYABLE, false, 1, true},
+                          {FLAG_PLAYABLE, false, 0.7, true},
+                          {FLAG_PLAYABLE, true, 1, false},
+                          {FLAG_ALIGN_TEXTURES, false, 1, false}};
+    for (const Case& k : cases) {
+        runState().settings.runFlags = FLAG_REPLACE | k.flags;
+        runState().settings.scale = k.scale;
+        MapData map;
+        std::vector<ShapeVertex> corners;
+        for (const Point2& p : written)  // map units: y down, 16 to a unit
+            corners.push_back(vertex(p.x * 16, -p.y * 16));
+        std::reverse(corners.begin(), corners.end());  // clockwise on screen
+        setAreas(map, {floorArea(0, {shapeOf(corners)})});
+        const std::string text = write(map, "tex", k.quake1);
+        const MapCheck check = checkMapText(text);
+        ASSERT_EQ(check.brushes.size(), 1u) << text;
+        bool allWhole = true;
+        for (const std::string& line : lines(text)) {
+            if (line.empty() || line[0] != '(')
+                continue;
+            std::istringstream in(line);
+            std::string word;
+            double point[3][3];
+            for (auto& p : point)
+                in >> word >> p[0] >> p[1] >> p[2] >> word;
+            for (const auto& p : point) {
+                for (double v : p)
+                    allWhole = allWhole && v == std::nearbyint(v);
+            }
+            if (point[0][2] != 1) {
+                // The top and bottom: level, and out of the brush.
+                EXPECT_EQ(point[0][2], point[1][2]) << line;
+                EXPECT_TRUE(point[0][2] >= -32 * k.scale || point[0][2] <= -40 * k.scale) << line;
+                continue;
+            }
+            // A side: (p0 - p1) x (p2 - p1) faces out; every corner lies
+            // behind it, none more than two units.
+            const double nx = point[1][1] - point[0][1], ny = point[0][0] - point[1][0];
+            const double length = std::hypot(nx, ny);
+            double nearest = 1e9;
+            for (const Point2& q : written) {
+                const double d =
+                    (nx * (q.x * k.scale - point[0][0]) + ny * (q.y * k.scale - point[0][1])) /
+                    length;
+                EXPECT_LE(d, 1e-9) << line;
+                nearest = std::min(nearest, -d);
+            }
+            EXPECT_LE(nearest, 2) << line;
+            if (k.whole && std::fabs(ny) < 1e-9) {
+                EXPECT_EQ(nearest, 0) << "y = 0 keeps its plane: " << line;
+            }
+        }
+        EXPECT_EQ(allWhole, k.whole) << text;
+    }
 }
 
 TEST_F(MapFormatTest, QuakeOneWholeFileWithEmptyTexturePath) {
