@@ -676,6 +676,10 @@ double overlapArea(const Shape& p, const Shape& q, std::vector<Point2>& poly,
 // side, and with corners this small that side is decided exactly, so the
 // clipped part is a run of points along that line, whose area is a small
 // fraction of a square unit however many corners the two pieces have.
+// How many pairs of pieces per piece are compared one by one before the
+// pieces are first proved apart in a sweep.
+constexpr size_t kDirectPairsPerPiece = 4;
+
 class ApartSweep {
   public:
     bool prove(const Area& area) {
@@ -965,9 +969,6 @@ void mergeAreaShapes(Area& area) {
 }
 
 bool piecesOverlap(const Area& area) {
-    ApartSweep sweep;
-    if (sweep.prove(area))
-        return false;
     const size_t count = area.shapes.size();
     std::vector<Bounds> bounds;
     bounds.reserve(count);
@@ -984,9 +985,6 @@ bool piecesOverlap(const Area& area) {
         return overlapArea(area.shapes[std::min(i, j)], area.shapes[std::max(i, j)], poly, out) >
                kOverlapArea;
     };
-    // The pair the sweep found out of order is the likeliest to overlap.
-    if (sweep.suspects() && overlap(sweep.suspects()->first, sweep.suspects()->second))
-        return true;
     // Only pairs whose boxes overlap can overlap, so the boxes are swept from
     // left to right. A box with an undefined side is compared with every other
     // shape, as no order holds it.
@@ -998,14 +996,34 @@ bool piecesOverlap(const Area& area) {
                              !std::isnan(b.maxY);
         (defined ? order : undefined).push_back(i);
     }
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return bounds[a].minX < bounds[b].minX; });
+    // Where the boxes meet in many pairs (a fan, whose boxes all meet), the
+    // pieces are first proved apart in one sweep; a few pairs are cheaper
+    // to compare one by one.
+    const size_t budget = kDirectPairsPerPiece * count;
+    size_t pairs = undefined.size() * count;
+    for (size_t k = 0; k < order.size() && pairs <= budget; ++k) {
+        const double right = bounds[order[k]].maxX;
+        for (size_t l = k + 1; l < order.size() && bounds[order[l]].minX < right && pairs <= budget;
+             ++l) {
+            ++pairs;
+        }
+    }
+    if (pairs > budget) {
+        ApartSweep sweep;
+        if (sweep.prove(area))
+            return false;
+        // The pair the sweep found out of order is the likeliest to overlap.
+        if (sweep.suspects() && overlap(sweep.suspects()->first, sweep.suspects()->second))
+            return true;
+    }
     for (size_t i : undefined) {
         for (size_t j = 0; j < count; ++j) {
             if (j != i && overlap(i, j))
                 return true;
         }
     }
-    std::sort(order.begin(), order.end(),
-              [&](size_t a, size_t b) { return bounds[a].minX < bounds[b].minX; });
     for (size_t k = 0; k < order.size(); ++k) {
         const double right = bounds[order[k]].maxX;
         for (size_t l = k + 1; l < order.size() && bounds[order[l]].minX < right; ++l) {
