@@ -255,9 +255,10 @@ bool collectOutline(const MapData& map, int32_t sector, Outline& out) {
 }
 
 // The surface of a piece edge on the upright line x from height y0 to y1: the
-// wall under it running the same way, else any wall under it, else hidden.
+// wall under it running the same way, else any wall under it, else hidden
+// (with tagsAlike given, the tags: see slabEdge).
 SurfaceTexture uprightSurface(const MapData& map, const Outline& outline, double x, double y0,
-                              double y1, int32_t kind) {
+                              double y1, int32_t kind, bool* tagsAlike) {
     const double lo = std::min(y0, y1), hi = std::max(y0, y1);
     const bool downward = y1 > y0;
     int32_t any = -1;
@@ -269,11 +270,11 @@ SurfaceTexture uprightSurface(const MapData& map, const Outline& outline, double
         if (u.y0 > lo || u.y1 < hi)
             continue;
         if (u.downward == downward)
-            return wallEdgeSurface(map, u.wall, kind);
+            return slabEdge(map, u.wall, kind, tagsAlike);
         if (any < 0)
             any = u.wall;
     }
-    return any >= 0 ? wallEdgeSurface(map, any, kind) : hiddenSurface();
+    return slabEdge(map, any, kind, tagsAlike);
 }
 
 // The surface of a piece edge along the wall at position m of slab k's
@@ -282,7 +283,7 @@ SurfaceTexture uprightSurface(const MapData& map, const Outline& outline, double
 // another sit next to each other in the sorted order.
 SurfaceTexture slopedSurface(const MapData& map, const Outline& outline,
                              const std::vector<size_t>& sorted, size_t m, size_t k, bool rightward,
-                             int32_t kind) {
+                             int32_t kind, bool* tagsAlike) {
     const SlabSegment& seg = outline.segments[sorted[m]];
     auto coincident = [&](size_t other) {
         const SlabSegment& o = outline.segments[sorted[other]];
@@ -296,9 +297,9 @@ SurfaceTexture slopedSurface(const MapData& map, const Outline& outline,
     for (size_t i = from; i < to; ++i) {
         const SlabSegment& o = outline.segments[sorted[i]];
         if (o.rightward == rightward)
-            return wallEdgeSurface(map, o.wall, kind);
+            return slabEdge(map, o.wall, kind, tagsAlike);
     }
-    return wallEdgeSurface(map, seg.wall, kind);
+    return slabEdge(map, seg.wall, kind, tagsAlike);
 }
 
 ShapeVertex vertexAt(double x, double y, const SurfaceTexture& edge) {
@@ -378,7 +379,7 @@ void appendEvents(const Outline& outline, size_t k, double from, double to,
 // there) thus stays outside, where an even-odd count would take it back in.
 // The upright sides are cut at every wall height on the boundary, so that
 // neighbours across it share whole edges.
-void slabPieces(const MapData& map, const Outline& outline, size_t k, int32_t kind,
+void slabPieces(const MapData& map, const Outline& outline, size_t k, int32_t kind, bool* tagsAlike,
                 std::vector<size_t> active, std::vector<Piece>& pieces) {
     std::sort(active.begin(), active.end(), [&](size_t a, size_t b) {
         const SlabSegment& p = outline.segments[a];
@@ -402,22 +403,25 @@ void slabPieces(const MapData& map, const Outline& outline, size_t k, int32_t ki
         if (tl >= bl && tr >= br)
             continue;  // no room between them
         Piece piece;
-        piece.push_back(vertexAt(xl, tl, slopedSurface(map, outline, active, m, k, true, kind)));
+        piece.push_back(
+            vertexAt(xl, tl, slopedSurface(map, outline, active, m, k, true, kind, tagsAlike)));
         std::vector<double> right{tr};
         appendEvents(outline, k + 1, tr, br, right);
         right.push_back(br);
         for (size_t i = 0; i + 1 < right.size(); ++i) {
             piece.push_back(vertexAt(
-                xr, right[i], uprightSurface(map, outline, xr, right[i], right[i + 1], kind)));
+                xr, right[i],
+                uprightSurface(map, outline, xr, right[i], right[i + 1], kind, tagsAlike)));
         }
-        piece.push_back(
-            vertexAt(xr, br, slopedSurface(map, outline, active, m + 1, k, false, kind)));
+        piece.push_back(vertexAt(
+            xr, br, slopedSurface(map, outline, active, m + 1, k, false, kind, tagsAlike)));
         std::vector<double> left{bl};
         appendEvents(outline, k, bl, tl, left);
         left.push_back(tl);
         for (size_t i = 0; i + 1 < left.size(); ++i) {
-            piece.push_back(vertexAt(xl, left[i],
-                                     uprightSurface(map, outline, xl, left[i], left[i + 1], kind)));
+            piece.push_back(
+                vertexAt(xl, left[i],
+                         uprightSurface(map, outline, xl, left[i], left[i + 1], kind, tagsAlike)));
         }
         simplify(piece);
         if (piece.size() >= 3 && signedArea(piece) > 0)
@@ -672,6 +676,10 @@ double overlapArea(const Shape& p, const Shape& q, std::vector<Point2>& poly,
 // side, and with corners this small that side is decided exactly, so the
 // clipped part is a run of points along that line, whose area is a small
 // fraction of a square unit however many corners the two pieces have.
+// How many pairs of pieces per piece are compared one by one before the
+// pieces are first proved apart in a sweep.
+constexpr size_t kDirectPairsPerPiece = 4;
+
 class ApartSweep {
   public:
     bool prove(const Area& area) {
@@ -961,9 +969,6 @@ void mergeAreaShapes(Area& area) {
 }
 
 bool piecesOverlap(const Area& area) {
-    ApartSweep sweep;
-    if (sweep.prove(area))
-        return false;
     const size_t count = area.shapes.size();
     std::vector<Bounds> bounds;
     bounds.reserve(count);
@@ -980,9 +985,6 @@ bool piecesOverlap(const Area& area) {
         return overlapArea(area.shapes[std::min(i, j)], area.shapes[std::max(i, j)], poly, out) >
                kOverlapArea;
     };
-    // The pair the sweep found out of order is the likeliest to overlap.
-    if (sweep.suspects() && overlap(sweep.suspects()->first, sweep.suspects()->second))
-        return true;
     // Only pairs whose boxes overlap can overlap, so the boxes are swept from
     // left to right. A box with an undefined side is compared with every other
     // shape, as no order holds it.
@@ -994,14 +996,34 @@ bool piecesOverlap(const Area& area) {
                              !std::isnan(b.maxY);
         (defined ? order : undefined).push_back(i);
     }
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return bounds[a].minX < bounds[b].minX; });
+    // Where the boxes meet in many pairs (a fan, whose boxes all meet), the
+    // pieces are first proved apart in one sweep; a few pairs are cheaper
+    // to compare one by one.
+    const size_t budget = kDirectPairsPerPiece * count;
+    size_t pairs = undefined.size() * count;
+    for (size_t k = 0; k < order.size() && pairs <= budget; ++k) {
+        const double right = bounds[order[k]].maxX;
+        for (size_t l = k + 1; l < order.size() && bounds[order[l]].minX < right && pairs <= budget;
+             ++l) {
+            ++pairs;
+        }
+    }
+    if (pairs > budget) {
+        ApartSweep sweep;
+        if (sweep.prove(area))
+            return false;
+        // The pair the sweep found out of order is the likeliest to overlap.
+        if (sweep.suspects() && overlap(sweep.suspects()->first, sweep.suspects()->second))
+            return true;
+    }
     for (size_t i : undefined) {
         for (size_t j = 0; j < count; ++j) {
             if (j != i && overlap(i, j))
                 return true;
         }
     }
-    std::sort(order.begin(), order.end(),
-              [&](size_t a, size_t b) { return bounds[a].minX < bounds[b].minX; });
     for (size_t k = 0; k < order.size(); ++k) {
         const double right = bounds[order[k]].maxX;
         for (size_t l = k + 1; l < order.size() && bounds[order[l]].minX < right; ++l) {
@@ -1037,7 +1059,8 @@ bool shapesHaveNeedles(std::span<const Shape> shapes) {
     return false;
 }
 
-std::vector<Shape> decomposeSector(const MapData& map, int32_t sector, int32_t kind, bool* gaveUp) {
+std::vector<Shape> decomposeSector(const MapData& map, int32_t sector, int32_t kind, bool* gaveUp,
+                                   bool* tagsAlike) {
     std::vector<Shape> shapes;
     if (gaveUp)
         *gaveUp = false;
@@ -1065,7 +1088,7 @@ std::vector<Shape> decomposeSector(const MapData& map, int32_t sector, int32_t k
         std::erase_if(active, [&](size_t s) { return outline.segments[s].last <= k; });
         while (next < byStart.size() && outline.segments[byStart[next]].first == k)
             active.push_back(byStart[next++]);
-        slabPieces(map, outline, k, kind, active, pieces);
+        slabPieces(map, outline, k, kind, tagsAlike, active, pieces);
     }
     mergePieces(pieces);
     for (Piece& piece : pieces) {
@@ -1078,9 +1101,9 @@ std::vector<Shape> decomposeSector(const MapData& map, int32_t sector, int32_t k
     return shapes;
 }
 
-int32_t rebuildArea(const MapData& map, int32_t sector, Area& area, int32_t kind) {
+int32_t rebuildArea(const MapData& map, int32_t sector, Area& area, int32_t kind, bool* tagsAlike) {
     bool gaveUp = false;
-    std::vector<Shape> shapes = decomposeSector(map, sector, kind, &gaveUp);
+    std::vector<Shape> shapes = decomposeSector(map, sector, kind, &gaveUp, tagsAlike);
     const char* slab = kind == AREA_FLOOR ? "floor" : "ceiling";
     if (gaveUp) {
         printMessage(1, "rebuildArea:: Sector[%i], %s too complex to rebuild (%i walls)", sector,

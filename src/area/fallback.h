@@ -17,14 +17,15 @@
 // neighbours merged while their union stays convex. An edge on a wall carries
 // the surface sector2Area would give it, an edge inside the region the hidden
 // surface. A sector that would cost far more than its walls warrant gives no
-// shapes and sets gaveUp.
+// shapes and sets gaveUp. With tagsAlike given the edges are wall tags (slabEdge).
 std::vector<Shape> decomposeSector(const MapData& map, int32_t sector, int32_t kind,
-                                   bool* gaveUp = nullptr);
+                                   bool* gaveUp = nullptr, bool* tagsAlike = nullptr);
 
 // Replaces the area's shapes by decomposeSector's and sets its faces, with a
 // level-1 line; returns the number of shapes. When the rebuild gives no
 // shapes the area is left as it was and the result is 0.
-int32_t rebuildArea(const MapData& map, int32_t sector, Area& area, int32_t kind);
+int32_t rebuildArea(const MapData& map, int32_t sector, Area& area, int32_t kind,
+                    bool* tagsAlike = nullptr);
 
 // True when two pieces of the area cover one place. An outline that runs
 // round part of the sector twice, or a hole of the sector inside another of

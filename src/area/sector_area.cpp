@@ -506,10 +506,6 @@ void emptyShape(Shape& shape) {
     shape.numVertices = 0;
 }
 
-bool mapHasWall(const MapData& map, int64_t wall) {
-    return wall >= 0 && wall < map.numWalls && wall < static_cast<int64_t>(map.walls.size());
-}
-
 SurfaceTexture wallEdgeSurface(const MapData& map, int32_t wall, int32_t kind) {
     if (!mapHasWall(map, wall))
         return hiddenSurface();
@@ -521,8 +517,8 @@ SurfaceTexture wallEdgeSurface(const MapData& map, int32_t wall, int32_t kind) {
     return kind == AREA_FLOOR ? other.lower : other.upper;
 }
 
-int32_t sector2Area(const MapData& map, int32_t sector, Area& area, int32_t kind,
-                    bool* mergeFailed) {
+int32_t sector2Area(const MapData& map, int32_t sector, Area& area, int32_t kind, bool* mergeFailed,
+                    bool* tagsAlike) {
     if (mergeFailed)
         *mergeFailed = false;
     if (sector < 0 || sector >= map.numSectors ||
@@ -535,13 +531,14 @@ int32_t sector2Area(const MapData& map, int32_t sector, Area& area, int32_t kind
     loopIsolate(map, set, sector);
     std::vector<Shape> loops(static_cast<size_t>(set.numLoops));
     for (int32_t l = 0; l < set.numLoops; ++l) {
+        loops[l].vertices.reserve(set.loops[l].walls.size());
         for (uint32_t wall : set.loops[l].walls) {
             if (!mapHasWall(map, wall))
                 continue;
             ShapeVertex v;
             v.x = map.walls[wall].x;
             v.y = map.walls[wall].y;
-            v.edge = wallEdgeSurface(map, static_cast<int32_t>(wall), kind);
+            v.edge = slabEdge(map, static_cast<int32_t>(wall), kind, tagsAlike);
             loops[l].vertices.push_back(v);
         }
         setVertexCount(loops[l]);

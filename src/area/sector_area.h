@@ -33,20 +33,54 @@ inline Point2 pointOf(const ShapeVertex& v) {
 // Frees the shape's vertices: an empty shape, which every later step skips.
 void emptyShape(Shape& shape);
 // True when the index names one of the map's walls.
-bool mapHasWall(const MapData& map, int64_t wall);
+inline bool mapHasWall(const MapData& map, int64_t wall) {
+    return wall >= 0 && wall < map.numWalls && wall < static_cast<int64_t>(map.walls.size());
+}
 
 // The side of a floor (kind 0) or ceiling (kind 1) slab that stands on a wall:
 // hidden behind a solid wall, else the neighbour's lower (floor) or upper
 // (ceiling) step as seen from this sector.
 SurfaceTexture wallEdgeSurface(const MapData& map, int32_t wall, int32_t kind);
 
+// An edge that names the wall it stands on in place of a surface: hidden
+// (texture -1) when the wall's surface on the slab is, with the wall's index
+// in mapping. Joining the holes, cleaning, cutting and merging copy edges
+// whole and ask of an edge only whether it is hidden (with aligned textures
+// also what it shows), so a slab decomposed with tags is, once each edge
+// takes its wall's surface, the slab decomposed with surfaces.
+inline SurfaceTexture wallTag(int32_t wall, bool hidden) {
+    SurfaceTexture t;
+    t.texture = hidden ? -1 : 0;
+    t.mapping = wall;
+    return t;
+}
+inline int32_t taggedWall(const SurfaceTexture& tag) {
+    return tag.mapping;
+}
+// The edge a decomposition gives the side on the wall (-1 for none, a side
+// inside the region): the wall's surface on the slab, or, with tagsAlike
+// given, its tag, clearing tagsAlike when the wall is hidden on one slab
+// only (the tag then does not stand for the other slab).
+inline SurfaceTexture slabEdge(const MapData& map, int32_t wall, int32_t kind, bool* tagsAlike) {
+    const SurfaceTexture surface = wallEdgeSurface(map, wall, kind);
+    if (!tagsAlike)
+        return surface;
+    const bool hidden = surface.texture == -1;
+    const int32_t other = kind == AREA_FLOOR ? AREA_CEILING : AREA_FLOOR;
+    if ((wallEdgeSurface(map, wall, other).texture == -1) != hidden)
+        *tagsAlike = false;
+    return wallTag(wall, hidden);
+}
+
 // Fills the area with the sector's floor (kind 0) or ceiling (kind 1) and
 // returns 0; returns 1 when the sector cannot be made into an area, leaving the
 // area as it was. A sector index out of range does nothing and returns 0.
 // mergeFailed, when given, tells whether the failure was a hole that could not
 // be joined to the outline (the case the robust rebuild takes over).
+// With tagsAlike given the edges are wall tags (slabEdge); the faces stay
+// the slab's.
 int32_t sector2Area(const MapData& map, int32_t sector, Area& area, int32_t kind,
-                    bool* mergeFailed = nullptr);
+                    bool* mergeFailed = nullptr, bool* tagsAlike = nullptr);
 
 // Loop 0 of a loop list is the outline (clockwise); the others are holes.
 // The outline edge that a ray from vertex q of loop p meets first, or -1.

@@ -179,6 +179,7 @@ WallOutline wallOutline(const Point2& a, const Point2& b, const Point2& c, const
     // The prism's outline, clockwise on screen like the sector's, must be
     // convex with no corner on another.
     std::vector<ShapeVertex> ring;
+    ring.reserve(6);  // at most two tips beside the four corners
     auto corner = [&](const Point2& p) {
         ShapeVertex v;
         v.x = p.x;
@@ -316,6 +317,7 @@ bool wallBrushes(const MapData& map, const std::vector<int32_t>& predecessors, i
 
         // The side from C to B is the one seen from the sector.
         Shape shape;
+        shape.vertices.reserve(3 + (outline.kind == 2) + outline.tip1 + outline.tip2);
         shape.vertices.push_back(vertexAt(outline.o1, hidden));
         if (outline.kind == 2)
             shape.vertices.push_back(vertexAt(outline.o2, hidden));

@@ -248,11 +248,10 @@ std::string formatMessageArgs(std::string_view text, std::initializer_list<MsgAr
 }
 
 void printMessageArgs(int32_t level, std::string_view text, std::initializer_list<MsgArg> args) {
-    if (level < 0)
-        return;  // nothing to show; formatMessage is the formatting form
-    RunState& state = runState();
-    if (level > state.settings.verbosity)
+    if (!messageShown(level))
         return;
+    RunState& state = runState();
+    ++state.messagesShown;
     bool logging = (state.settings.runFlags & FLAG_DEBUG_LOG) != 0;
     std::string indent(static_cast<size_t>(state.indent > 0 ? state.indent : 0), ' ');
 

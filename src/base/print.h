@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/run_state.h"
+
 // Up to four reals, for the multi-value specifiers (%v %V %w %W %b).
 struct Reals {
     double v[4] = {0, 0, 0, 0};
@@ -62,9 +64,18 @@ void appendSpecifier(std::string& out, char letter, const MsgArg& arg);
 std::string formatReal(double value);
 void appendReal(std::string& out, double value);
 
+// Whether a message of this level is shown in this run. Below 0 nothing is
+// shown: formatMessage is the formatting form.
+inline bool messageShown(int32_t level) {
+    return level >= 0 && level <= runState().settings.verbosity;
+}
+
 template <typename... Args>
 void printMessage(int32_t level, std::string_view text, const Args&... args) {
-    printMessageArgs(level, text, {MsgArg(args)...});
+    // Most messages are for the debug levels: their arguments are not even
+    // gathered unless they are shown.
+    if (messageShown(level))
+        printMessageArgs(level, text, {MsgArg(args)...});
 }
 
 template <typename... Args>

@@ -32,8 +32,15 @@ struct RunState {
     std::string logPath = "debug.log";
     int32_t warningCount = 0;  // problems counted by the conversion
     int32_t errorCount = 0;
+    // Messages shown so far (block openings and closings too): a step that
+    // is repeated by reusing its result must have shown none.
+    int64_t messagesShown = 0;
     RunOutput output;
 };
 
-RunState& runState();
+// The one run state; inline, as every message asks it for the verbosity.
+inline RunState& runState() {
+    static RunState state;
+    return state;
+}
 void resetRunState();

@@ -20,7 +20,28 @@ int32_t keepMapping(MapData& map, const BridgeTexture& texture) {
     return texture.hasMapping ? keepTextureMapping(map, texture.mapping) : -1;
 }
 
-void appendBridgeWalls(MapData& map, const BridgeList& list, const BridgeTextureOrder& order) {
+// The last name a part of the walls took from the pool: neighbouring walls
+// mostly show the same, and the pool gives a name it holds the same offset
+// every time.
+struct PooledName {
+    std::string name;
+    int32_t offset = -1;
+};
+
+SurfaceTexture pooledSurface(MapData& map, const BridgeTexture& texture, PooledName& last) {
+    SurfaceTexture surface;
+    surface.placement = keepBridgePlacement(map, texture);
+    if (last.offset < 0 || last.name != texture.name) {
+        last.name = texture.name;
+        last.offset = poolAdd(map.textureNames, texture.name);
+    }
+    surface.texture = last.offset;
+    surface.mapping = keepMapping(map, texture);
+    return surface;
+}
+
+void appendBridgeWalls(MapData& map, const BridgeList& list, const BridgeTextureOrder& order,
+                       PooledName (&last)[3]) {
     const int32_t wallPtr = map.numWalls;
     for (const BridgeWall& segment : list) {
         const BridgeWall& source = list[static_cast<size_t>(segment.next)];
@@ -30,9 +51,9 @@ void appendBridgeWalls(MapData& map, const BridgeList& list, const BridgeTexture
         wall.pt2 = wallPtr + segment.next;
         wall.nextWall = -1;
         wall.nextSector = -1;
-        wall.upper = bridgeSurface(map, source.*order.upper);
-        wall.middle = bridgeSurface(map, source.*order.middle);
-        wall.lower = bridgeSurface(map, source.*order.lower);
+        wall.upper = pooledSurface(map, source.*order.upper, last[0]);
+        wall.middle = pooledSurface(map, source.*order.middle, last[1]);
+        wall.lower = pooledSurface(map, source.*order.lower, last[2]);
         map.walls.push_back(wall);
     }
     map.numWalls += static_cast<int32_t>(list.size());
@@ -81,6 +102,7 @@ void bridgeSectors(MapData& map, const BridgeSource& source) {
         }
     }
     BridgeList list;
+    PooledName last[3];  // upper, middle, lower
     for (int32_t s = 0; s < source.numSectors; ++s) {
         releaseBridgeList(list);
         source.group(s, list);
@@ -91,18 +113,15 @@ void bridgeSectors(MapData& map, const BridgeSource& source) {
         sector.wallPtr = map.numWalls;
         sector.wallNum = static_cast<int32_t>(list.size());
         map.sectors.push_back(sector);
-        appendBridgeWalls(map, list, source.order);
+        appendBridgeWalls(map, list, source.order, last);
         ++map.numSectors;
     }
     releaseBridgeList(list);
 }
 
 SurfaceTexture bridgeSurface(MapData& map, const BridgeTexture& texture) {
-    SurfaceTexture surface;
-    surface.placement = keepBridgePlacement(map, texture);
-    surface.texture = poolAdd(map.textureNames, texture.name);
-    surface.mapping = keepMapping(map, texture);
-    return surface;
+    PooledName none;
+    return pooledSurface(map, texture, none);
 }
 
 Plane bridgePlane(MapData& map, const BridgeTexture& texture, int32_t z) {

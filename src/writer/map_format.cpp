@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <unordered_set>
 #include <vector>
 
@@ -63,6 +64,15 @@ struct TexinfoHash {
     }
 };
 
+// The end of a face line for one surface: its texture word, fields, suffix
+// and line end.
+struct SurfaceTail {
+    SurfaceTexture surface;
+    std::string text;
+    bool known = false;
+};
+constexpr size_t kTailSlots = 256;
+
 // How a face line is written: the texture names, their prefix, the game,
 // and whether faces are aligned as the level shows them. A playable level
 // writes each shift within one image and counts the tools' texinfos.
@@ -77,6 +87,7 @@ struct FaceStyle {
     double scale = 1;          // the run's scale: own texture scales follow it
     mutable FieldsText lastFields;
     mutable std::unordered_set<TexinfoKey, TexinfoHash> texinfos;
+    mutable std::vector<SurfaceTail> tails;  // kTailSlots of them, once one is needed
 };
 
 // A face's texture word: the texture's export name (the name its file and
@@ -140,8 +151,8 @@ void noteTexinfo(const FaceStyle& style, const SurfaceTexture& s, const Point3 (
 
 // The texture and its mapping that end every face line, and the line's end:
 // " %v %f %v" and the suffix. points are the face's three points as written.
-void appendSurface(std::string& out, const FaceStyle& style, const SurfaceTexture& s,
-                   const Point3 (&points)[3]) {
+void appendSurfaceText(std::string& out, const FaceStyle& style, const SurfaceTexture& s,
+                       const Point3 (&points)[3]) {
     TextureFields t = faceTextureFields(style.map, points, s, style.align, style.scale);
     if (style.playable)
         noteTexinfo(style, s, points, t);
@@ -165,11 +176,48 @@ void appendSurface(std::string& out, const FaceStyle& style, const SurfaceTextur
     out += "\r\n";
 }
 
-// "( %w ) " or "( %v <tail> ) " for one point of a face line.
-void appendPoint(std::string& out, char letter, const Reals& point, std::string_view tail) {
+// What decides the end of a face line when textures are neither aligned nor
+// counted: the texture, the flags and the placement.
+bool sameTail(const SurfaceTexture& a, const SurfaceTexture& b) {
+    return a.texture == b.texture && a.flags == b.flags && a.placement == b.placement;
+}
+
+size_t tailSlot(const SurfaceTexture& s) {
+    uint64_t hash = static_cast<uint32_t>(s.texture) * 0x9e3779b97f4a7c15ull;
+    hash = (hash ^ static_cast<uint32_t>(s.flags)) * 0x100000001b3ull;
+    hash = (hash ^ static_cast<uint32_t>(s.placement)) * 0x100000001b3ull;
+    return static_cast<size_t>(hash ^ (hash >> 32)) % kTailSlots;
+}
+
+// appendSurfaceText. Unless textures are aligned or the level is playable
+// (which counts every face's texinfo), the end of a line depends on the
+// surface alone, and a level shows few surfaces, so each one's text is kept.
+void appendSurface(std::string& out, const FaceStyle& style, const SurfaceTexture& s,
+                   const Point3 (&points)[3]) {
+    if (style.align || style.playable) {
+        appendSurfaceText(out, style, s, points);
+        return;
+    }
+    if (style.tails.empty())
+        style.tails.resize(kTailSlots);
+    SurfaceTail& tail = style.tails[tailSlot(s)];
+    if (!tail.known || !sameTail(tail.surface, s)) {
+        tail.text.clear();
+        appendSurfaceText(tail.text, style, s, points);
+        tail.surface = s;
+        tail.known = true;
+    }
+    out += tail.text;
+}
+
+// "( %w ) " for one point of a face line.
+void appendPoint(std::string& out, const Point3& point) {
     out += "( ";
-    appendSpecifier(out, letter, point);
-    out += tail;
+    appendReal(out, point.x);
+    out += ' ';
+    appendReal(out, point.y);
+    out += ' ';
+    appendReal(out, point.z);
     out += " ) ";
 }
 
@@ -205,7 +253,7 @@ void appendFaceLine(std::string& out, const FaceStyle& style, const BrushFace& f
     if (style.wholePoints)
         makeLevelFaceWhole(p);
     for (const Point3& q : p)
-        appendPoint(out, 'w', Reals(q.x, q.y, q.z), "");
+        appendPoint(out, q);
     appendSurface(out, style, face.surface, p);
 }
 
@@ -255,13 +303,20 @@ void removeCorner(std::vector<Corner>& corners, size_t i) {
 // Clockwise on screen (y down in map units) and convex, with no side shorter
 // than kMinSide. Output y points up; turned back to y down, a shape that was
 // clockwise on screen is clockwise again.
-bool cornersConvex(const std::vector<Corner>& corners) {
-    std::vector<ShapeVertex> screen(corners.size());
+// screen is the caller's, so that testing every shape of a level allocates
+// once.
+bool cornersConvex(const std::vector<Corner>& corners, std::vector<ShapeVertex>& screen) {
+    screen.resize(corners.size());
     for (size_t i = 0; i < corners.size(); ++i) {
         screen[i].x = corners[i].x;
         screen[i].y = -corners[i].y;
     }
     return verticesConvexClockwise(screen, kMinSide);
+}
+
+bool cornersConvex(const std::vector<Corner>& corners) {
+    std::vector<ShapeVertex> screen;
+    return cornersConvex(corners, screen);
 }
 
 // Three corners in a row: the middle one lies on the straight side from
@@ -304,7 +359,7 @@ bool sameLook(const MapData& map, const SurfaceTexture& a, const SurfaceTexture&
 // middle of a straight side taken out (when textures are aligned, only where
 // both halves look the same). Sound when what is left is convex.
 Outline writtenOutline(const Shape& shape, std::vector<Corner>& corners, const MapData& map,
-                       bool align) {
+                       bool align, std::vector<ShapeVertex>& screen) {
     corners.clear();
     for (int32_t j = 0; j < shape.numVertices; ++j) {
         const ShapeVertex& v = shape.vertices[j];
@@ -333,7 +388,7 @@ Outline writtenOutline(const Shape& shape, std::vector<Corner>& corners, const M
     }
     if (corners.size() < 3)
         return Outline::NoVolume;
-    return cornersConvex(corners) ? Outline::Sound : Outline::NotConvex;
+    return cornersConvex(corners, screen) ? Outline::Sound : Outline::NotConvex;
 }
 
 // Cuts an outline that came out concave into convex pieces by ear clipping,
@@ -425,10 +480,19 @@ double heightOn(const FacePlane& plane, double x, double y) {
     return (plane.d - plane.nx * x - plane.ny * y) / plane.nz;
 }
 
+// The planes of an area's top and bottom faces, as written.
+struct SlabPlanes {
+    FacePlane top, bottom;
+};
+
+SlabPlanes writtenPlanes(const Area& area) {
+    return {writtenPlane(area.top), writtenPlane(area.bottom)};
+}
+
 // The brush between the top and bottom planes has room over every corner.
-bool slabHasVolume(const Area& area, const std::vector<Corner>& corners) {
-    const FacePlane top = writtenPlane(area.top);
-    const FacePlane bottom = writtenPlane(area.bottom);
+bool slabHasVolume(const SlabPlanes& planes, const std::vector<Corner>& corners) {
+    const FacePlane& top = planes.top;
+    const FacePlane& bottom = planes.bottom;
     // The brush lies behind each plane: the top must face up, the bottom down.
     if (!(top.nz > 0) || !(bottom.nz < 0))
         return false;
@@ -711,15 +775,21 @@ void writeBrush(std::string& text, const FaceStyle& style, const Area& area, int
                 const std::vector<Corner>& corners, const std::string& topLine,
                 const std::string& bottomLine, std::string& cornerText,
                 std::vector<size_t>& cornerEnds) {
-    appendMessage(text, "// sector[%i], brush[%i]\r\n", area.sector, brush);
-    writeLine(text, "{");
+    text += "// sector[";
+    appendSpecifier(text, 'i', area.sector);
+    text += "], brush[";
+    appendSpecifier(text, 'i', brush);
+    text += "]\r\n{\r\n";
     text += topLine;
     text += bottomLine;
     const int32_t n = static_cast<int32_t>(corners.size());
     cornerText.clear();
     cornerEnds.clear();
     for (const Corner& c : corners) {
-        appendSpecifier(cornerText, 'v', Reals(c.x, c.y));
+        // "%v"
+        appendReal(cornerText, c.x);
+        cornerText += ' ';
+        appendReal(cornerText, c.y);
         cornerEnds.push_back(cornerText.size());
     }
     auto coordinates = [&](int32_t k) {
@@ -790,6 +860,7 @@ struct MapText {
     std::vector<ShapeNote> notes;
     // Kept from area to area so that they are allocated once.
     std::vector<Corner> corners;
+    std::vector<ShapeVertex> screen;
     const SurfaceTexture hidden = hiddenSurface();
     std::vector<std::vector<Corner>> aligned;
     std::string topLine, bottomLine, cornerText;
@@ -804,6 +875,7 @@ struct MapText {
                 (runState().settings.runFlags & FLAG_PLAYABLE) != 0,
                 false,
                 runState().settings.scale,
+                {},
                 {},
                 {}} {
         style.wholePoints = style.playable && !quake1;
@@ -827,43 +899,49 @@ struct MapText {
         bottomLine.clear();
         appendFaceLine(topLine, style, area.top);
         appendFaceLine(bottomLine, style, area.bottom);
+        const SlabPlanes planes = writtenPlanes(area);
         const int32_t shapeCount = heldCount(area.numShapes, area.shapes);
         for (int32_t s = 0; s < shapeCount; ++s) {
             const Shape& shape = area.shapes[s];
             if (shape.numVertices <= 0)
                 continue;
-            const Outline outline = writtenOutline(shape, corners, style.map, style.align);
-            std::vector<std::vector<Corner>> pieces;
+            const Outline outline = writtenOutline(shape, corners, style.map, style.align, screen);
+            std::vector<std::vector<Corner>> cut;
             if (outline == Outline::NotConvex) {
-                pieces = convexPieces(corners, &hidden);
-                if (pieces.empty()) {
+                cut = convexPieces(corners, &hidden);
+                if (cut.empty()) {
                     notes.push_back({ShapeNote::Kind::Skipped, area.sector, s, 0});
                     continue;
                 }
                 notes.push_back(
-                    {ShapeNote::Kind::Cut, area.sector, s, static_cast<int32_t>(pieces.size())});
-            } else if (outline == Outline::Sound) {
-                pieces.push_back(corners);
+                    {ShapeNote::Kind::Cut, area.sector, s, static_cast<int32_t>(cut.size())});
             }
-            if (pieces.empty() || !slabHasVolume(area, pieces[0])) {
+            // The pieces: those cut, or the outline itself when it is sound.
+            const std::span<const std::vector<Corner>> pieces =
+                outline == Outline::NotConvex ? std::span<const std::vector<Corner>>(cut)
+                : outline == Outline::Sound   ? std::span<const std::vector<Corner>>(&corners, 1)
+                                              : std::span<const std::vector<Corner>>();
+            if (pieces.empty() || !slabHasVolume(planes, pieces[0])) {
                 notes.push_back({ShapeNote::Kind::NoVolume, area.sector, s, 0});
                 continue;
             }
+            auto write = [&](const std::vector<Corner>& part) {
+                writeBrush(text, style, area, brush++, part, topLine, bottomLine, cornerText,
+                           cornerEnds);
+                sides += 2 + static_cast<int32_t>(part.size());
+            };
             for (const std::vector<Corner>& piece : pieces) {
-                if (!slabHasVolume(area, piece))
+                if (!slabHasVolume(planes, piece))
                     continue;
                 // With aligned textures two halves of a straight side that look
                 // different belong to two brushes.
-                if (style.align) {
-                    cutAtStraightCorners(piece, aligned);
-                } else {
-                    aligned.assign(1, piece);
+                if (!style.align) {
+                    write(piece);
+                    continue;
                 }
-                for (const std::vector<Corner>& part : aligned) {
-                    writeBrush(text, style, area, brush++, part, topLine, bottomLine, cornerText,
-                               cornerEnds);
-                    sides += 2 + static_cast<int32_t>(part.size());
-                }
+                cutAtStraightCorners(piece, aligned);
+                for (const std::vector<Corner>& part : aligned)
+                    write(part);
             }
             if (text.size() >= kBlockSize) {
                 file.write(text);

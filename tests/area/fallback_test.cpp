@@ -217,17 +217,10 @@ bool onSegment(double px, double py, const Wall& a, const Wall& b) {
 
 TEST_F(FallbackTest, RebuiltEdgesTakeTheirWallsSurfaces) {
     for (const Room& room : {kRooms[1], kRooms[2]}) {
-        // Sector 1 repeats sector 0's walls; every wall of sector 0 looks
-        // onto its twin, whose steps carry textures of their own.
         MapData map =
             MapFixture().sector(room.loops).slopes(0, 0).sector(room.loops).slopes(0, 0).take();
+        lookOntoTwins(map);
         const int32_t n = map.sectors[0].wallNum;
-        for (int32_t w = 0; w < n; ++w) {
-            map.walls[w].nextWall = n + w;
-            map.walls[w].nextSector = 1;
-            map.walls[n + w].lower.texture = poolAdd(map.textureNames, "low" + std::to_string(w));
-            map.walls[n + w].upper.texture = poolAdd(map.textureNames, "up" + std::to_string(w));
-        }
         for (int32_t kind : {AREA_FLOOR, AREA_CEILING}) {
             Area area;
             ASSERT_EQ(convertSlab(map, 0, area, kind), 0) << room.name;

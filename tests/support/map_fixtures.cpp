@@ -1,7 +1,9 @@
 #include "support/map_fixtures.h"
 
 #include <algorithm>
+#include <string>
 
+#include "base/string_pool.h"
 #include "bridge/build_bridge.h"
 #include "map/build_map.h"
 
@@ -126,4 +128,14 @@ int32_t findWall(const MapData& map, int32_t sector, int32_t x, int32_t y) {
             return j;
     }
     return -1;
+}
+
+void lookOntoTwins(MapData& map) {
+    const int32_t n = map.sectors[0].wallNum;
+    for (int32_t w = 0; w < n; ++w) {
+        map.walls[w].nextWall = n + w;
+        map.walls[w].nextSector = 1;
+        map.walls[n + w].lower.texture = poolAdd(map.textureNames, "low" + std::to_string(w));
+        map.walls[n + w].upper.texture = poolAdd(map.textureNames, "up" + std::to_string(w));
+    }
 }

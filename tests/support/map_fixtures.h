@@ -64,3 +64,8 @@ std::vector<FixtureWall> sectorWalls(const MapData& map, int32_t sector);
 
 // Index of the wall of that sector whose first point is (x, y); -1 when none.
 int32_t findWall(const MapData& map, int32_t sector, int32_t x, int32_t y);
+
+// Sector 1 repeating sector 0's walls: every wall of sector 0 is made to look
+// onto its twin, whose steps and lintels get textures of their own ("low0",
+// "up0", ...).
+void lookOntoTwins(MapData& map);
