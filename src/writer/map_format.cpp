@@ -88,6 +88,7 @@ struct FaceStyle {
     mutable FieldsText lastFields;
     mutable std::unordered_set<TexinfoKey, TexinfoHash> texinfos;
     mutable std::vector<SurfaceTail> tails;  // kTailSlots of them, once one is needed
+    bool inWorld = false;  // the level fits the world, and so do its points
 };
 
 // A face's texture word: the texture's export name (the name its file and
@@ -221,6 +222,29 @@ void appendPoint(std::string& out, const Point3& point) {
     out += " ) ";
 }
 
+// The world the engines hold: a playable level that fits lies within 4096
+// units of the origin, and so do the points written for it.
+constexpr double kWorldEdge = 4095;
+
+bool inWorld(double x, double y) {
+    return std::fabs(x) <= kWorldEdge && std::fabs(y) <= kWorldEdge;
+}
+
+// A level top or bottom may be given by points far from its brush (a wall
+// brush's top lies by the source's origin, which centring moved away): in
+// a playable level such points move sideways to the origin, the same plane.
+void keepLevelFaceInWorld(Point3 (&p)[3]) {
+    if (!(p[0].z == p[1].z && p[1].z == p[2].z))
+        return;
+    if (inWorld(p[0].x, p[0].y) && inWorld(p[1].x, p[1].y) && inWorld(p[2].x, p[2].y))
+        return;
+    const double dx = p[0].x, dy = p[0].y;
+    for (Point3& q : p) {
+        q.x -= dx;
+        q.y -= dy;
+    }
+}
+
 bool isWholePoint(const Point3& p) {
     return p.x == std::nearbyint(p.x) && p.y == std::nearbyint(p.y) && p.z == std::nearbyint(p.z);
 }
@@ -250,6 +274,8 @@ void appendFaceLine(std::string& out, const FaceStyle& style, const BrushFace& f
     Point3 p[3] = {{writtenValue(f[0].x), writtenValue(f[0].y), writtenValue(f[0].z)},
                    {writtenValue(f[1].x), writtenValue(f[1].y), writtenValue(f[1].z)},
                    {writtenValue(f[2].x), writtenValue(f[2].y), writtenValue(f[2].z)}};
+    if (style.playable)
+        keepLevelFaceInWorld(p);
     if (style.wholePoints)
         makeLevelFaceWhole(p);
     for (const Point3& q : p)
@@ -626,6 +652,8 @@ namespace {
 // than a unit away. A side along no whole step (a mitred end of a wall) is
 // pushed out by half a unit or a little more and its points rounded far
 // apart. Sides only ever move out, so a brush still covers all it covered.
+// In a level that fits the world, the points stay inside it too: a side
+// takes the whole points closest to its line within the world.
 
 bool isWhole(const Corner& c) {
     return c.x == std::nearbyint(c.x) && c.y == std::nearbyint(c.y);
@@ -684,11 +712,15 @@ int64_t extendedGcd(int64_t a, int64_t b, int64_t& x, int64_t& y) {
     return g;
 }
 
+bool inWorld(const Corner& c) {
+    return inWorld(c.x, c.y);
+}
+
 // Two whole points on the line through a and b, in the direction from a to
 // b, between them where the line has two whole points there, else just
 // beyond them. A line through no whole point is pushed out to the nearest
 // parallel one that has them; false when the direction is no whole step.
-bool latticePoints(const Corner& a, const Corner& b, Corner (&points)[2]) {
+bool latticePoints(const Corner& a, const Corner& b, bool keepInWorld, Corner (&points)[2]) {
     const double dx = b.x - a.x, dy = b.y - a.y;
     int64_t p = 0, q = 0;
     if (dx == 0 || dy == 0) {
@@ -716,32 +748,83 @@ bool latticePoints(const Corner& a, const Corner& b, Corner (&points)[2]) {
     }
     points[0] = {x0 + first * px, y0 + first * py, nullptr};
     points[1] = {x0 + last * px, y0 + last * py, nullptr};
-    return true;
+    // A step so long that the points leave the world takes the way of the
+    // sides with none.
+    return !keepInWorld || (inWorld(points[0]) && inWorld(points[1]));
 }
 
 // How far a side along no whole step is pushed out at least, in steps up
-// to the most, and how far its rounded points lie from its middle: rounding
-// them turns the side by less than 1 / 10,000. Pushed further, such sides
-// (mitred ends of walls) opened a leak in ericw's compile of MAP15.
+// to the most, and how far its rounded points lie from its middle at most:
+// the further apart, the less rounding them turns the side. Pushed further,
+// such sides (mitred ends of walls) opened a leak in ericw's compile of
+// MAP15.
 constexpr double kLeastPush = 0.5;
 constexpr double kPushStep = 0.25;
 constexpr double kMostPush = 2;
 constexpr double kFarPoints = 8192;
+// The points stay inside the world, unless that leaves them closer
+// together than this.
+constexpr double kLeastSpan = 512;
 // How far behind the pushed side its corners must lie.
 constexpr double kPushClearance = 0.01;
 
+// How far a point may go from (x, y) along (ux, uy) and stay in the world.
+double roomInWorld(double x, double y, double ux, double uy) {
+    double room = kFarPoints;
+    auto limit = [&](double from, double along) {
+        if (along > 0)
+            room = std::min(room, (kWorldEdge - from) / along);
+        else if (along < 0)
+            room = std::min(room, (-kWorldEdge - from) / along);
+    };
+    limit(x, ux);
+    limit(y, uy);
+    return room;
+}
+
+// How many whole points are tried for each end of a pushed side.
+constexpr int32_t kTriedPoints = 512;
+
+// Of the whole points nearest the line from (x, y) along (ux, uy), at up
+// to the given distance and not less than half of it, the one closest to
+// the line: the less the rounding turns the side, the better its
+// neighbours still meet it.
+Corner nearestWholePoint(double x, double y, double ux, double uy, double distance) {
+    Corner best{std::nearbyint(x + ux * distance), std::nearbyint(y + uy * distance), nullptr};
+    double bestOff = std::fabs((best.x - x) * uy - (best.y - y) * ux);
+    const double step = std::max(1.0, distance / 2 / kTriedPoints);
+    for (int32_t k = 1; k < kTriedPoints && bestOff > 0; ++k) {
+        const double t = distance - k * step;
+        const Corner c{std::nearbyint(x + ux * t), std::nearbyint(y + uy * t), nullptr};
+        const double off = std::fabs((c.x - x) * uy - (c.y - y) * ux);
+        if (off < bestOff) {
+            best = c;
+            bestOff = off;
+        }
+    }
+    return best;
+}
+
 // Two whole points far apart on a line parallel to the side from a to b,
 // pushed out until both corners lie behind it.
-void pushedPoints(const Corner& a, const Corner& b, Corner (&points)[2]) {
+void pushedPoints(const Corner& a, const Corner& b, bool keepInWorld, Corner (&points)[2]) {
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double length = std::hypot(dx, dy);
     const double ux = dx / length, uy = dy / length;
-    const double far = std::max(kFarPoints, 2 * length);
     for (double push = kLeastPush; push <= kMostPush; push += kPushStep) {
         // The side's plane faces (uy, -ux): out of the brush.
         const double mx = (a.x + b.x) / 2 + uy * push, my = (a.y + b.y) / 2 - ux * push;
-        points[0] = {std::nearbyint(mx - ux * far), std::nearbyint(my - uy * far), nullptr};
-        points[1] = {std::nearbyint(mx + ux * far), std::nearbyint(my + uy * far), nullptr};
+        const double far = std::max(kFarPoints, 2 * length);
+        if (keepInWorld) {
+            double back = roomInWorld(mx, my, -ux, -uy), ahead = roomInWorld(mx, my, ux, uy);
+            if (!(back + ahead >= std::max(kLeastSpan, 2 * length)))
+                back = ahead = far;
+            points[0] = nearestWholePoint(mx, my, -ux, -uy, back);
+            points[1] = nearestWholePoint(mx, my, ux, uy, ahead);
+        } else {
+            points[0] = {std::nearbyint(mx - ux * far), std::nearbyint(my - uy * far), nullptr};
+            points[1] = {std::nearbyint(mx + ux * far), std::nearbyint(my + uy * far), nullptr};
+        }
         const double nx = points[1].y - points[0].y, ny = points[0].x - points[1].x;
         const double size = std::hypot(nx, ny);
         auto behind = [&](const Corner& c) {
@@ -804,8 +887,8 @@ void writeBrush(std::string& text, const FaceStyle& style, const Area& area, int
         const Corner& vk = corners[k];
         Corner whole[2];
         if (style.wholePoints && !(isWhole(vi) && isWhole(vk))) {
-            if (!latticePoints(vi, vk, whole))
-                pushedPoints(vi, vk, whole);
+            if (!latticePoints(vi, vk, style.inWorld, whole))
+                pushedPoints(vi, vk, style.inWorld, whole);
             for (int w = 0; w < 2; ++w) {
                 wholeText[w].clear();
                 appendSpecifier(wholeText[w], 'v', Reals(whole[w].x, whole[w].y));
@@ -877,8 +960,10 @@ struct MapText {
                 runState().settings.scale,
                 {},
                 {},
-                {}} {
+                {},
+                false} {
         style.wholePoints = style.playable && !quake1;
+        style.inWorld = style.wholePoints && map.play.reach <= kWorldEdge + 1;
         text.reserve(kBlockSize + 4096);
         writeLine(text, "// entity 0");
         writeLine(text, "{");

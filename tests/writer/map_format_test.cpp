@@ -326,7 +326,8 @@ TEST_F(MapFormatTest, ScaledLevelKeepsItsLook) {
 // The original Quake II compiler reads face points as whole numbers. A
 // playable Quake II level writes whole points only: the same plane where the
 // side lies on a line through whole points, else the side moved out a
-// little, never in, so that the brush still covers all of itself.
+// little, never in, so that the brush still covers all of itself. No point
+// of a playable level lies outside the world.
 TEST_F(MapFormatTest, PlayableQuakeTwoSidesHaveWholePoints) {
     // Written units: corners cut on whole lines, (0, 0) to (10.5, 0) on
     // y = 0, then to (3.25, 7.25) on x + y = 10.5 and on to (0, 3.5) along a
@@ -354,6 +355,12 @@ TEST_F(MapFormatTest, PlayableQuakeTwoSidesHaveWholePoints) {
             corners.push_back(vertex(p.x * 16, -p.y * 16));
         std::reverse(corners.begin(), corners.end());  // clockwise on screen
         setAreas(map, {floorArea(0, {shapeOf(corners)})});
+        // The top and bottom given by points far from the brush, as a
+        // wall brush's are once its level is centred.
+        for (BrushFace* face : {&map.areas[0].top, &map.areas[0].bottom}) {
+            for (Point3& p : face->points)
+                p.x += 100000 * 16;
+        }
         const std::string text = write(map, "tex", k.quake1);
         const MapCheck check = checkMapText(text);
         ASSERT_EQ(check.brushes.size(), 1u) << text;
@@ -369,6 +376,11 @@ TEST_F(MapFormatTest, PlayableQuakeTwoSidesHaveWholePoints) {
             for (const auto& p : point) {
                 for (double v : p)
                     allWhole = allWhole && v == std::nearbyint(v);
+                // No point of a playable level reaches past the world the
+                // engines hold.
+                if (k.flags & FLAG_PLAYABLE) {
+                    EXPECT_LE(std::max(std::fabs(p[0]), std::fabs(p[1])), 4096) << line;
+                }
             }
             if (point[0][2] != 1) {
                 // The top and bottom: level, and out of the brush.
