@@ -17,8 +17,11 @@ constexpr double kPi = 3.141592653589793;
 // clipShape; clean tells that the shape is already as cleanArea leaves it, as
 // the piece a split keeps is (splitShape cleaned it for its winding test).
 // Cleaning again would find nothing to remove and no other vertex to start at,
-// yet cost a corner test per vertex on every split of a large shape.
-int32_t clipShapeOf(Shape& shape, Shape& newShape, bool clean);
+// yet cost a corner test per vertex on every split of a large shape. whole
+// tells whether every vertex is whole (see pointIsWhole), or is -1 when that
+// is not known yet; then it is found and set. A split's pieces are made of
+// the shape's own vertices, so they are whole when it is.
+int32_t clipShapeOf(Shape& shape, Shape& newShape, bool clean, int8_t& whole);
 
 // splitShape; shapeClean tells that the shape is as cleanArea leaves it, so
 // that only the pieces' cut corners need to be looked at when they are
@@ -33,14 +36,23 @@ bool windsCounterClockwise(const Shape& shape);
 
 bool areaClip(Area& area) {
     printMessage(4, "[[areaClip]]");
+    // The shapes from firstSplit on are pieces a split made, cleaned already.
+    // Without aligned textures cleaning one again changes nothing: no vertex
+    // is left that adds nothing, and the first of the lowest stays first.
+    // With them whether a corner stays depends on its place in the list.
+    const size_t firstSplit = area.shapes.size();
+    const bool piecesClean = !(runState().settings.runFlags & FLAG_ALIGN_TEXTURES);
+    std::vector<int8_t> whole(area.shapes.size(), -1);
     for (int32_t i = 0; i < area.numShapes && i < static_cast<int32_t>(area.shapes.size()); ++i) {
         printMessage(4, "Clipping shape %i", i);
-        for (bool clean = false;; clean = true) {
+        const bool split = static_cast<size_t>(i) >= firstSplit;
+        for (bool clean = split && piecesClean;; clean = true) {
             Shape newShape;
-            const int32_t result = clipShapeOf(area.shapes[i], newShape, clean);
+            const int32_t result = clipShapeOf(area.shapes[i], newShape, clean, whole[i]);
             if (result == CLIP_SPLIT) {
                 printMessage(4, "areaClip:: Sector[%i], Shape[%i] successfully clipped",
                              area.sector, i);
+                whole.push_back(whole[i]);
                 area.shapes.push_back(std::move(newShape));
                 area.numShapes++;
                 continue;
@@ -61,12 +73,13 @@ bool areaClip(Area& area) {
 }
 
 int32_t clipShape(Shape& shape, Shape& newShape) {
-    return clipShapeOf(shape, newShape, false);
+    int8_t whole = -1;
+    return clipShapeOf(shape, newShape, false, whole);
 }
 
 namespace {
 
-int32_t clipShapeOf(Shape& shape, Shape& newShape, bool clean) {
+int32_t clipShapeOf(Shape& shape, Shape& newShape, bool clean, int8_t& whole) {
     if (shape.numVertices < 3)
         return CLIP_NOTHING;
     if (!clean)
@@ -77,6 +90,11 @@ int32_t clipShapeOf(Shape& shape, Shape& newShape, bool clean) {
         return CLIP_NOTHING;
     }
     const int32_t n = shape.numVertices;
+    if (whole < 0) {
+        whole = std::all_of(shape.vertices.begin(), shape.vertices.begin() + n,
+                            [](const ShapeVertex& v) { return pointIsWhole(v); });
+    }
+    const WholeOutline outline{b, whole == 1};
     const std::span<const Shape> list(&shape, 1);
     bool reflexFound = false;
     for (int32_t i = 0; i < n; ++i) {
@@ -89,11 +107,12 @@ int32_t clipShapeOf(Shape& shape, Shape& newShape, bool clean) {
         printMessage(3, " observer: %i", i);
         // The incoming edge turned a quarter towards the inside.
         const Point2 direction{-previous.unit.y, previous.unit.x};
-        const int32_t e = visibleWall(list, 0, i, direction);
+        const Point2 across{-previous.delta.y, previous.delta.x};
+        const int32_t e = visibleWallAcross(list, 0, i, direction, across, outline);
         printMessage(3, "  visWall: %i", e);
         if (e == -1)
             continue;
-        const int32_t m = visiblePoint(list, 0, i, e);
+        const int32_t m = visiblePointOfWhole(list, 0, i, e, outline.whole);
         printMessage(3, "visVertex: %i", m);
         if (m == -1)
             continue;

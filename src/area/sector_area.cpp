@@ -67,7 +67,10 @@ int32_t visiblePointWith(std::span<const Shape> loops, int32_t p, int32_t q, int
 // four points are whole (see pointIsWhole), an edge cannot cross it if it
 // lies wholly to one side of the sight line's box, or has both ends strictly
 // on one side of the sight line: the cross products that tell are exact.
-bool sightBlockedByScan(std::span<const Shape> loops, const Point2& pt, const Point2& v) {
+// loopsWhole tells that every point of the loops is whole, sparing checking
+// each.
+bool sightBlockedByScan(std::span<const Shape> loops, const Point2& pt, const Point2& v,
+                        bool loopsWhole = false) {
     const Segment s = makeSegmentEnds(pt, v);
     const bool sightWhole = pointIsWhole(pt) && pointIsWhole(v);
     const Bounds sight{std::min(pt.x, v.x), std::min(pt.y, v.y), std::max(pt.x, v.x),
@@ -77,11 +80,11 @@ bool sightBlockedByScan(std::span<const Shape> loops, const Point2& pt, const Po
     };
     for (const Shape& loop : loops) {
         const int32_t count = loop.numVertices;
-        bool fromWhole = count > 0 && pointIsWhole(loop.vertices[0]);
+        bool fromWhole = loopsWhole || (count > 0 && pointIsWhole(loop.vertices[0]));
         for (int32_t k = 0; k < count; ++k) {
             const ShapeVertex& from = loop.vertices[k];
             const ShapeVertex& to = loop.vertices[k + 1 == count ? 0 : k + 1];
-            const bool toWhole = pointIsWhole(to);
+            const bool toWhole = loopsWhole || pointIsWhole(to);
             bool apart = sightWhole && fromWhole && toWhole &&
                          ((from.x < sight.minX && to.x < sight.minX) ||
                           (from.x > sight.maxX && to.x > sight.maxX) ||
@@ -324,10 +327,18 @@ double visibleWallHit(const Segment& ray, Point2 direction, const Point2& a, con
     return std::sqrt((x.x - pt.x) * (x.x - pt.x) + (x.y - pt.y) * (x.y - pt.y));
 }
 
+// Whether a whole point lies within 2^20 of the origin on both axes.
+bool pointIsSmallWhole(const Point2& p) {
+    constexpr double kSmall = 1048576.0;
+    return pointIsWhole(p) && std::fabs(p.x) <= kSmall && std::fabs(p.y) <= kSmall;
+}
+
 // visibleWall; outlineWhole tells that every outline point is whole, which
-// spares checking each.
+// spares checking each. across, when given, is the ray's direction as a whole
+// vector (direction is its unit): see visibleWallAcross.
 int32_t visibleWallOf(std::span<const Shape> loops, int32_t p, int32_t q, Point2 direction,
-                      bool outlineWhole) {
+                      bool outlineWhole, const Point2* across = nullptr,
+                      const Bounds* outlineBounds = nullptr) {
     printMessage(2, "[[visibleWall]]");
     int32_t result = -1;
     if (!loops.empty() && p >= 0 && p < static_cast<int32_t>(loops.size()) && q >= 0 &&
@@ -335,10 +346,18 @@ int32_t visibleWallOf(std::span<const Shape> loops, int32_t p, int32_t q, Point2
         const Shape& outline = loops[0];
         const int32_t n = outline.numVertices;
         const Point2 pt = pointOf(loops[p].vertices[q]);
+        const Bounds bounds =
+            outlineBounds ? *outlineBounds : shapeBounds(outline.vertices.data(), n);
         double best = 0;
-        const Segment ray =
-            visibleWallRay(pt, direction, shapeBounds(outline.vertices.data(), n), best);
+        const Segment ray = visibleWallRay(pt, direction, bounds, best);
         const bool level = direction.y == 0 && pointIsWhole(pt);
+        // Sides of the ray's line, exact for whole points this small.
+        const bool sided = across && pointIsSmallWhole(*across) && pointIsSmallWhole(pt) &&
+                           pointIsSmallWhole({bounds.minX, bounds.minY}) &&
+                           pointIsSmallWhole({bounds.maxX, bounds.maxY});
+        auto side = [&](const ShapeVertex& v) {
+            return across->x * (v.y - pt.y) - across->y * (v.x - pt.x);
+        };
         bool fromWhole = outlineWhole || (n > 0 && pointIsWhole(outline.vertices[0]));
         for (int32_t k = 0; k < n; ++k) {
             const ShapeVertex& from = outline.vertices[k];
@@ -346,6 +365,11 @@ int32_t visibleWallOf(std::span<const Shape> loops, int32_t p, int32_t q, Point2
             const bool toWhole = outlineWhole || pointIsWhole(to);
             const bool bothWhole = fromWhole && toWhole;
             fromWhole = toWhole;
+            if (sided && bothWhole) {
+                const double a = side(from), c = side(to);
+                if ((a > 0 && c > 0) || (a < 0 && c < 0))
+                    continue;
+            }
             const double d =
                 visibleWallHit(ray, direction, pointOf(from), pointOf(to), level && bothWhole);
             if (d >= 0 && d <= best) {
@@ -559,9 +583,21 @@ int32_t visibleWall(std::span<const Shape> loops, int32_t p, int32_t q, Point2 d
     return visibleWallOf(loops, p, q, direction, false);
 }
 
+int32_t visibleWallAcross(std::span<const Shape> loops, int32_t p, int32_t q, Point2 direction,
+                          Point2 across, const WholeOutline& outline) {
+    return visibleWallOf(loops, p, q, direction, outline.whole, &across, &outline.bounds);
+}
+
 int32_t visiblePoint(std::span<const Shape> loops, int32_t p, int32_t q, int32_t e) {
     return visiblePointWith(loops, p, q, e, [&](const Point2& pt, const Point2& v) {
         return sightBlockedByScan(loops, pt, v);
+    });
+}
+
+int32_t visiblePointOfWhole(std::span<const Shape> loops, int32_t p, int32_t q, int32_t e,
+                            bool loopsWhole) {
+    return visiblePointWith(loops, p, q, e, [&](const Point2& pt, const Point2& v) {
+        return sightBlockedByScan(loops, pt, v, loopsWhole);
     });
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "geometry/plane.h"
 #include "map/map_data.h"
 
 constexpr int32_t AREA_FLOOR = 0;
@@ -84,6 +85,22 @@ int32_t sector2Area(const MapData& map, int32_t sector, Area& area, int32_t kind
 // Loop 0 of a loop list is the outline (clockwise); the others are holes.
 // The outline edge that a ray from vertex q of loop p meets first, or -1.
 int32_t visibleWall(std::span<const Shape> loops, int32_t p, int32_t q, Point2 direction);
+// What is known of the outline (loop 0) ahead: its bounds, and whether every
+// point of the loops is whole (see pointIsWhole).
+struct WholeOutline {
+    Bounds bounds;
+    bool whole = false;
+};
+// visibleWall for a direction that is the unit of the whole vector across.
+// With every point whole and within 2^20, an edge with both ends strictly on
+// one side of the ray's line is passed over: the ray, rounded to its unit and
+// length, strays from that line by far less than the 1 / |across| that any
+// whole point off it lies away, so the full test would refuse the edge too.
+int32_t visibleWallAcross(std::span<const Shape> loops, int32_t p, int32_t q, Point2 direction,
+                          Point2 across, const WholeOutline& outline);
+// visiblePoint; loopsWhole tells that every point of the loops is whole.
+int32_t visiblePointOfWhole(std::span<const Shape> loops, int32_t p, int32_t q, int32_t e,
+                            bool loopsWhole);
 // An outline vertex that vertex q of loop p sees without crossing any edge of
 // any loop, searched from the start of outline edge e; -1 when none.
 int32_t visiblePoint(std::span<const Shape> loops, int32_t p, int32_t q, int32_t e);

@@ -190,6 +190,51 @@ TEST_F(SectorAreaTest, VisibleWallFindsTheFirstEdgeFacingTheRay) {
     }
 }
 
+// From every vertex along its incoming edge turned inwards, as clipping
+// looks: the shortcuts for whole outlines must find what the full scans find.
+// The comb's rays run through its teeth's corners, which lie on the ray's
+// line and so must not be passed over; the circle's near-straight corners
+// make rays that nearly graze many edges.
+TEST_F(SectorAreaTest, ClippingRaysFindWhatTheFullScansFind) {
+    Points comb{{0, 0}, {400, 0}, {400, 200}};
+    for (int32_t x = 360; x > 0; x -= 40) {
+        comb.push_back({x, 200});
+        comb.push_back({x, x % 80 == 0 ? 40 : 120});
+        comb.push_back({x - 20, 200});
+    }
+    comb.push_back({0, 200});
+    std::reverse(comb.begin(), comb.end());  // clockwise on screen, y down
+    Points circle, star;
+    for (int32_t k = 0; k < 720; ++k) {
+        const double angle = 2 * 3.141592653589793 * k / 720;
+        circle.push_back(
+            {std::round(30000 * std::cos(angle)), std::round(30000 * std::sin(angle))});
+        const double r = k % 2 == 0 ? 3000 : 2000;
+        star.push_back({std::round(r * std::cos(angle)), std::round(r * std::sin(angle))});
+    }
+    int32_t walls = 0;
+    for (const Points& points : {comb, circle, star}) {
+        const Shape shape = shapeOf(points);
+        const std::span<const Shape> list(&shape, 1);
+        const WholeOutline whole{shapeBounds(shape.vertices.data(), shape.numVertices), true};
+        const int32_t n = shape.numVertices;
+        for (int32_t i = 0; i < n; ++i) {
+            const Segment in =
+                makeSegment(pointOf(shape.vertices[(i + n - 1) % n]), pointOf(shape.vertices[i]));
+            const Point2 direction{-in.unit.y, in.unit.x};
+            const int32_t e = visibleWall(list, 0, i, direction);
+            ASSERT_EQ(visibleWallAcross(list, 0, i, direction, {-in.delta.y, in.delta.x}, whole), e)
+                << points.size() << " corners, vertex " << i;
+            walls += e >= 0;
+            if (e >= 0) {
+                ASSERT_EQ(visiblePointOfWhole(list, 0, i, e, true), visiblePoint(list, 0, i, e))
+                    << points.size() << " corners, vertex " << i;
+            }
+        }
+    }
+    EXPECT_GT(walls, 1000);
+}
+
 TEST_F(SectorAreaTest, VisiblePointSkipsBlockedCandidates) {
     const Shape outline = shapeOf({{64, 0}, {64, 64}, {0, 64}, {0, 0}});
     const Shape hole = shapeOf({{48, 16}, {16, 16}, {16, 48}, {48, 48}});
