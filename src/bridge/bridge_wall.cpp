@@ -437,30 +437,26 @@ void bridgeSectorWallSort(BridgeList& list) {
     const int32_t count = static_cast<int32_t>(list.size());
     printMessage(2, ".numWalls = %i", count);
 
-    BridgeList sorted(static_cast<size_t>(count));
+    // The walls in loop order: order[k] is the wall that comes k-th, next[k]
+    // the place its successor takes.
+    std::vector<int32_t> order(static_cast<size_t>(count)), next(static_cast<size_t>(count));
     int32_t cur = 0;
     int32_t loopStart = 0;
     auto visited = [&](int32_t i) { return i < 0 || i >= count || list[i].used != 0; };
     for (int32_t k = 0; k < count; ++k) {
         BridgeWall& from = list[static_cast<size_t>(cur)];
-        BridgeWall& to = sorted[static_cast<size_t>(k)];
-        to.x1 = from.x1;
-        to.y1 = from.y1;
-        to.x2 = from.x2;
-        to.y2 = from.y2;
-        to.textureA = from.textureA;
-        to.textureB = from.textureB;
-        to.textureC = from.textureC;
+        order[static_cast<size_t>(k)] = cur;
+        int32_t& to = next[static_cast<size_t>(k)];
         from.used = 1;
         cur = from.next;
         if (k == count - 1) {
-            to.next = loopStart;
+            to = loopStart;
         } else if (!visited(cur)) {
-            to.next = k + 1;
+            to = k + 1;
         } else {
             // The cycle is closed: the next one starts at the first segment not
             // visited yet, counting on from where this one ended.
-            to.next = loopStart;
+            to = loopStart;
             loopStart = k + 1;
             if (cur < 0 || cur >= count)
                 cur = 0;
@@ -468,7 +464,35 @@ void bridgeSectorWallSort(BridgeList& list) {
                 cur = (cur + 1) % count;
         }
     }
-    list.swap(sorted);
+    // Each wall keeps its ends and textures and nothing of the linking; the
+    // walls are then moved into loop order in place, cycle by cycle, so that
+    // a sector's walls are never held twice.
+    for (int32_t k = 0; k < count; ++k) {
+        BridgeWall& wall = list[static_cast<size_t>(k)];
+        std::vector<uint32_t>().swap(wall.candidates);
+        wall.radix = 0;
+        wall.numCandidates = 0;
+        wall.used = 0;
+    }
+    std::vector<bool> placed(static_cast<size_t>(count), false);
+    for (int32_t start = 0; start < count; ++start) {
+        if (placed[static_cast<size_t>(start)])
+            continue;
+        BridgeWall held = std::move(list[static_cast<size_t>(start)]);
+        int32_t k = start;
+        while (true) {
+            placed[static_cast<size_t>(k)] = true;
+            const int32_t from = order[static_cast<size_t>(k)];
+            if (from == start) {
+                list[static_cast<size_t>(k)] = std::move(held);
+                break;
+            }
+            list[static_cast<size_t>(k)] = std::move(list[static_cast<size_t>(from)]);
+            k = from;
+        }
+    }
+    for (int32_t k = 0; k < count; ++k)
+        list[static_cast<size_t>(k)].next = next[static_cast<size_t>(k)];
     for (int32_t k = 0; k < count; ++k) {
         const BridgeWall& wall = list[static_cast<size_t>(k)];
         printMessage(2, ".wall[%i]=(%i, %i), pt2=%i", k, wall.x1, wall.y1, wall.next);

@@ -208,6 +208,7 @@ void groupWalls(const DoomMap& doom, int32_t s, const std::vector<int32_t>& line
         printMessage(2, "//");
         return;
     }
+    list.reserve(list.size() + lines.size());
     for (int32_t i : lines) {
         const DoomLineDef& line = doom.lineDefs[static_cast<size_t>(i)];
         const LineSides sides = lineSides(doom, line);
