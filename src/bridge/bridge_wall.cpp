@@ -467,13 +467,7 @@ void bridgeSectorWallSort(BridgeList& list) {
     // Each wall keeps its ends and textures and nothing of the linking; the
     // walls are then moved into loop order in place, cycle by cycle, so that
     // a sector's walls are never held twice.
-    for (int32_t k = 0; k < count; ++k) {
-        BridgeWall& wall = list[static_cast<size_t>(k)];
-        std::vector<uint32_t>().swap(wall.candidates);
-        wall.radix = 0;
-        wall.numCandidates = 0;
-        wall.used = 0;
-    }
+    freeCandidates(list);
     std::vector<bool> placed(static_cast<size_t>(count), false);
     for (int32_t start = 0; start < count; ++start) {
         if (placed[static_cast<size_t>(start)])
@@ -491,8 +485,11 @@ void bridgeSectorWallSort(BridgeList& list) {
             k = from;
         }
     }
-    for (int32_t k = 0; k < count; ++k)
-        list[static_cast<size_t>(k)].next = next[static_cast<size_t>(k)];
+    for (int32_t k = 0; k < count; ++k) {
+        BridgeWall& wall = list[static_cast<size_t>(k)];
+        wall.next = next[static_cast<size_t>(k)];
+        wall.radix = 0;
+    }
     for (int32_t k = 0; k < count; ++k) {
         const BridgeWall& wall = list[static_cast<size_t>(k)];
         printMessage(2, ".wall[%i]=(%i, %i), pt2=%i", k, wall.x1, wall.y1, wall.next);
