@@ -850,7 +850,6 @@ class ApartSweep {
         return at < order_.size() && order_.at(at) == p ? static_cast<size_t>(at) : orderSize();
     }
     size_t orderSize() const { return static_cast<size_t>(order_.size()); }
-    uint32_t ordered(size_t k) const { return order_.at(static_cast<int32_t>(k)); }
 
     static void advance(Chain& c, int64_t x) {
         while (c.points[c.at + 1].x <= x)
@@ -903,11 +902,11 @@ class ApartSweep {
                     const size_t at = placeOf(p, before);
                     if (at == orderSize())
                         return false;
-                    order_.erase(static_cast<int32_t>(at));
-                    active[p] = false;
                     // The pieces on either side are neighbours now.
                     if (at > 0)
-                        markDirty(ordered(at - 1));
+                        markDirty(order_.previous(p));
+                    order_.remove(p);
+                    active[p] = false;
                 }
             }
             for (uint32_t p : turns[e]) {
@@ -932,9 +931,9 @@ class ApartSweep {
                 const size_t at = placeOf(p, middle);
                 if (at == orderSize())
                     return false;
-                if (at > 0 && !staysBelow(ordered(at - 1), p))
+                if (at > 0 && !staysBelow(order_.previous(p), p))
                     return false;
-                if (at + 1 < orderSize() && !staysBelow(p, ordered(at + 1)))
+                if (at + 1 < orderSize() && !staysBelow(p, order_.next(p)))
                     return false;
             }
         }

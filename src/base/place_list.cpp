@@ -18,11 +18,57 @@ void PlaceList::insert(int32_t k, std::span<const uint32_t> ids) {
     root_ = join(join(head, chain(ids)), tail);
 }
 
-void PlaceList::erase(int32_t k) {
-    uint32_t head = kNone, rest = kNone, gone = kNone, tail = kNone;
-    split(root_, static_cast<uint32_t>(k), head, rest);
-    split(rest, 1, gone, tail);
-    root_ = join(head, tail);
+// A node is put in where it belongs by its priority, on the way down to
+// place k; what was below it there is parted around it.
+void PlaceList::insert(int32_t k, uint32_t id) {
+    make(id);
+    const uint32_t priority = nodes_[id].priority;
+    uint32_t parent = kNone;
+    uint32_t below = root_;
+    bool leftOf = false;
+    uint32_t rest = static_cast<uint32_t>(k);
+    while (below != kNone && nodes_[below].priority >= priority) {
+        ++nodes_[below].size;
+        parent = below;
+        const uint32_t left = sizeOf(nodes_[below].left);
+        leftOf = rest <= left;
+        if (leftOf) {
+            below = nodes_[below].left;
+        } else {
+            rest -= left + 1;
+            below = nodes_[below].right;
+        }
+    }
+    uint32_t head = kNone, tail = kNone;
+    split(below, rest, head, tail);
+    setLeft(id, head);
+    setRight(id, tail);
+    resize(id);
+    if (parent == kNone) {
+        root_ = id;
+    } else if (leftOf) {
+        setLeft(parent, id);
+    } else {
+        setRight(parent, id);
+    }
+}
+
+void PlaceList::remove(uint32_t id) {
+    const uint32_t parent = nodes_[id].parent;
+    const uint32_t rest = join(nodes_[id].left, nodes_[id].right);
+    link(id) = rest;
+    if (rest != kNone)
+        nodes_[rest].parent = parent;
+    for (uint32_t n = parent; n != kNone; n = nodes_[n].parent)
+        --nodes_[n].size;
+}
+
+// The link that holds node n: its parent's, or the root.
+uint32_t& PlaceList::link(uint32_t n) {
+    const uint32_t parent = nodes_[n].parent;
+    if (parent == kNone)
+        return root_;
+    return nodes_[parent].left == n ? nodes_[parent].left : nodes_[parent].right;
 }
 
 int32_t PlaceList::place(uint32_t id) const {
@@ -60,6 +106,21 @@ uint32_t PlaceList::next(uint32_t id) const {
     return nodes_[n].parent != kNone ? nodes_[n].parent : leftmost(root_);
 }
 
+uint32_t PlaceList::previous(uint32_t id) const {
+    if (nodes_[id].left != kNone)
+        return rightmost(nodes_[id].left);
+    uint32_t n = id;
+    while (nodes_[n].parent != kNone && nodes_[nodes_[n].parent].left == n)
+        n = nodes_[n].parent;
+    return nodes_[n].parent != kNone ? nodes_[n].parent : rightmost(root_);
+}
+
+uint32_t PlaceList::rightmost(uint32_t n) const {
+    while (nodes_[n].right != kNone)
+        n = nodes_[n].right;
+    return n;
+}
+
 uint32_t PlaceList::leftmost(uint32_t n) const {
     while (nodes_[n].left != kNone)
         n = nodes_[n].left;
@@ -87,13 +148,18 @@ void PlaceList::resize(uint32_t n) {
 uint32_t PlaceList::chain(std::span<const uint32_t> ids) {
     uint32_t tree = kNone;
     for (uint32_t id : ids) {
-        if (id >= nodes_.size())
-            nodes_.resize(static_cast<size_t>(id) + 1);
-        nodes_[id] = Node{};
-        nodes_[id].priority = priorityOf(id);
+        make(id);
         tree = join(tree, id);
     }
     return tree;
+}
+
+// A node of its own for id.
+void PlaceList::make(uint32_t id) {
+    if (id >= nodes_.size())
+        nodes_.resize(static_cast<size_t>(id) + 1);
+    nodes_[id] = Node{};
+    nodes_[id].priority = priorityOf(id);
 }
 
 // The tree of a's ids followed by b's; its root has no parent.

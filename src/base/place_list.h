@@ -19,15 +19,17 @@ class PlaceList {
     // Puts the ids, in their order, before place k (at the end for
     // k = size()). None of them may be in the list already.
     void insert(int32_t k, std::span<const uint32_t> ids);
-    void insert(int32_t k, uint32_t id) { insert(k, std::span<const uint32_t>(&id, 1)); }
-    // Takes out the id at place k.
-    void erase(int32_t k);
+    void insert(int32_t k, uint32_t id);
+    // Takes the id out of the list.
+    void remove(uint32_t id);
 
     // The place of an id in the list, and the id at place k.
     int32_t place(uint32_t id) const;
     uint32_t at(int32_t k) const;
-    // The id after id, the first one after the last.
+    // The id after id, the first one after the last; the id before id, the
+    // last one before the first.
     uint32_t next(uint32_t id) const;
+    uint32_t previous(uint32_t id) const;
     uint32_t first() const { return leftmost(root_); }
 
     // The first place whose id fails before(id), for a list where every id
@@ -55,9 +57,12 @@ class PlaceList {
 
     uint32_t sizeOf(uint32_t n) const { return n == kNone ? 0 : nodes_[n].size; }
     uint32_t leftmost(uint32_t n) const;
+    uint32_t rightmost(uint32_t n) const;
+    uint32_t& link(uint32_t n);
     void setLeft(uint32_t n, uint32_t child);
     void setRight(uint32_t n, uint32_t child);
     void resize(uint32_t n);
+    void make(uint32_t id);
     uint32_t chain(std::span<const uint32_t> ids);
     uint32_t join(uint32_t a, uint32_t b);
     void split(uint32_t tree, uint32_t k, uint32_t& head, uint32_t& tail);

@@ -18,6 +18,7 @@ void expectOrder(const PlaceList& list, const std::vector<uint32_t>& order) {
         ASSERT_EQ(list.at(k), order[k]) << k;
         ASSERT_EQ(list.place(order[k]), k) << k;
         ASSERT_EQ(list.next(order[k]), order[(k + 1) % n]) << k;
+        ASSERT_EQ(list.previous(order[k]), order[(k + n - 1) % n]) << k;
     }
     // The ids ordered by their values here: the point is where the values
     // reach the bound.
@@ -40,7 +41,7 @@ TEST(PlaceList, AnswersAsAnArrayInTheSameOrder) {
             const int32_t k = static_cast<int32_t>(random() % static_cast<uint32_t>(size));
             taken.push_back(order[k]);
             order.erase(order.begin() + k);
-            list.erase(k);
+            list.remove(taken.back());
         } else {
             const int32_t k = what == 2   ? 0
                               : what == 3 ? size
@@ -54,7 +55,12 @@ TEST(PlaceList, AnswersAsAnArrayInTheSameOrder) {
                     ids.push_back(fresh++);
             }
             order.insert(order.begin() + k, ids.begin(), ids.end());
-            list.insert(k, ids);
+            // One id goes in by itself, a run by its own way.
+            if (ids.size() == 1) {
+                list.insert(k, ids[0]);
+            } else {
+                list.insert(k, ids);
+            }
         }
         expectOrder(list, order);
         if (testing::Test::HasFatalFailure())
