@@ -161,6 +161,9 @@ struct PlayableData {
     // Closed sky sectors whose ceiling went up to the sky around them; their
     // walls show sky.
     std::vector<int32_t> raisedSkies;
+    // Closed sky sectors whose floor lies level with the sky around them:
+    // nothing sees their floor or their sky, which would stand in the void.
+    std::vector<int32_t> buriedSkies;
     std::vector<EntityKey> worldKeys;
     std::vector<MapEntity> entities;
     std::vector<TextureCopy> textureCopies;

@@ -109,6 +109,32 @@ void forEachSurface(Area& area, Visit visit) {
     }
 }
 
+// A closed sky sector level with the sky around it gets no sky brush, which
+// would stand in the void above the level and hold nothing, and its floor
+// faces only the void.
+void buryLevelSkies(MapData& map, bool quake1) {
+    std::vector<bool> buried(map.sectors.size(), false);
+    for (int32_t s : map.play.buriedSkies) {
+        if (s >= 0 && static_cast<size_t>(s) < buried.size())
+            buried[static_cast<size_t>(s)] = true;
+    }
+    const int32_t areas = std::min<int32_t>(map.numAreas, static_cast<int32_t>(map.areas.size()));
+    for (int32_t a = 0; a < areas; ++a) {
+        Area& area = map.areas[a];
+        if (area.sector < 0 || static_cast<size_t>(area.sector) >= buried.size() ||
+            !buried[static_cast<size_t>(area.sector)])
+            continue;
+        if (area.kind == AREA_CEILING) {
+            area.shapes.clear();
+            area.numShapes = 0;
+        } else if (area.kind == AREA_FLOOR) {
+            area.top.surface = hiddenSurface();
+            area.top.surface.texture = map.play.hiddenTexture;
+            area.top.surface.flags = quake1 ? 0 : SURF_NODRAW;
+        }
+    }
+}
+
 void nameFaces(MapData& map, bool quake1) {
     const int32_t hidden = poolFind(map.textureNames, quake1 ? kHiddenQuake1 : kHiddenQuake2);
     // Also for the faces the writer makes when it cuts a piece.
@@ -121,6 +147,7 @@ void nameFaces(MapData& map, bool quake1) {
     std::vector<SurfaceTexture> skyOf(map.sectors.size());
     for (int32_t s : map.play.raisedSkies)
         raised[static_cast<size_t>(s)] = true;
+    buryLevelSkies(map, quake1);
     for (int32_t a = 0; a < areas; ++a) {
         const Area& area = map.areas[a];
         if (area.kind == AREA_CEILING && area.sector >= 0 &&
@@ -316,6 +343,7 @@ int32_t raiseSkyRooms(MapData& map, bool quake1) {
         const int32_t floor = sector.floor.z;
         int32_t highest = floor;     // the highest sky ceiling around
         int32_t lowest = INT32_MIN;  // as high as the other neighbours leave it closed
+        bool skyAtFloor = false;     // a sky ceiling beside lies level with its floor
         wallsOf(sector, [&](const Wall& wall) {
             const int32_t next = wall.nextSector;
             if (next < 0 || static_cast<size_t>(next) >= count || static_cast<size_t>(next) == s)
@@ -323,6 +351,7 @@ int32_t raiseSkyRooms(MapData& map, bool quake1) {
             const Sector& other = map.sectors[static_cast<size_t>(next)];
             if (other.traits.sky) {
                 highest = std::min(highest, other.ceiling.z);
+                skyAtFloor = skyAtFloor || other.ceiling.z == floor;
                 return;
             }
             // A room under a solid ceiling would see into this one between
@@ -335,6 +364,8 @@ int32_t raiseSkyRooms(MapData& map, bool quake1) {
         if (top < floor) {
             raised[s] = top;
             raise[s] = true;
+        } else if (highest == floor && skyAtFloor) {
+            map.play.buriedSkies.push_back(static_cast<int32_t>(s));
         }
     }
     for (size_t s = 0; s < count; ++s) {

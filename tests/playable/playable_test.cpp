@@ -87,10 +87,10 @@ std::vector<uint8_t> lampLevel() {
 
 // An outdoor sky room (floor 0, ceiling 128) with a closed sky sector
 // beside it (floor = ceiling = 64), both closed by one-sided walls.
-std::vector<uint8_t> skyWallLevel() {
+std::vector<uint8_t> skyWallLevel(int16_t closedHeight = 64) {
     DoomMapBuilder doom;
     const int32_t outdoor = doom.sector(0, 128, "FLOOR4_8", "F_SKY1");
-    const int32_t closed = doom.sector(64, 64, "FLOOR4_8", "F_SKY1");
+    const int32_t closed = doom.sector(closedHeight, closedHeight, "FLOOR4_8", "F_SKY1");
     const int32_t a = doom.vertex(-128, 64), b = doom.vertex(0, 64), c = doom.vertex(32, 64);
     const int32_t d = doom.vertex(32, -64), e = doom.vertex(0, -64), f = doom.vertex(-128, -64);
     doom.oneSided(a, b, outdoor).oneSided(e, f, outdoor).oneSided(f, a, outdoor);
@@ -373,6 +373,32 @@ TEST_F(PlayableLevel, ClosedSkySectorHasAirUnderItsSky) {
     const auto walls = std::distance(std::sregex_iterator(text.begin(), text.end(), skyWall),
                                      std::sregex_iterator());
     EXPECT_EQ(walls, 3) << text;
+}
+
+TEST_F(PlayableLevel, ClosedSkySectorLevelWithTheSkyHasNoSkyBrush) {
+    // The closed sector's floor lies level with the sky beside it: its sky
+    // brush would stand in the void and its floor faces only the void.
+    for (const bool quake1 : {true, false}) {
+        const ConversionRun run = convert(quake1, skyWallLevel(128), {"-Replace"});
+        ASSERT_EQ(run.status, 0) << run.output;
+        const std::vector<std::string> closed = sectorBrushes(text, 1);
+        ASSERT_FALSE(closed.empty()) << text;
+        const std::string sky = quake1 ? "sky1" : "/sky1";
+        const std::string hidden = quake1 ? "skip" : "/nodraw";
+        for (const std::string& faces : closed) {
+            EXPECT_TRUE(levelFaces(faces, sky).empty()) << faces;
+            EXPECT_TRUE(levelFaces(faces, quake1 ? "f_floor4_8" : "/f_floor4_8").empty()) << faces;
+        }
+        // Its floor's top, hidden, lies where the sky of the room beside begins.
+        double outdoorSky = HUGE_VAL;
+        for (const std::string& faces : sectorBrushes(text, 0)) {
+            for (double z : levelFaces(faces, sky))
+                outdoorSky = std::min(outdoorSky, z);
+        }
+        const std::vector<double> top = levelFaces(closed[0], hidden);
+        ASSERT_FALSE(top.empty()) << closed[0];
+        EXPECT_EQ(*std::max_element(top.begin(), top.end()), outdoorSky) << text;
+    }
 }
 
 // --- Joining pieces ---
@@ -721,12 +747,14 @@ struct SkyRoomCase {
     int16_t floor;                     // of the closed sky sector
     int16_t solidFloor, solidCeiling;  // the room under a solid ceiling
     int16_t expected;                  // the closed sector's ceiling after
+    bool buried;                       // level with the sky: no sky brush, floor hidden
 };
 const SkyRoomCase kSkyRooms[] = {
-    {"solid room lies below", 64, 0, 48, 128},
-    {"solid room would see in", 64, 0, 96, 64},
-    {"solid room's floor stops it", 64, 96, 160, 96},
-    {"already level with the sky", 128, 0, 48, 128},
+    {"solid room lies below", 64, 0, 48, 128, false},
+    {"solid room would see in", 64, 0, 96, 64, false},
+    {"solid room's floor stops it", 64, 96, 160, 96, false},
+    {"already level with the sky", 128, 0, 48, 128, true},
+    {"above the sky around", 160, 0, 48, 160, false},
 };
 
 TEST(PlayableRules, ClosedSkySectorsRiseToTheSkyAroundThem) {
@@ -754,6 +782,8 @@ TEST(PlayableRules, ClosedSkySectorsRiseToTheSkyAroundThem) {
         const bool raised = c.expected != c.floor;
         EXPECT_EQ(raiseSkyRooms(map, false), raised ? 1 : 0) << c.name;
         EXPECT_EQ(map.sectors[0].ceiling.z, -c.expected * 256) << c.name;
+        EXPECT_EQ(map.play.buriedSkies, c.buried ? std::vector<int32_t>{0} : std::vector<int32_t>{})
+            << c.name;
         // Raised, its solid wall and the upper wall toward the lower sky
         // show sky; the walls toward the higher sky and the solid room keep
         // their own.
