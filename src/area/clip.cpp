@@ -82,10 +82,9 @@ class ClipRing {
     const ShapeVertex& at(int32_t p) const { return buffer_[static_cast<size_t>(p)]; }
 
     // The first position from p to last, both inside one run, whose corner is
-    // reflex; last + 1 when there is none.
-    int32_t nextReflex(int32_t p, int32_t last) const {
-        return std::min(reflexFrom_[static_cast<size_t>(p)], last + 1);
-    }
+    // reflex; last + 1 when there is none. A corner is tested when a search
+    // first comes to it, and stretches known not to be reflex are passed over.
+    int32_t nextReflex(int32_t p, int32_t last);
     // turnCrossing summed over the corners inside the run.
     int32_t turnsInside(const Run& r) const {
         return r.high - r.low < 2
@@ -143,10 +142,11 @@ class ClipRing {
     std::vector<ShapeVertex> buffer_;
     Runs runs_;
     int32_t size_ = 0;
-    int32_t leaves_ = 1;               // a power of two, at least the buffer's edges
-    std::vector<LowBox> nodes_;        // the leaves from leaves_ on
-    std::vector<int32_t> reflexFrom_;  // by position: the first reflex corner from it on
-    std::vector<int32_t> turns_;       // turnCrossing summed over the corners 1 to p - 1
+    int32_t leaves_ = 1;          // a power of two, at least the buffer's edges
+    std::vector<LowBox> nodes_;   // the leaves from leaves_ on
+    std::vector<int8_t> reflex_;  // by position: the corner reflex (1), not (0), or untested
+    std::vector<int32_t> skip_;   // by position: no reflex corner from it up to this one
+    std::vector<int32_t> turns_;  // turnCrossing summed over the corners 1 to p - 1
 };
 
 // clipShapeOf for a shape held in a ring. After a split the pieces are in
@@ -534,13 +534,9 @@ void ClipRing::reset(std::vector<ShapeVertex> vertices, int32_t count) {
         nodes_[node] = nodes_[2 * node];
         join(nodes_[node], nodes_[2 * node + 1]);
     }
-    reflexFrom_.assign(static_cast<size_t>(count) + 1, count);
+    reflex_.assign(static_cast<size_t>(count), -1);
+    skip_.assign(static_cast<size_t>(count), 0);
     turns_.assign(static_cast<size_t>(count) + 1, 0);
-    for (int32_t p = count - 2; p >= 1; --p) {
-        const Point2 a = pointOf(at(p - 1)), b = pointOf(at(p)), c = pointOf(at(p + 1));
-        reflexFrom_[static_cast<size_t>(p)] =
-            cornerIsReflex(a, b, c) ? p : reflexFrom_[static_cast<size_t>(p) + 1];
-    }
     for (int32_t p = 1; p + 1 < count; ++p) {
         const ShapeVertex& a = at(p - 1);
         const ShapeVertex& b = at(p);
@@ -549,6 +545,25 @@ void ClipRing::reset(std::vector<ShapeVertex> vertices, int32_t count) {
             turns_[static_cast<size_t>(p)] +
             turnCrossing({b.x - a.x, b.y - a.y}, {c.x - b.x, c.y - b.y});
     }
+}
+
+int32_t ClipRing::nextReflex(int32_t p, int32_t last) {
+    int32_t q = p;
+    while (q <= last) {
+        int8_t& known = reflex_[static_cast<size_t>(q)];
+        if (known < 0)
+            known = cornerIsReflex(pointOf(at(q - 1)), pointOf(at(q)), pointOf(at(q + 1)));
+        if (known == 1)
+            break;
+        q = std::max(q + 1, skip_[static_cast<size_t>(q)]);
+    }
+    // Every corner passed on the way is not reflex: the next search skips them.
+    for (int32_t s = p; s < q;) {
+        const int32_t next = std::max(s + 1, skip_[static_cast<size_t>(s)]);
+        skip_[static_cast<size_t>(s)] = q;
+        s = next;
+    }
+    return std::min(q, last + 1);
 }
 
 LowBox ClipRing::box(const Run& run) const {
