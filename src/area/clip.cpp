@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <vector>
@@ -80,6 +81,9 @@ class ClipRing {
         size_ = size;
     }
     const ShapeVertex& at(int32_t p) const { return buffer_[static_cast<size_t>(p)]; }
+    void setEdge(int32_t p, const SurfaceTexture& edge) {
+        buffer_[static_cast<size_t>(p)].edge = edge;
+    }
 
     // The first position from p to last, both inside one run, whose corner is
     // reflex; last + 1 when there is none. A corner is tested when a search
@@ -742,6 +746,99 @@ int32_t ringVisiblePoint(const ClipRing& ring, int32_t q, int32_t e) {
     return result;
 }
 
+// cleanCutPiece for a piece of the ring's shape, as runs, whose cut corners
+// (the list's vertices cut) are not all kept: removeNeedlessVertices
+// followed step by step from the list's vertex first. A vertex whose
+// neighbours are still those it had in the shape keeps its corner, as the
+// shape is clean, so the search passes over such vertices to the next one
+// whose neighbours changed. Gives the runs and size that are left and the
+// sides handed on (by position, not yet written); false when fewer than 3
+// vertices would be left.
+bool cleanKeptRuns(const ClipRing& ring, const Runs& runs, int32_t size,
+                   std::initializer_list<int32_t> cut, int32_t first, Runs& left, int32_t& leftSize,
+                   std::vector<std::pair<int32_t, SurfaceTexture>>& handed) {
+    // The list's links that changed, and the vertices taken out, by index.
+    std::vector<std::pair<int32_t, int32_t>> nextOf, prevOf;
+    std::vector<int32_t> changed(cut), gone;
+    auto linked = [](const std::vector<std::pair<int32_t, int32_t>>& links, int32_t k,
+                     int32_t plain) {
+        for (auto it = links.rbegin(); it != links.rend(); ++it) {
+            if (it->first == k)
+                return it->second;
+        }
+        return plain;
+    };
+    auto next = [&](int32_t k) { return linked(nextOf, k, k + 1 == size ? 0 : k + 1); };
+    auto prev = [&](int32_t k) { return linked(prevOf, k, k == 0 ? size - 1 : k - 1); };
+    auto position = [&](int32_t k) { return placeOf(runs, k).position; };
+    auto edgeOf = [&](int32_t k) {
+        for (auto it = handed.rbegin(); it != handed.rend(); ++it) {
+            if (it->first == position(k))
+                return it->second;
+        }
+        return ring.at(position(k)).edge;
+    };
+    auto isChanged = [&](int32_t k) {
+        return std::find(changed.begin(), changed.end(), k) != changed.end();
+    };
+    constexpr int32_t kEnd = -1;
+    int32_t head = 0, tail = size - 1, count = size, cur = first;
+    while (count >= 3 && cur != kEnd) {
+        if (!isChanged(cur)) {
+            // Its corner stays; so do those up to the next changed vertex.
+            int32_t to = tail;
+            for (int32_t c : changed) {
+                if (c > cur && c < to && std::find(gone.begin(), gone.end(), c) == gone.end())
+                    to = c;
+            }
+            cur = cur == tail ? kEnd : to;
+            continue;
+        }
+        const int32_t before = prev(cur), after = next(cur);
+        if (!cleanAreaRemoves(ring.at(position(before)), ring.at(position(cur)),
+                              ring.at(position(after)), cur == tail)) {
+            cur = cur == tail ? kEnd : after;
+            continue;
+        }
+        nextOf.emplace_back(before, after);
+        prevOf.emplace_back(after, before);
+        changed.push_back(before);
+        changed.push_back(after);
+        gone.push_back(cur);
+        --count;
+        if (cur == tail) {
+            tail = before;
+            cur = head;
+            continue;
+        }
+        if (edgeOf(before).texture == -1)
+            handed.emplace_back(position(before), edgeOf(cur));
+        if (cur == head) {
+            head = after;
+            cur = head;
+        } else {
+            cur = before;
+        }
+    }
+    if (count < 3)
+        return false;
+    // What is left runs from head to tail, in order, but for the vertices
+    // taken out.
+    std::sort(gone.begin(), gone.end());
+    left.clear();
+    int32_t from = head;
+    for (int32_t g : gone) {
+        if (g < from || g > tail)
+            continue;
+        if (g > from)
+            left = takeRuns(runs, from, g - from, std::move(left));
+        from = g + 1;
+    }
+    left = takeRuns(runs, from, tail - from + 1, std::move(left));
+    leftSize = count;
+    return true;
+}
+
 // splitShapeOf for the ring's shape. The larger piece stays in the ring
 // unless a cut corner of it is taken out in cleaning, or its turning number
 // leaves its winding to the sum of its angles; then it is copied out too.
@@ -780,17 +877,28 @@ bool splitRing(ClipRing& ring, int32_t a, int32_t b, Shape pieces[2], int32_t& h
         return cleanAreaRemoves(ring.at(beforeOf(keptRuns, place)), ring.at(place.position),
                                 ring.at(afterOf(keptRuns, place)), k + 1 == keptSize);
     };
-    bool inRing = keptSize >= 3 && !removed(0) && !removed(keepForward ? keptSize - 1 : 1);
+    // The kept piece cleaned: its runs, its size and the sides handed on.
+    Runs cleanRuns = keptRuns;
+    int32_t cleanSize = keptSize;
+    std::vector<std::pair<int32_t, SurfaceTexture>> handed;
+    bool inRing = keptSize >= 3;
+    if (inRing) {
+        const int32_t other = keepForward ? keptSize - 1 : 1;
+        const int32_t first = removed(0) ? 0 : removed(other) ? other : -1;
+        if (first >= 0)
+            inRing = cleanKeptRuns(ring, keptRuns, keptSize, {0, other}, first, cleanRuns,
+                                   cleanSize, handed);
+    }
     bool keptCcw = false;
     Runs rotated;
     if (inRing) {
-        const int32_t turns = runsTurning(ring, keptRuns);
+        const int32_t turns = runsTurning(ring, cleanRuns);
         inRing = turns != 0;
         keptCcw = turns < 0;
     }
     if (inRing) {
-        const int32_t lowest = runsBox(ring, keptRuns).lowest;
-        rotated = takeRuns(keptRuns, indexOf(keptRuns, lowest), keptSize);
+        const int32_t lowest = runsBox(ring, cleanRuns).lowest;
+        rotated = takeRuns(cleanRuns, indexOf(cleanRuns, lowest), cleanSize);
     } else {
         kept.vertices = listOf(ring, keptRuns, keptSize);
         keptCcw = counterClockwise(kept, keepForward);
@@ -809,13 +917,16 @@ bool splitRing(ClipRing& ring, int32_t a, int32_t b, Shape pieces[2], int32_t& h
     if (!inRing) {
         ring.clear();
         held = -1;
-    } else if (rotated.size() > kRingRuns) {
-        ring.reset(listOf(ring, rotated, keptSize), keptSize);
-        held = keptIndex;
-    } else {
-        ring.setRuns(std::move(rotated), keptSize);
-        held = keptIndex;
+        return true;
     }
+    for (const auto& [position, edge] : handed)
+        ring.setEdge(position, edge);
+    if (rotated.size() > kRingRuns) {
+        ring.reset(listOf(ring, rotated, cleanSize), cleanSize);
+    } else {
+        ring.setRuns(std::move(rotated), cleanSize);
+    }
+    held = keptIndex;
     return true;
 }
 

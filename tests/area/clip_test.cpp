@@ -286,7 +286,7 @@ TEST_F(ClipTest, ClippingMatchesCleaningBeforeEverySplit) {
 // messages: on a circle rounded to whole units (its dents cut off one by one
 // next to the last cut), a star and a comb (pieces kept on either side, many
 // runs), and walls of short steps and a small circle (cut corners that
-// cleaning takes out).
+// cleaning takes out, handing hidden sides on).
 TEST_F(ClipTest, LargeShapesSplitInPlaceAsTheirWholeListsDo) {
     const double kTurn = 2 * 3.141592653589793;
     auto circle = [&](int32_t n, double radius) {
@@ -329,7 +329,13 @@ TEST_F(ClipTest, LargeShapesSplitInPlaceAsTheirWholeListsDo) {
     runState().settings.verbosity = 3;
     for (const auto& [name, points] : kShapes) {
         Area inPlace, whole;
-        inPlace.shapes.push_back(numberedShape(points));
+        // Some sides hidden, so that cleaning hands sides on.
+        Shape shape = numberedShape(points);
+        for (ShapeVertex& v : shape.vertices) {
+            if (random() % 2 == 0)
+                v.edge = hiddenSurface();
+        }
+        inPlace.shapes.push_back(shape);
         inPlace.numShapes = 1;
         whole = inPlace;
         restartCapture();
