@@ -135,22 +135,27 @@ TextureMapping doomMapping(const DoomVertex& start, const DoomVertex& end, const
     return mapping;
 }
 
-BridgeTexture doomWallTexture(const std::string& name, const TextureMapping& mapping) {
-    BridgeTexture texture = doomTexture(name);
-    texture.hasMapping = true;
-    texture.mapping = mapping;
-    return texture;
+// A wall part's texture, laid as Doom lays it when mappings are kept.
+void setDoomWallTexture(BridgeTexture& texture, const std::string& name, const DoomVertex& start,
+                        const DoomVertex& end, const DoomSideDef& side, int32_t topHeight) {
+    texture.name = name;
+    texture.scale[0] = 1.0;
+    texture.scale[1] = 1.0;
+    if (mappingsKept()) {
+        texture.hasMapping = true;
+        texture.mapping = doomMapping(start, end, side, topHeight);
+    }
 }
 
 // The segment that a line gives the sector on one of its sides, textured by
-// the sidedef of that side. The front segment runs from the line's end vertex
-// to its start vertex, the back one from start to end.
-BridgeWall doomSegment(const DoomMap& doom, const DoomLineDef& line, const LineSides& sides,
-                       bool back) {
+// the sidedef of that side, filled into a new segment. The front segment runs
+// from the line's end vertex to its start vertex, the back one from start to
+// end.
+void doomSegment(const DoomMap& doom, const DoomLineDef& line, const LineSides& sides, bool back,
+                 BridgeWall& segment) {
     const DoomSideDef& side = doom.sideDefs[back ? line.leftSide : line.rightSide];
     const DoomVertex& start = doom.vertices[back ? line.endVertex : line.startVertex];
     const DoomVertex& end = doom.vertices[back ? line.startVertex : line.endVertex];
-    BridgeWall segment;
     segment.x1 = end.x * kUnitScale;
     segment.y1 = -end.y * kUnitScale;
     segment.x2 = start.x * kUnitScale;
@@ -180,23 +185,15 @@ BridgeWall doomSegment(const DoomMap& doom, const DoomLineDef& line, const LineS
         middleTop = lowerUnpegged ? std::max(own.floorHeight, other.floorHeight)
                                   : std::min(own.ceilingHeight, other.ceilingHeight);
     }
-    if (mappingsKept()) {
-        segment.textureA =
-            doomWallTexture(side.upperTexture, doomMapping(start, end, side, upperTop));
-        segment.textureB =
-            doomWallTexture(side.middleTexture, doomMapping(start, end, side, middleTop));
-        segment.textureC =
-            doomWallTexture(side.lowerTexture, doomMapping(start, end, side, lowerTop));
-    } else {
-        segment.textureA = doomTexture(side.upperTexture);
-        segment.textureB = doomTexture(side.middleTexture);
-        segment.textureC = doomTexture(side.lowerTexture);
-    }
+    // A one-sided line's wall is its middle texture: it takes the upper
+    // part's place, and the upper texture the middle's.
+    const bool solid = sides.back < 0;
+    setDoomWallTexture(solid ? segment.textureB : segment.textureA, side.upperTexture, start, end,
+                       side, upperTop);
+    setDoomWallTexture(solid ? segment.textureA : segment.textureB, side.middleTexture, start, end,
+                       side, middleTop);
+    setDoomWallTexture(segment.textureC, side.lowerTexture, start, end, side, lowerTop);
     segment.next = -1;
-    // A one-sided line's wall is its middle texture.
-    if (sides.back < 0)
-        std::swap(segment.textureA, segment.textureB);
-    return segment;
 }
 
 // The segments of sector s from the given linedefs (in linedef order); lines
@@ -220,10 +217,10 @@ void groupWalls(const DoomMap& doom, int32_t s, const std::vector<int32_t>& line
         // The segment of the back sector runs the other way and shows the
         // back sidedef: each side of a line is drawn with its own textures.
         const bool backSegment = sides.back == s;
-        list.push_back(doomSegment(doom, line, sides, backSegment));
+        doomSegment(doom, line, sides, backSegment, list.emplace_back());
         // A line with the sector on both sides bounds it in both directions.
         if (sides.front == sides.back)
-            list.push_back(doomSegment(doom, line, sides, false));
+            doomSegment(doom, line, sides, false, list.emplace_back());
     }
     printMessage(2, "sector[%i].numWalls = %i", s, static_cast<int32_t>(list.size()));
     for (size_t k = 0; k < list.size(); ++k) {

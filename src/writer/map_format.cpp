@@ -221,13 +221,15 @@ void appendSurface(std::string& out, const FaceStyle& style, const SurfaceTextur
 
 // "( %w ) " for one point of a face line.
 void appendPoint(std::string& out, const Point3& point) {
-    out += "( ";
-    appendReal(out, point.x);
-    out += ' ';
-    appendReal(out, point.y);
-    out += ' ';
-    appendReal(out, point.z);
-    out += " ) ";
+    char text[3 * REAL_TEXT_ROOM + 8];
+    char* end = text;
+    *end++ = '(';
+    for (double value : {point.x, point.y, point.z}) {
+        *end++ = ' ';
+        end = writeReal(end, value);
+    }
+    std::memcpy(end, " ) ", 3);
+    out.append(text, end + 3);
 }
 
 // The world the engines hold: a playable level that fits lies within 4096
