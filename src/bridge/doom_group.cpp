@@ -18,13 +18,14 @@ int32_t usableCount(int32_t count, size_t size) {
     return std::max(0, std::min(count, static_cast<int32_t>(std::min<size_t>(size, INT32_MAX))));
 }
 
-// The sector a sidedef faces, or -1 when the sidedef cannot be used.
-int32_t sideSector(const DoomMap& doom, uint16_t side) {
-    if (side == DOOM_NONE || side >= usableCount(doom.numSideDefs, doom.sideDefs.size())) {
+// The sector a sidedef faces, or -1 when the sidedef cannot be used; the
+// counts are the usable sidedefs and sectors.
+int32_t sideSector(const DoomMap& doom, uint16_t side, int32_t numSideDefs, int32_t numSectors) {
+    if (side == DOOM_NONE || side >= numSideDefs) {
         return -1;
     }
     const int32_t sector = doom.sideDefs[side].sector;
-    if (sector < 0 || sector >= usableCount(doom.numSectors, doom.sectors.size()))
+    if (sector < 0 || sector >= numSectors)
         return -1;
     return sector;
 }
@@ -62,12 +63,13 @@ LineSides lineSides(const DoomMap& doom, const DoomLineDef& line) {
             return sides;
         }
     }
-    sides.front = sideSector(doom, line.rightSide);
+    const int32_t numSectors = usableCount(doom.numSectors, doom.sectors.size());
+    sides.front = sideSector(doom, line.rightSide, numSideDefs, numSectors);
     if (sides.front < 0) {
         sides.fault = LineFault::noFront;
         return sides;
     }
-    sides.back = sideSector(doom, line.leftSide);
+    sides.back = sideSector(doom, line.leftSide, numSideDefs, numSectors);
     return sides;
 }
 
