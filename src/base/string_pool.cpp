@@ -1,7 +1,6 @@
 #include "base/string_pool.h"
 
 #include <algorithm>
-#include <cstring>
 
 void foldCaseInPlace(std::string& text) {
     for (char& c : text) {
@@ -64,9 +63,10 @@ size_t slotOf(const StringPool& pool, std::string_view text, uint32_t hash) {
     }
 }
 
-// Puts the string at offset (size bytes) in the index unless a string of the
-// same folding is there already: the first one added stays.
-void indexString(StringPool& pool, int32_t offset, uint32_t size) {
+// Puts the string at offset (size bytes, hash its folded hash) in the index
+// unless a string of the same folding is there already: the first one added
+// stays.
+void indexString(StringPool& pool, int32_t offset, uint32_t size, uint32_t hash) {
     if (2 * (pool.indexed + 1) > pool.index.size()) {
         std::vector<StringPool::Slot> old(std::max<size_t>(16, 2 * pool.index.size()));
         old.swap(pool.index);
@@ -81,7 +81,6 @@ void indexString(StringPool& pool, int32_t offset, uint32_t size) {
         }
     }
     const std::string_view text(pool.data.data() + offset, size);
-    const uint32_t hash = foldedHash(text);
     StringPool::Slot& slot = pool.index[slotOf(pool, text, hash)];
     if (slot.offset >= 0)
         return;
@@ -98,8 +97,11 @@ int32_t poolFind(const StringPool& pool, std::string_view text) {
 }
 
 int32_t poolAdd(StringPool& pool, std::string_view text) {
-    if (const int32_t found = poolFind(pool, text); found >= 0)
-        return found;
+    const uint32_t hash = foldedHash(text);
+    if (pool.count > 0 && !pool.index.empty()) {
+        if (const int32_t found = pool.index[slotOf(pool, text, hash)].offset; found >= 0)
+            return found;
+    }
 
     auto offset = static_cast<int32_t>(pool.length);
     pool.data.resize(pool.length);
@@ -108,7 +110,7 @@ int32_t poolAdd(StringPool& pool, std::string_view text) {
     pool.offsets.push_back(offset);
     pool.length += static_cast<uint32_t>(text.size()) + 1;
     pool.count += 1;
-    indexString(pool, offset, static_cast<uint32_t>(text.size()));
+    indexString(pool, offset, static_cast<uint32_t>(text.size()), hash);
     return offset;
 }
 
@@ -143,8 +145,10 @@ void poolCopy(StringPool& destination, const StringPool& source) {
     // a scan in order of addition.
     for (int32_t offset : destination.offsets) {
         const char* text = poolGetAt(destination, offset);
-        if (text)
-            indexString(destination, offset, static_cast<uint32_t>(std::strlen(text)));
+        if (text) {
+            const std::string_view name(text);
+            indexString(destination, offset, static_cast<uint32_t>(name.size()), foldedHash(name));
+        }
     }
 }
 
