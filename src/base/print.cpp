@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/rounding.h"
 #include "base/run_state.h"
 #include "base/string_pool.h"
 #include "platform/console.h"
@@ -214,10 +215,7 @@ char* writeInt(char* out, int64_t value) {
 // a whole number below 2^53 has at most 16 digits, so it is written as the
 // integer it is (with the sign of a negative zero); the general form is slow.
 char* writeReal(char* out, double value) {
-    constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
-    // Below 2^53 the cast keeps every whole number and only those.
-    if (std::fabs(value) < kExactIntegers &&
-        static_cast<double>(static_cast<int64_t>(value)) == value) {
+    if (isExactWhole(value)) {
         if (value == 0 && std::signbit(value)) {
             out[0] = '-';
             out[1] = '0';

@@ -13,6 +13,7 @@
 #include "base/errors.h"
 #include "base/print.h"
 #include "base/prompt.h"
+#include "base/rounding.h"
 #include "base/run_settings.h"
 #include "base/run_state.h"
 #include "base/string_pool.h"
@@ -111,6 +112,10 @@ void appendTextureName(std::string& out, const FaceStyle& style, const SurfaceTe
 constexpr double kWholeTolerance = 1e-6;  // output units
 
 double writtenValue(double v) {
+    // Nearly every value is whole already, and then it is its own nearest
+    // whole number (a negative zero included).
+    if (isExactWhole(v))
+        return v;
     const double whole = std::nearbyint(v);
     return std::fabs(v - whole) <= kWholeTolerance ? whole : v;
 }
