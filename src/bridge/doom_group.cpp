@@ -106,8 +106,10 @@ void reportBrokenLines(const DoomMap& doom) {
     }
 }
 
-Plane doomPlane(MapData& map, const std::string& flat, int16_t height) {
-    return bridgePlane(map, doomTexture("f_" + flat), height * kHeightScale);
+Plane doomPlane(MapData& map, std::string_view flat, int16_t height) {
+    std::string name = "f_";
+    name += flat;
+    return bridgePlane(map, doomTexture(name), height * kHeightScale);
 }
 
 // Linedef flags that move where a texture starts.
@@ -138,7 +140,7 @@ TextureMapping doomMapping(const DoomVertex& start, const DoomVertex& end, const
 }
 
 // A wall part's texture, laid as Doom lays it when mappings are kept.
-void setDoomWallTexture(BridgeTexture& texture, const std::string& name, const DoomVertex& start,
+void setDoomWallTexture(BridgeTexture& texture, std::string_view name, const DoomVertex& start,
                         const DoomVertex& end, const DoomSideDef& side, int32_t topHeight) {
     texture.name = name;
     texture.scale[0] = 1.0;
