@@ -209,8 +209,10 @@ LEVELS = [
 SCALING = {
     "grid": [(f"grid {n}x{n} sectors", f"grid{n}.wad", n * n, (lambda n=n: grid(n)))
              for n in (8, 16, 32, 64, 128)],
+    # 127 is the largest that fits: Doom's lines name their vertices in 16
+    # bits, and 128 x 128 pillars and the outline have 65,540.
     "holes": [(f"holes {n}x{n} in a sector", f"holes{n}.wad", n * n, (lambda n=n: pillars(n)))
-              for n in (8, 16, 32, 64)],
+              for n in (8, 16, 32, 64, 127)],
 }
 
 

@@ -11,6 +11,7 @@
 
 #include "area/clip.h"
 #include "area/sector_area.h"
+#include "base/place_list.h"
 #include "base/print.h"
 #include "geometry/plane.h"
 
@@ -846,11 +847,11 @@ class ApartSweep {
     // x2 / 2; the order's size when p is not where the order puts it.
     size_t placeOf(uint32_t p, int64_t x2) const {
         const Height h = low(p, x2);
-        const auto at = std::partition_point(
-            order_.begin(), order_.end(), [&](uint32_t q) { return below(low(q, x2), h, false); });
-        return at != order_.end() && *at == p ? static_cast<size_t>(at - order_.begin())
-                                              : order_.size();
+        const int32_t at =
+            order_.partitionPoint([&](uint32_t q) { return below(low(q, x2), h, false); });
+        return at < order_.size() && order_.at(at) == p ? static_cast<size_t>(at) : orderSize();
     }
+    size_t orderSize() const { return static_cast<size_t>(order_.size()); }
 
     static void advance(Chain& c, int64_t x) {
         while (c.points[c.at + 1].x <= x)
@@ -901,13 +902,13 @@ class ApartSweep {
                 const int64_t before = xs[e - 1] + x;
                 for (uint32_t p : ends[e]) {
                     const size_t at = placeOf(p, before);
-                    if (at == order_.size())
+                    if (at == orderSize())
                         return false;
-                    order_.erase(order_.begin() + static_cast<ptrdiff_t>(at));
-                    active[p] = false;
                     // The pieces on either side are neighbours now.
                     if (at > 0)
-                        markDirty(order_[at - 1]);
+                        markDirty(order_.previous(p));
+                    order_.remove(p);
+                    active[p] = false;
                 }
             }
             for (uint32_t p : turns[e]) {
@@ -920,9 +921,8 @@ class ApartSweep {
                 advance(pieces_[p].low, x);
                 advance(pieces_[p].high, x);
                 const Height h = low(p, middle);
-                const auto at = std::partition_point(order_.begin(), order_.end(), [&](uint32_t q) {
-                    return below(low(q, middle), h, false);
-                });
+                const int32_t at = order_.partitionPoint(
+                    [&](uint32_t q) { return below(low(q, middle), h, false); });
                 order_.insert(at, p);
                 active[p] = true;
                 markDirty(p);
@@ -931,11 +931,11 @@ class ApartSweep {
                 if (!active[p])
                     continue;
                 const size_t at = placeOf(p, middle);
-                if (at == order_.size())
+                if (at == orderSize())
                     return false;
-                if (at > 0 && !staysBelow(order_[at - 1], p))
+                if (at > 0 && !staysBelow(order_.previous(p), p))
                     return false;
-                if (at + 1 < order_.size() && !staysBelow(p, order_[at + 1]))
+                if (at + 1 < orderSize() && !staysBelow(p, order_.next(p)))
                     return false;
             }
         }
@@ -943,7 +943,7 @@ class ApartSweep {
     }
 
     std::vector<Swept> pieces_;
-    std::vector<uint32_t> order_;  // the pieces over the current slab, bottom first
+    PlaceList order_;  // the pieces over the current slab, bottom first
     std::optional<std::pair<size_t, size_t>> suspects_;
 };
 

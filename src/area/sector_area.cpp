@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <span>
 #include <type_traits>
 #include <vector>
 
 #include "area/sector_heights.h"
+#include "base/place_list.h"
 #include "base/print.h"
 #include "base/run_state.h"
 #include "geometry/plane.h"
@@ -34,6 +36,20 @@ bool quotientsEqual(double qx, double qy) {
     return std::isnan(qx) || std::isnan(qy) || qx == qy;
 }
 
+// The corner visiblePoint finds on an outline of n corners, from the edge e
+// from a to b, for pt: next() gives the outline's corners from a on, in
+// order, each as its point, or nothing for a corner passed over.
+template <typename Next, typename Blocked>
+int32_t visibleCorner(int32_t n, int32_t e, const Point2& a, const Point2& b, const Point2& pt,
+                      Next&& next, Blocked&& blocked) {
+    for (int32_t i = 0; i < n; ++i) {
+        const std::optional<Point2> v = next();
+        if (v && pointInTriangle(*v, a, b, pt) && !blocked(pt, *v))
+            return (e + i) % n;
+    }
+    return -1;
+}
+
 // visiblePoint, with the test whether any edge of any loop blocks the sight
 // line from pt to v given.
 template <typename Blocked>
@@ -45,19 +61,17 @@ int32_t visiblePointWith(std::span<const Shape> loops, int32_t p, int32_t q, int
     if (e >= 0 && e < n && p >= 0 && p < static_cast<int32_t>(loops.size()) && q >= 0 &&
         q < loops[p].numVertices) {
         const Shape& outline = loops[0];
-        const Point2 a = pointOf(outline.vertices[e]);
-        const Point2 b = pointOf(outline.vertices[(e + 1) % n]);
-        const Point2 pt = pointOf(loops[p].vertices[q]);
-        for (int32_t i = 0; i < n && result < 0; ++i) {
-            const int32_t c = (e + i) % n;
-            if (p == 0 && (c == q || c == (q + 1) % n || c == (q + n - 1) % n))
-                continue;
-            const Point2 v = pointOf(outline.vertices[c]);
-            if (!pointInTriangle(v, a, b, pt))
-                continue;
-            if (!blocked(pt, v))
-                result = c;
-        }
+        int32_t c = e;
+        auto next = [&]() -> std::optional<Point2> {
+            const int32_t k = c;
+            c = c + 1 == n ? 0 : c + 1;
+            if (p == 0 && (k == q || k == (q + 1) % n || k == (q + n - 1) % n))
+                return std::nullopt;
+            return pointOf(outline.vertices[k]);
+        };
+        result = visibleCorner(n, e, pointOf(outline.vertices[e]),
+                               pointOf(outline.vertices[(e + 1) % n]),
+                               pointOf(loops[p].vertices[q]), next, blocked);
     }
     printMessage(2, "//");
     return result;
@@ -108,6 +122,10 @@ bool sightBlockedByScan(std::span<const Shape> loops, const Point2& pt, const Po
 // whole: then an edge whose box misses the sight line's box cannot cross it,
 // and the answer is the scan's. Merging a hole adds just its bridge, twice
 // (both ways); every other edge stays what it was.
+//
+// While the grid is usable it also holds the outline: each outline edge by
+// id with the corner it starts at, in order. mergeHole then splices a hole in
+// without moving the outline's tail; takeOutline writes it back as corners.
 class SightGrid {
   public:
     explicit SightGrid(std::span<const Shape> loops) {
@@ -139,17 +157,26 @@ class SightGrid {
         columns_ = static_cast<int32_t>(std::min(4096.0, std::ceil(width / cell_)));
         rows_ = static_cast<int32_t>(std::min(4096.0, std::ceil(height / cell_)));
         cells_.resize(static_cast<size_t>(columns_) * rows_);
+        corners_.reserve(edges + 2 * loops.size());
         for (const Shape& loop : loops) {
             loopStart_.push_back(static_cast<uint32_t>(edges_.size()));
             const int32_t count = loop.numVertices;
-            for (int32_t k = 0; k < count; ++k)
-                add(pointOf(loop.vertices[k]), pointOf(loop.vertices[k + 1 == count ? 0 : k + 1]));
+            for (int32_t k = 0; k < count; ++k) {
+                if (!add(pointOf(loop.vertices[k]),
+                         pointOf(loop.vertices[k + 1 == count ? 0 : k + 1]))) {
+                    return;
+                }
+                corners_.back() = loop.vertices[k];
+            }
         }
+        std::vector<uint32_t> outline(static_cast<size_t>(loops[0].numVertices));
         for (int32_t k = 0; k < loops[0].numVertices; ++k) {
-            outlineIds_.push_back(static_cast<uint32_t>(k));
+            outline[k] = static_cast<uint32_t>(k);
             onOutline_[k] = true;
         }
+        outline_.insert(0, outline);
         usable_ = true;
+        holdsOutline_ = true;
     }
 
     bool usable() const { return usable_; }
@@ -162,6 +189,7 @@ class SightGrid {
         }
         const uint32_t id = static_cast<uint32_t>(edges_.size());
         edges_.push_back({a, b});
+        corners_.emplace_back();
         stamps_.push_back(0);
         onOutline_.push_back(false);
         forCells(a, b, [&](std::vector<uint32_t>& cell) { cell.push_back(id); });
@@ -189,25 +217,52 @@ class SightGrid {
     // through the bridges just added (the last two edges): the outline's
     // edges from m on are then the first bridge, the hole's own edges, the
     // bridge back and the edge that started at m, as mergeHole lays them out.
+    // The first bridge starts at m's corner, the bridge back at the hole's
+    // first corner, and the edge that started at m now starts at a copy of
+    // that corner.
     void joinHole(int32_t i, int32_t m, int32_t h, const Bounds& hole) {
         const uint32_t there = static_cast<uint32_t>(edges_.size() - 2);
         const uint32_t back = there + 1;
         const uint32_t first = loopStart_[static_cast<size_t>(i)];
         std::vector<uint32_t> inserted;
         inserted.reserve(static_cast<size_t>(h) + 2);
+        inserted.push_back(there);
         for (uint32_t k = 0; k < static_cast<uint32_t>(h); ++k)
             inserted.push_back(first + k);
         inserted.push_back(back);
-        inserted.push_back(outlineIds_[static_cast<size_t>(m)]);
-        outlineIds_[static_cast<size_t>(m)] = there;
-        outlineIds_.insert(outlineIds_.begin() + m + 1, inserted.begin(), inserted.end());
+        corners_[there] = corners_[outline_.at(m)];
+        corners_[back] = corners_[first];
+        outline_.insert(m, inserted);
         for (uint32_t id : inserted)
             onOutline_[id] = true;
-        onOutline_[there] = true;
         outlineBounds_.minX = std::min(outlineBounds_.minX, hole.minX);
         outlineBounds_.minY = std::min(outlineBounds_.minY, hole.minY);
         outlineBounds_.maxX = std::max(outlineBounds_.maxX, hole.maxX);
         outlineBounds_.maxY = std::max(outlineBounds_.maxY, hole.maxY);
+    }
+
+    // Whether the grid holds the outline (then loop 0's corners are stale).
+    bool holdsOutline() const { return holdsOutline_; }
+    int32_t outlineSize() const { return outline_.size(); }
+    // The outline edge that starts at place k, the edge after it, and the
+    // corner an edge starts at.
+    uint32_t outlineEdgeAt(int32_t k) const { return outline_.at(k); }
+    uint32_t nextOutlineEdge(uint32_t id) const { return outline_.next(id); }
+    const ShapeVertex& corner(uint32_t id) const { return corners_[id]; }
+
+    // Writes the outline the grid holds into shape, which it then no longer
+    // holds.
+    void takeOutline(Shape& shape) {
+        if (!holdsOutline_)
+            return;
+        holdsOutline_ = false;
+        const int32_t n = outline_.size();
+        shape.vertices.clear();
+        shape.vertices.reserve(static_cast<size_t>(n));
+        uint32_t id = n > 0 ? outline_.first() : 0;
+        for (int32_t k = 0; k < n; ++k, id = outline_.next(id))
+            shape.vertices.push_back(corners_[id]);
+        setVertexCount(shape);
     }
 
     // The bounds of the outline as it is now.
@@ -244,10 +299,7 @@ class SightGrid {
     }
 
     // Where the outline edge id starts, as a vertex index of the outline.
-    int32_t outlinePlace(uint32_t id) const {
-        return static_cast<int32_t>(std::find(outlineIds_.begin(), outlineIds_.end(), id) -
-                                    outlineIds_.begin());
-    }
+    int32_t outlinePlace(uint32_t id) const { return outline_.place(id); }
 
   private:
     struct Edge {
@@ -293,7 +345,9 @@ class SightGrid {
     uint32_t stamp_ = 0;
     std::vector<uint32_t> loopStart_;   // the id of each loop's first edge
     std::vector<bool> onOutline_;       // by edge id
-    std::vector<uint32_t> outlineIds_;  // the edge that starts at each outline vertex
+    std::vector<ShapeVertex> corners_;  // by edge id: the corner it starts at
+    PlaceList outline_;                 // the outline's edges in order
+    bool holdsOutline_ = false;
     Bounds outlineBounds_;
 };
 
@@ -450,8 +504,30 @@ int32_t overlappingEdgeInGrid(const SightGrid& grid, const ShapeVertex& p) {
     return result;
 }
 
-// Merges hole i into the outline (loop 0). Returns false when no outline vertex
-// can see the hole.
+// visiblePoint for a hole's vertex pt and the outline the grid holds.
+int32_t visiblePointInGrid(const Point2& pt, int32_t e, SightGrid& grid) {
+    printMessage(2, "[[visiblePoint]]");
+    int32_t result = -1;
+    const int32_t n = grid.outlineSize();
+    if (e >= 0 && e < n) {
+        uint32_t id = grid.outlineEdgeAt(e);
+        const Point2 a = pointOf(grid.corner(id));
+        const Point2 b = pointOf(grid.corner(grid.nextOutlineEdge(id)));
+        auto next = [&]() -> std::optional<Point2> {
+            const Point2 v = pointOf(grid.corner(id));
+            id = grid.nextOutlineEdge(id);
+            return v;
+        };
+        result = visibleCorner(n, e, a, b, pt, next, [&](const Point2& from, const Point2& v) {
+            return grid.blocked(from, v);
+        });
+    }
+    printMessage(2, "//");
+    return result;
+}
+
+// Merges hole i into the outline (loop 0, or the grid while it holds the
+// outline). Returns false when no outline vertex can see the hole.
 bool mergeHole(std::vector<Shape>& loops, int32_t i, int32_t sector, SightGrid& grid) {
     printMessage(3, "Merging loop[%i] to outer loop", i);
     Shape& outline = loops[0];
@@ -464,13 +540,11 @@ bool mergeHole(std::vector<Shape>& loops, int32_t i, int32_t sector, SightGrid& 
     if (m >= 0) {
         printMessage(1, "Loop[%i] in sector[%i] overlaps with outerLoop", i, sector);
     } else {
-        const int32_t e = grid.usable() ? visibleWallInGrid(loops, i, grid)
-                                        : visibleWallOf(loops, i, 0, Point2{1, 0}, false);
         if (grid.usable()) {
-            m = visiblePointWith(loops, i, 0, e, [&](const Point2& pt, const Point2& v) {
-                return grid.blocked(pt, v);
-            });
+            const int32_t e = visibleWallInGrid(loops, i, grid);
+            m = visiblePointInGrid(pointOf(hole.vertices[0]), e, grid);
         } else {
+            const int32_t e = visibleWallOf(loops, i, 0, Point2{1, 0}, false);
             m = visiblePoint(loops, i, 0, e);
         }
         if (m < 0) {
@@ -479,7 +553,8 @@ bool mergeHole(std::vector<Shape>& loops, int32_t i, int32_t sector, SightGrid& 
             return false;
         }
     }
-    const int32_t count = outline.numVertices;
+    const bool held = grid.holdsOutline();
+    const int32_t count = held ? grid.outlineSize() : outline.numVertices;
     const int32_t h = hole.numVertices;
     printMessage(3, "Connecting innerloop[%i] to outerloop starting at %i", i, m);
     printMessage(3, "     outloop: %i vertices", count);
@@ -488,12 +563,17 @@ bool mergeHole(std::vector<Shape>& loops, int32_t i, int32_t sector, SightGrid& 
     printMessage(3, "Insert      : %i vertices", h);
 
     // The bridge, both ways, is the only new edge.
-    const Point2 from = pointOf(outline.vertices[m]), to = pointOf(hole.vertices[0]);
-    if (grid.usable() && grid.add(from, to) && grid.add(to, from))
+    const ShapeVertex start = held ? grid.corner(grid.outlineEdgeAt(m)) : outline.vertices[m];
+    const Point2 from = pointOf(start), to = pointOf(hole.vertices[0]);
+    if (grid.usable() && grid.add(from, to) && grid.add(to, from)) {
         grid.joinHole(i, m, h, shapeBounds(hole.vertices.data(), h));
+        return true;
+    }
+    // A grid that can no longer be used hands the outline back.
+    grid.takeOutline(outline);
     std::vector<ShapeVertex> insert(hole.vertices.begin(), hole.vertices.end());
     insert.push_back(hole.vertices[0]);
-    insert.push_back(outline.vertices[m]);
+    insert.push_back(start);
     outline.vertices.insert(outline.vertices.begin() + m + 1, insert.begin(), insert.end());
     setVertexCount(outline);
     return true;
@@ -560,6 +640,7 @@ int32_t sector2Area(const MapData& map, int32_t sector, Area& area, int32_t kind
             break;
         }
     }
+    grid.takeOutline(loops[0]);
     if (result == 0) {
         printMessage(3, "Cleaning area for sector[%i]", sector);
         if (!cleanArea(loops[0])) {

@@ -278,14 +278,26 @@ int32_t placeLoops(const MapData& map, LoopSet& set, std::vector<uint32_t>& cand
     // A hole inside several outer loops belongs to the innermost of them:
     // an island of the sector standing in one of its holes may have a
     // hole of its own, which the outline around everything also holds.
+    // The outer loops inside o are found once, when o's first hole asks:
+    // a sector of thousands of holes has them all asking.
+    std::vector<uint32_t> outers;
+    for (uint32_t c : candidates) {
+        if (set.loops[c].clockwise)
+            outers.push_back(c);
+    }
+    std::vector<uint32_t> outersInside;
+    uint32_t outersInsideOf = UINT32_MAX;
     auto nearerOuter = [&](uint32_t o, uint32_t c) {
-        for (uint32_t other : candidates) {
-            if (other != o && set.loops[other].clockwise && contains(o, other) &&
-                contains(other, c)) {
-                return true;
+        if (outersInsideOf != o) {
+            outersInside.clear();
+            for (uint32_t other : outers) {
+                if (other != o && contains(o, other))
+                    outersInside.push_back(other);
             }
+            outersInsideOf = o;
         }
-        return false;
+        return std::any_of(outersInside.begin(), outersInside.end(),
+                           [&](uint32_t other) { return contains(other, c); });
     };
 
     printMessage(2, "Moving outerloops ahead");

@@ -158,6 +158,9 @@ struct PlayableData {
     std::vector<MapStart> starts;
     int32_t thingsLeftOut = 0;         // source things that are not player starts
     std::vector<int32_t> openedDoors;  // sectors whose door was opened
+    // Closed sky sectors whose ceiling went up to the sky around them; their
+    // walls show sky.
+    std::vector<int32_t> raisedSkies;
     std::vector<EntityKey> worldKeys;
     std::vector<MapEntity> entities;
     std::vector<TextureCopy> textureCopies;

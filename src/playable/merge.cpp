@@ -267,6 +267,7 @@ struct Room {
     double floorZ = NAN, ceilingZ = NAN;
     int32_t floorGroup = -1, ceilingGroup = -1;
     bool sky = false;
+    bool skyWalls = false;  // a raised sky sector: its walls show sky
 };
 
 // A face some room sees: from a to b as its piece runs, the room on the
@@ -276,7 +277,7 @@ struct SeenFace {
     SurfaceTexture surface;
     int32_t room = -1;
     int32_t kind = AREA_WALL;  // of the piece it is a side of
-    bool sky = false;          // a side of a sky ceiling
+    bool sky = false;          // a side of a sky ceiling or of a sky wall
 };
 
 // The level as converted, before anything is joined: where each room lies
@@ -334,6 +335,10 @@ void gatherLevel(Level& level) {
     level.rooms.assign(static_cast<size_t>(rooms), Room{});
     for (int32_t r = 0; r < rooms && r < static_cast<int32_t>(map.sectors.size()); ++r)
         level.rooms[static_cast<size_t>(r)].sky = map.sectors[static_cast<size_t>(r)].traits.sky;
+    for (int32_t r : map.play.raisedSkies) {
+        if (r >= 0 && r < rooms)
+            level.rooms[static_cast<size_t>(r)].skyWalls = true;
+    }
     for (int32_t a = 0; a < count; ++a) {
         const Area& area = map.areas[a];
         if (area.sector < 0 || (area.kind != AREA_FLOOR && area.kind != AREA_CEILING))
@@ -366,8 +371,10 @@ void gatherLevel(Level& level) {
                 const double x = (p.x + q.x) / 2 + (q.y - p.y) / length * kProbe;
                 const double y = (p.y + q.y) / 2 - (q.x - p.x) / length * kProbe;
                 const Area& area = map.areas[a];
-                const bool sky = area.kind == AREA_CEILING && area.sector >= 0 &&
-                                 level.rooms[static_cast<size_t>(area.sector)].sky;
+                const Room* room =
+                    area.sector >= 0 ? &level.rooms[static_cast<size_t>(area.sector)] : nullptr;
+                const bool sky = room && ((area.kind == AREA_CEILING && room->sky) ||
+                                          (area.kind == AREA_WALL && room->skyWalls));
                 SeenFace face{p, q, p.edge, roomAt(level, x, y), area.kind, sky};
                 if (face.room < 0)
                     continue;
@@ -386,7 +393,7 @@ struct Group {
     int32_t kind = AREA_WALL;
     int32_t id = -1;
     double z = 0;      // the level visible face (heights grow downward)
-    bool sky = false;  // a sky ceiling
+    bool sky = false;  // a sky ceiling, or sky walls
     bool quake1 = false;
     SurfaceTexture unseen;  // the sides no room sees
 };
@@ -751,12 +758,12 @@ bool standsOver(Level& level, int32_t room, double x, double y) {
     return own && !other;
 }
 
-// A Quake I sky ceiling is sky on every face, its top too. A sky room whose
-// floor went into a brush standing over another room would show its sky as
-// the first of its brushes facing up, where whoever looks for a room by that
-// brush expects its floor. Such a room gets one of its own floor pieces back,
-// first in its floor area and inside the joined brush, so it adds no solid.
-// Returns the pieces added.
+// A Quake I sky ceiling is sky on every face, its top too, and so are the
+// sky walls of a raised sky sector. A sky room whose floor went into a brush
+// standing over another room would show its sky as the first of its brushes
+// facing up, where whoever looks for a room by that brush expects its floor. Such a room gets one
+// of its own floor pieces back, first in its floor area and inside the joined brush, so it adds no
+// solid. Returns the pieces added.
 int32_t keepSkyFloors(MapData& map, Level& level) {
     const int32_t count = std::min<int32_t>(map.numAreas, static_cast<int32_t>(map.areas.size()));
     const size_t rooms = level.rooms.size();
@@ -766,11 +773,12 @@ int32_t keepSkyFloors(MapData& map, Level& level) {
         const Area& area = map.areas[a];
         if (area.sector < 0 || static_cast<size_t>(area.sector) >= rooms)
             continue;
+        const Room& room = level.rooms[static_cast<size_t>(area.sector)];
         if (area.kind == AREA_FLOOR)
             floorArea[static_cast<size_t>(area.sector)] = a;
-        else if (area.kind == AREA_CEILING && area.numShapes > 0)
-            skyShown[static_cast<size_t>(area.sector)] =
-                level.rooms[static_cast<size_t>(area.sector)].sky;
+        else if (area.numShapes > 0 && ((area.kind == AREA_CEILING && room.sky) ||
+                                        (area.kind == AREA_WALL && room.skyWalls)))
+            skyShown[static_cast<size_t>(area.sector)] = true;
     }
     // The room's own floor pieces as converted, the one to bring back with
     // the fewest corners.
@@ -814,12 +822,25 @@ int32_t joinPieces(MapData& map, bool quake1) {
     // Floors and ceilings by their visible face; sloped ones stay alone.
     std::vector<std::vector<int32_t>> groups;
     std::vector<int32_t> walls;
+    // Quake I sky walls join only with sky walls of the same look.
+    std::vector<std::vector<int32_t>> skyWalls;
     for (int32_t a = 0; a < count; ++a) {
         const Area& area = map.areas[a];
         if (area.numShapes <= 0)
             continue;
         if (area.kind == AREA_WALL) {
-            walls.push_back(a);
+            if (!quake1 || area.sector < 0 ||
+                !level.rooms[static_cast<size_t>(area.sector)].skyWalls) {
+                walls.push_back(a);
+                continue;
+            }
+            auto same = std::find_if(skyWalls.begin(), skyWalls.end(), [&](const auto& group) {
+                return sameLook(map, map.areas[group[0]].top.surface, area.top.surface);
+            });
+            if (same == skyWalls.end())
+                skyWalls.push_back({a});
+            else
+                same->push_back(a);
             continue;
         }
         // A closed room keeps its pieces: whoever looks for a room by its
@@ -896,6 +917,13 @@ int32_t joinPieces(MapData& map, bool quake1) {
         group.quake1 = quake1;
         group.unseen = hiddenSurface();
         join(walls, group);
+    }
+    for (const std::vector<int32_t>& sky : skyWalls) {
+        Group group;
+        group.quake1 = quake1;
+        group.sky = true;
+        group.unseen = map.areas[sky[0]].top.surface;
+        join(sky, group);
     }
     if (quake1)
         saved -= keepSkyFloors(map, level);

@@ -17,9 +17,10 @@
 // floor, a higher ceiling, a wall) takes the surface that room saw there;
 // sides where two rooms saw different surfaces keep the pieces apart. With
 // quake1, a sky brush takes no side that a room saw on a solid one, nor the
-// other way round: a Quake I brush is sky or solid as a whole, its top
-// too, so a sky room whose floor went into a brush over another room keeps
-// one of its own floor pieces as well, first among its brushes. Every slab
+// other way round, and sky walls (of a raised sky sector) join only with
+// sky walls: a Quake I brush is sky or solid as a whole, its top too, so a
+// sky room whose floor went into a brush over another room keeps one of its
+// own floor pieces as well, first among its brushes. Every slab
 // reaches down (or up) as far as the farthest one, so that one joined under
 // another meets it. Run after the faces are named; returns the number of
 // brushes saved.

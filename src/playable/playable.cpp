@@ -115,12 +115,32 @@ void nameFaces(MapData& map, bool quake1) {
     map.play.hiddenTexture = hidden;
     map.play.hiddenFlags = quake1 ? 0 : SURF_NODRAW;
     const int32_t areas = std::min<int32_t>(map.numAreas, static_cast<int32_t>(map.areas.size()));
+    // The walls of a raised sky sector show its sky; in Quake I their brushes
+    // are sky as a whole, as its ceiling is.
+    std::vector<bool> raised(map.sectors.size(), false), skyWalls(map.sectors.size(), false);
+    std::vector<SurfaceTexture> skyOf(map.sectors.size());
+    for (int32_t s : map.play.raisedSkies)
+        raised[static_cast<size_t>(s)] = true;
+    for (int32_t a = 0; a < areas; ++a) {
+        const Area& area = map.areas[a];
+        if (area.kind == AREA_CEILING && area.sector >= 0 &&
+            static_cast<size_t>(area.sector) < raised.size() &&
+            raised[static_cast<size_t>(area.sector)]) {
+            skyWalls[static_cast<size_t>(area.sector)] = true;
+            skyOf[static_cast<size_t>(area.sector)] = area.bottom.surface;
+        }
+    }
     for (int32_t a = 0; a < areas; ++a) {
         Area& area = map.areas[a];
-        const bool sky = area.kind == AREA_CEILING && area.sector >= 0 &&
-                         area.sector < map.numSectors &&
-                         map.sectors[static_cast<size_t>(area.sector)].traits.sky;
-        const SurfaceTexture skyFace = area.bottom.surface;
+        const bool inRange = area.sector >= 0 && area.sector < map.numSectors &&
+                             static_cast<size_t>(area.sector) < map.sectors.size();
+        const bool skyWall = quake1 && area.kind == AREA_WALL && inRange &&
+                             skyWalls[static_cast<size_t>(area.sector)];
+        const bool sky = (area.kind == AREA_CEILING && inRange &&
+                          map.sectors[static_cast<size_t>(area.sector)].traits.sky) ||
+                         skyWall;
+        const SurfaceTexture skyFace =
+            skyWall ? skyOf[static_cast<size_t>(area.sector)] : area.bottom.surface;
         forEachSurface(area, [&](SurfaceTexture& surface, bool visibleOfCeiling) {
             if (sky && quake1) {
                 // One sky brush, all of it sky: Quake I takes a brush's
@@ -274,11 +294,86 @@ int32_t openDoors(MapData& map) {
     return total;
 }
 
+int32_t raiseSkyRooms(MapData& map, bool quake1) {
+    if (!isDoomFamily(map))
+        return 0;
+    const size_t count = std::min<size_t>(map.sectors.size(), static_cast<size_t>(map.numSectors));
+    auto wallsOf = [&](const Sector& sector, auto visit) {
+        const int64_t end = std::min<int64_t>(int64_t(sector.wallPtr) + sector.wallNum,
+                                              static_cast<int64_t>(map.walls.size()));
+        for (int64_t w = std::max(sector.wallPtr, 0); w < end; ++w)
+            visit(map.walls[static_cast<size_t>(w)]);
+    };
+    // Heights grow downward: closed is a ceiling at or below the floor.
+    std::vector<int32_t> raised(count, 0);
+    std::vector<bool> raise(count, false);
+    const size_t first = map.play.raisedSkies.size();
+    for (size_t s = 0; s < count; ++s) {
+        const Sector& sector = map.sectors[s];
+        if (!sector.traits.sky || sector.traits.door || sector.ceiling.z < sector.floor.z ||
+            sector.floor.slope != 0)
+            continue;
+        const int32_t floor = sector.floor.z;
+        int32_t highest = floor;     // the highest sky ceiling around
+        int32_t lowest = INT32_MIN;  // as high as the other neighbours leave it closed
+        wallsOf(sector, [&](const Wall& wall) {
+            const int32_t next = wall.nextSector;
+            if (next < 0 || static_cast<size_t>(next) >= count || static_cast<size_t>(next) == s)
+                return;
+            const Sector& other = map.sectors[static_cast<size_t>(next)];
+            if (other.traits.sky) {
+                highest = std::min(highest, other.ceiling.z);
+                return;
+            }
+            // A room under a solid ceiling would see into this one between
+            // the higher of the two floors and its own ceiling.
+            const int32_t sill = std::min(floor, other.floor.z);
+            if (other.ceiling.z < sill)
+                lowest = std::max(lowest, sill);
+        });
+        const int32_t top = std::max(highest, lowest);
+        if (top < floor) {
+            raised[s] = top;
+            raise[s] = true;
+        }
+    }
+    for (size_t s = 0; s < count; ++s) {
+        if (!raise[s])
+            continue;
+        map.sectors[s].ceiling.z = raised[s];
+        map.sectors[s].ceiling.slope = 0;
+        map.play.raisedSkies.push_back(static_cast<int32_t>(s));
+    }
+    for (size_t r = first; r < map.play.raisedSkies.size(); ++r) {
+        Sector& sector = map.sectors[static_cast<size_t>(map.play.raisedSkies[r])];
+        SurfaceTexture sky;
+        sky.texture = sector.ceiling.texture;
+        sky.flags = quake1 ? 0 : SURF_SKY;
+        sky.placement = PLACEMENT_PLAIN;
+        // Its solid walls were no higher than its floor; the upper walls of
+        // the lower sky ceilings around face it and are not drawn in Doom.
+        // A solid wall's brush shows the wall's upper surface.
+        wallsOf(sector, [&](Wall& wall) {
+            const int32_t next = wall.nextSector;
+            const bool solid = wall.nextWall == -1;
+            if (solid || (next >= 0 && static_cast<size_t>(next) < count &&
+                          map.sectors[static_cast<size_t>(next)].traits.sky &&
+                          map.sectors[static_cast<size_t>(next)].ceiling.z > sector.ceiling.z))
+                wall.upper = sky;
+        });
+    }
+    return static_cast<int32_t>(map.play.raisedSkies.size() - first);
+}
+
 void preparePlayable(MapData& map, const std::string& sourceName, bool quake1) {
     printMessage(0, "[[makePlayable]]");
     const int32_t doors = openDoors(map);
     printMessage(0, "makePlayable:: %i doors opened", doors);
     nameSkies(map, sourceName, quake1);
+    const int32_t skies = raiseSkyRooms(map, quake1);
+    if (skies > 0)
+        printMessage(0, "makePlayable:: %i closed sky sectors raised to the sky around them",
+                     skies);
     const char* hidden = quake1 ? kHiddenQuake1 : kHiddenQuake2;
     poolAdd(map.textureNames, hidden);
     addCopy(map, hidden, "");

@@ -40,3 +40,10 @@ std::string doomSkyName(const std::string& sourceName);
 // Opens every closed door sector: its ceiling goes to the lowest ceiling
 // around it less 4 units, as Doom opens a door. Returns how many were opened.
 int32_t openDoors(MapData& map);
+// Raises every closed sky sector of a Doom level to the highest sky ceiling
+// next to it, as far as its other neighbours leave the lines between them
+// closed. Doom draws no upper wall between two sky ceilings, so over such a
+// sector the player sees sky: its solid walls and the upper walls facing it
+// from its sky neighbours are given the sky (with SURF_SKY for Quake II).
+// Returns how many were raised.
+int32_t raiseSkyRooms(MapData& map, bool quake1);

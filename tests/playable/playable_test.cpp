@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -79,6 +80,23 @@ std::vector<uint8_t> lampLevel() {
     inset(-128, -128, lamp);
     inset(112, 112, step);
     doom.thing(0, 0, 0, 1);
+    WadBuilder wad;
+    doom.addTo(wad, "MAP01");
+    return wad.bytes();
+}
+
+// An outdoor sky room (floor 0, ceiling 128) with a closed sky sector
+// beside it (floor = ceiling = 64), both closed by one-sided walls.
+std::vector<uint8_t> skyWallLevel() {
+    DoomMapBuilder doom;
+    const int32_t outdoor = doom.sector(0, 128, "FLOOR4_8", "F_SKY1");
+    const int32_t closed = doom.sector(64, 64, "FLOOR4_8", "F_SKY1");
+    const int32_t a = doom.vertex(-128, 64), b = doom.vertex(0, 64), c = doom.vertex(32, 64);
+    const int32_t d = doom.vertex(32, -64), e = doom.vertex(0, -64), f = doom.vertex(-128, -64);
+    doom.oneSided(a, b, outdoor).oneSided(e, f, outdoor).oneSided(f, a, outdoor);
+    doom.oneSided(b, c, closed).oneSided(c, d, closed).oneSided(d, e, closed);
+    doom.twoSided(static_cast<uint16_t>(b), static_cast<uint16_t>(e), outdoor, closed);
+    doom.thing(-64, 0, 0, 1);
     WadBuilder wad;
     doom.addTo(wad, "MAP01");
     return wad.bytes();
@@ -301,6 +319,60 @@ TEST_F(PlayableLevel, QuakeOneSkyBrushIsAllSky) {
         skyBrushes += sky > 0;
     }
     EXPECT_GT(skyBrushes, 0);
+}
+
+// The brushes the file gives a sector, in file order, as their face lines.
+std::vector<std::string> sectorBrushes(const std::string& text, int32_t sector) {
+    std::vector<std::string> out;
+    const std::regex brush(
+        "// sector\\[(\\d+)\\], brush\\[\\d+\\]\r\n\\{\r\n((?:\\( [^\r]*\r\n)+)\\}");
+    for (std::sregex_iterator it(text.begin(), text.end(), brush), end; it != end; ++it) {
+        if (std::stoi((*it)[1]) == sector)
+            out.push_back((*it)[2]);
+    }
+    return out;
+}
+
+// The heights of the level faces with the texture.
+std::vector<double> levelFaces(const std::string& faces, const std::string& texture) {
+    std::vector<double> out;
+    const std::regex face(
+        "\\( \\S+ \\S+ (\\S+) \\) \\( \\S+ \\S+ (\\S+) \\) \\( \\S+ \\S+ (\\S+) \\) " + texture +
+        " ");
+    for (std::sregex_iterator it(faces.begin(), faces.end(), face), end; it != end; ++it) {
+        if ((*it)[1] == (*it)[2] && (*it)[2] == (*it)[3])
+            out.push_back(std::stod((*it)[1]));
+    }
+    return out;
+}
+
+TEST_F(PlayableLevel, ClosedSkySectorHasAirUnderItsSky) {
+    // Quake I: over the closed sector's floor the lowest sky lies 64 units
+    // up, where its own sky brush stood on its floor. (Sky walls reach
+    // below floors.)
+    ConversionRun run = convert(true, skyWallLevel());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("makePlayable:: 1 closed sky sectors raised to the sky around them"),
+              std::string::npos)
+        << run.output;
+    const std::vector<std::string> closed = sectorBrushes(text, 1);
+    ASSERT_FALSE(closed.empty()) << text;
+    const std::vector<double> floor = levelFaces(closed[0], "f_floor4_8");
+    ASSERT_EQ(floor.size(), 1u) << closed[0];
+    double sky = HUGE_VAL;
+    for (double z : levelFaces(text, "sky1")) {
+        if (z >= floor[0])
+            sky = std::min(sky, z);
+    }
+    EXPECT_EQ(sky - floor[0], 64) << text;
+    // Quake II: the closed sector's solid walls show the sky with its flag.
+    run = convert(false, skyWallLevel(), {"-Replace"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::regex skyWall(
+        "\\( \\S+ \\S+ 1 \\) \\( \\S+ \\S+ 1 \\) \\( \\S+ \\S+ 0 \\) /sky1 0 0 0 1 1 0 4 0");
+    const auto walls = std::distance(std::sregex_iterator(text.begin(), text.end(), skyWall),
+                                     std::sregex_iterator());
+    EXPECT_EQ(walls, 3) << text;
 }
 
 // --- Joining pieces ---
@@ -636,6 +708,62 @@ TEST(PlayableRules, OnlyClosedDoorsOpen) {
     EXPECT_EQ(map.sectors[0].ceiling.z, -76 * 256);
     EXPECT_EQ(map.sectors[3].ceiling.z, 0);
     EXPECT_EQ(openDoors(map), 0) << "an open door stays as it is";
+}
+
+// A closed sky sector (floor = ceiling = 64, the "sky wall" of Doom levels)
+// between a sky room of ceiling 128, a lower sky room of ceiling 100, and a
+// room under a solid ceiling; heights as Doom gives them (up), stored
+// growing downward. Doom draws no upper wall between two sky ceilings: the
+// closed sector goes up to the highest sky beside it, unless the solid room
+// would then see into it.
+struct SkyRoomCase {
+    const char* name;
+    int16_t floor;                     // of the closed sky sector
+    int16_t solidFloor, solidCeiling;  // the room under a solid ceiling
+    int16_t expected;                  // the closed sector's ceiling after
+};
+const SkyRoomCase kSkyRooms[] = {
+    {"solid room lies below", 64, 0, 48, 128},
+    {"solid room would see in", 64, 0, 96, 64},
+    {"solid room's floor stops it", 64, 96, 160, 96},
+    {"already level with the sky", 128, 0, 48, 128},
+};
+
+TEST(PlayableRules, ClosedSkySectorsRiseToTheSkyAroundThem) {
+    for (const SkyRoomCase& c : kSkyRooms) {
+        MapData map;
+        map.version = "Doom";
+        map.sectors.resize(4);
+        map.numSectors = 4;
+        const int16_t floors[] = {c.floor, 0, 0, c.solidFloor};
+        const int16_t ceilings[] = {c.floor, 128, 100, c.solidCeiling};
+        for (int32_t s = 0; s < 4; ++s) {
+            map.sectors[s].floor.z = -floors[s] * 256;
+            map.sectors[s].ceiling.z = -ceilings[s] * 256;
+            map.sectors[s].traits.sky = s < 3;
+            map.sectors[s].ceiling.texture = 7;
+        }
+        // The closed sector's walls: to each neighbour, and one solid wall.
+        map.sectors[0].wallNum = 4;
+        map.walls.resize(4);
+        map.numWalls = 4;
+        for (int32_t w = 0; w < 3; ++w) {
+            map.walls[w].nextSector = w + 1;
+            map.walls[w].nextWall = 4 + w;  // not held: only its side matters
+        }
+        const bool raised = c.expected != c.floor;
+        EXPECT_EQ(raiseSkyRooms(map, false), raised ? 1 : 0) << c.name;
+        EXPECT_EQ(map.sectors[0].ceiling.z, -c.expected * 256) << c.name;
+        // Raised, its solid wall and the upper wall toward the lower sky
+        // show sky; the walls toward the higher sky and the solid room keep
+        // their own.
+        const int32_t sky = raised ? 7 : 0;
+        EXPECT_EQ(map.walls[3].upper.texture, sky) << c.name;
+        EXPECT_EQ(map.walls[3].upper.flags, raised ? SURF_SKY : 0) << c.name;
+        EXPECT_EQ(map.walls[1].upper.texture, raised && c.expected > 100 ? 7 : 0) << c.name;
+        EXPECT_EQ(map.walls[0].upper.texture, 0) << c.name;
+        EXPECT_EQ(map.walls[2].upper.texture, 0) << c.name;
+    }
 }
 
 }  // namespace
