@@ -351,19 +351,13 @@ class SightGrid {
     Bounds outlineBounds_;
 };
 
-// The ray of visibleWall from pt, as long as the diagonal of the outline's
-// bounds (its length l), so that it leaves them.
+}  // namespace
+
 Segment visibleWallRay(const Point2& pt, Point2 direction, const Bounds& b, double& l) {
     l = std::sqrt((b.minX - b.maxX) * (b.minX - b.maxX) + (b.minY - b.maxY) * (b.minY - b.maxY));
     return makeSegment(pt, {pt.x + direction.x * l, pt.y + direction.y * l});
 }
 
-// How far along the ray from pt the outline edge from a to c is met, or a
-// negative number when it does not count: only edges that have the point on
-// their inner side, and not an edge that runs along the ray. level tells
-// that the ray is level and every point whole: then it meets no edge that
-// lies wholly above or below it, as the quotient that places the crossing on
-// the edge is clearly negative or clearly beyond 1, whatever the rounding.
 double visibleWallHit(const Segment& ray, Point2 direction, const Point2& a, const Point2& c,
                       bool level) {
     const Point2& pt = ray.p1;
@@ -381,11 +375,12 @@ double visibleWallHit(const Segment& ray, Point2 direction, const Point2& a, con
     return std::sqrt((x.x - pt.x) * (x.x - pt.x) + (x.y - pt.y) * (x.y - pt.y));
 }
 
-// Whether a whole point lies within 2^20 of the origin on both axes.
 bool pointIsSmallWhole(const Point2& p) {
     constexpr double kSmall = 1048576.0;
     return pointIsWhole(p) && std::fabs(p.x) <= kSmall && std::fabs(p.y) <= kSmall;
 }
+
+namespace {
 
 // visibleWall; outlineWhole tells that every outline point is whole, which
 // spares checking each. across, when given, is the ray's direction as a whole
@@ -735,7 +730,8 @@ bool keepsStraightCorner(const ShapeVertex& prev, const ShapeVertex& cur, const 
     return before.texture != after.texture || before.mapping != after.mapping;
 }
 
-bool needless(const ShapeVertex& prev, const ShapeVertex& cur, const ShapeVertex& next, bool last) {
+inline bool needless(const ShapeVertex& prev, const ShapeVertex& cur, const ShapeVertex& next,
+                     bool last) {
     return addsNothing(prev, cur, next) && !keepsStraightCorner(prev, cur, next, last);
 }
 
@@ -841,6 +837,11 @@ bool cleanShape(Shape& shape, std::span<const int32_t> changed) {
 
 bool cleanArea(Shape& shape) {
     return cleanShape(shape, {});
+}
+
+bool cleanAreaRemoves(const ShapeVertex& prev, const ShapeVertex& cur, const ShapeVertex& next,
+                      bool last) {
+    return needless(prev, cur, next, last);
 }
 
 bool cleanCutPiece(Shape& piece, int32_t corner0, int32_t corner1) {

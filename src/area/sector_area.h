@@ -98,6 +98,19 @@ struct WholeOutline {
 // whole point off it lies away, so the full test would refuse the edge too.
 int32_t visibleWallAcross(std::span<const Shape> loops, int32_t p, int32_t q, Point2 direction,
                           Point2 across, const WholeOutline& outline);
+// The ray of visibleWall from pt, as long as the diagonal of the outline's
+// bounds (its length l), so that it leaves them.
+Segment visibleWallRay(const Point2& pt, Point2 direction, const Bounds& b, double& l);
+// How far along the ray from pt the outline edge from a to c is met, or a
+// negative number when it does not count: only edges that have the point on
+// their inner side, and not an edge that runs along the ray. level tells
+// that the ray is level and every point whole: then it meets no edge that
+// lies wholly above or below it, as the quotient that places the crossing on
+// the edge is clearly negative or clearly beyond 1, whatever the rounding.
+double visibleWallHit(const Segment& ray, Point2 direction, const Point2& a, const Point2& c,
+                      bool level);
+// Whether a whole point lies within 2^20 of the origin on both axes.
+bool pointIsSmallWhole(const Point2& p);
 // visiblePoint; loopsWhole tells that every point of the loops is whole.
 int32_t visiblePointOfWhole(std::span<const Shape> loops, int32_t p, int32_t q, int32_t e,
                             bool loopsWhole);
@@ -109,6 +122,10 @@ int32_t visiblePoint(std::span<const Shape> loops, int32_t p, int32_t q, int32_t
 // then starts the shape at its vertex of smallest y. False when fewer than 3
 // vertices were left (the shape is then emptied).
 bool cleanArea(Shape& shape);
+// Whether cleanArea takes out the vertex cur between prev and next; last
+// tells that cur is the last vertex of the list.
+bool cleanAreaRemoves(const ShapeVertex& prev, const ShapeVertex& cur, const ShapeVertex& next,
+                      bool last);
 // cleanArea for a piece cut from a shape as cleanArea leaves it: a removal can
 // only start at the two corners the cut changed (the piece's vertices
 // corner0 and corner1), every other corner keeps its neighbours. The

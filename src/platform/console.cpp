@@ -73,8 +73,9 @@ void restoreTerminalAndDie(int signalNumber) {
 
 // Reads one byte from a terminal without echo and without waiting for Enter.
 // An escape sequence (arrow and function keys) is read whole and gives 27, so
-// that its letters cannot pass for answers.
-int readTerminalKey() {
+// that its letters cannot pass for answers. A hint is shown only once echo is
+// off, so that a key pressed as soon as it appears is not echoed behind it.
+int readTerminalKey(const std::string_view* hint = nullptr) {
     std::fflush(stdout);
     if (tcgetattr(STDIN_FILENO, &savedTerminal) != 0)
         return -1;
@@ -90,6 +91,11 @@ int readTerminalKey() {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    if (hint != nullptr) {
+        consoleSaveCursor();
+        consoleWriteInColor(*hint, ConsoleColor::DarkGrey);
+        std::fflush(stdout);
+    }
     unsigned char byte = 0;
     int key = read(STDIN_FILENO, &byte, 1) == 1 ? byte : -1;
     if (key == 27) {
@@ -225,9 +231,7 @@ void consoleWaitKey(std::string_view hint) {
     // nothing to keep open, and a hint there could not be wiped.
     if (!stdinIsTerminal() || !stdoutIsTerminal())
         return;
-    consoleSaveCursor();
-    consoleWriteInColor(hint, ConsoleColor::DarkGrey);
-    readTerminalKey();
+    readTerminalKey(&hint);
     consoleRestoreCursor();
     emitControl("\x1b[K");
     std::fflush(stdout);

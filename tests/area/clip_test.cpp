@@ -215,22 +215,25 @@ TEST_F(ClipTest, SplitPiecesFollowTheRing) {
 // clipShape on its own cleans every time. Both must give the same pieces in the
 // same order, on rings whose corners are nearly straight (a circle on whole
 // units, jittered walls), where cleaning removes and restarts the most.
-TEST_F(ClipTest, ClippingMatchesCleaningBeforeEverySplit) {
-    auto byClipShape = [](Area& area) {
-        for (int32_t i = 0; i < area.numShapes; ++i) {
-            for (;;) {
-                Shape newShape;
-                const int32_t result = clipShape(area.shapes[i], newShape);
-                if (result == CLIP_FAILED)
-                    return false;
-                if (result == CLIP_NOTHING)
-                    break;
-                area.shapes.push_back(std::move(newShape));
-                area.numShapes++;
-            }
+// areaClip's order of work done with clipShape alone, each piece whole in its
+// list and cleaned before every split.
+bool byClipShape(Area& area) {
+    for (int32_t i = 0; i < area.numShapes; ++i) {
+        for (;;) {
+            Shape newShape;
+            const int32_t result = clipShape(area.shapes[i], newShape);
+            if (result == CLIP_FAILED)
+                return false;
+            if (result == CLIP_NOTHING)
+                break;
+            area.shapes.push_back(std::move(newShape));
+            area.numShapes++;
         }
-        return true;
-    };
+    }
+    return true;
+}
+
+TEST_F(ClipTest, ClippingMatchesCleaningBeforeEverySplit) {
     std::mt19937 random(1616);
     auto below = [&random](int32_t n) { return static_cast<int32_t>(random() % n); };
     std::vector<Points> rings;
@@ -273,6 +276,81 @@ TEST_F(ClipTest, ClippingMatchesCleaningBeforeEverySplit) {
         for (int32_t i = 0; i < fast.numShapes; ++i) {
             EXPECT_EQ(pointsOf(fast.shapes[i]), pointsOf(plain.shapes[i])) << i;
             EXPECT_EQ(texturesOf(fast.shapes[i]), texturesOf(plain.shapes[i])) << i;
+        }
+    }
+}
+
+// Large shapes are cut in place, the larger piece of each split kept as runs
+// of the first vertex list and only the smaller one copied out. The splits
+// must be those of the whole lists, in the same order, with the same
+// messages: on a circle rounded to whole units (its dents cut off one by one
+// next to the last cut), a star and a comb (pieces kept on either side, many
+// runs), and walls of short steps and a small circle (cut corners that
+// cleaning takes out, handing hidden sides on).
+TEST_F(ClipTest, LargeShapesSplitInPlaceAsTheirWholeListsDo) {
+    const double kTurn = 2 * 3.141592653589793;
+    auto circle = [&](int32_t n, double radius) {
+        Points ring;
+        for (int32_t j = 0; j < n; ++j) {
+            ring.push_back({std::round(radius * std::cos(kTurn * j / n)),
+                            std::round(radius * std::sin(kTurn * j / n))});
+        }
+        return ring;
+    };
+    Points star;
+    for (int32_t j = 0; j < 1001; ++j) {
+        const double r = j % 2 == 0 ? 3000 : 2000;
+        star.push_back({std::round(r * std::cos(kTurn * j / 1001)),
+                        std::round(r * std::sin(kTurn * j / 1001))});
+    }
+    Points comb = {{0, 0}};
+    for (int32_t t = 0; t < 150; ++t) {
+        const double x = 40.0 * t;
+        comb.insert(comb.end(),
+                    {{x + 10, 0}, {x + 10, -300 - (t % 7) * 20}, {x + 30, -300}, {x + 30, 0}});
+    }
+    comb.insert(comb.end(), {{6000, 0}, {6000, 200}, {0, 200}});
+    Points steps;
+    std::mt19937 random(1617);
+    const Points corners = {{0, 0}, {1200, 0}, {1200, 1200}, {0, 1200}};
+    for (size_t c = 0; c < corners.size(); ++c) {
+        const auto& [x0, y0] = corners[c];
+        const auto& [x1, y1] = corners[(c + 1) % corners.size()];
+        for (int32_t j = 0; j < 150; ++j) {
+            const double off = j == 0 ? 0 : static_cast<double>(random() % 3) - 1;
+            steps.push_back({x0 + (x1 - x0) * j / 150 + off * (y1 - y0) / 1200,
+                             y0 + (y1 - y0) * j / 150 - off * (x1 - x0) / 1200});
+        }
+    }
+    const std::pair<const char*, Points> kShapes[] = {
+        {"circle", circle(3000, 32000)},    {"star", star}, {"comb", comb}, {"steps", steps},
+        {"small circle", circle(900, 400)},
+    };
+    runState().settings.verbosity = 3;
+    for (const auto& [name, points] : kShapes) {
+        Area inPlace, whole;
+        // Some sides hidden, so that cleaning hands sides on.
+        Shape shape = numberedShape(points);
+        for (ShapeVertex& v : shape.vertices) {
+            if (random() % 2 == 0)
+                v.edge = hiddenSurface();
+        }
+        inPlace.shapes.push_back(shape);
+        inPlace.numShapes = 1;
+        whole = inPlace;
+        restartCapture();
+        const bool expected = byClipShape(whole);
+        const std::string expectedLog = consoleCaptured();
+        restartCapture();
+        ASSERT_EQ(areaClip(inPlace), expected) << name;
+        const std::string log = consoleCaptured();
+        for (const char* word : {"observer", "visWall", "visVertex", "counter-clockwise"})
+            EXPECT_EQ(linesWith(log, word), linesWith(expectedLog, word)) << name << " " << word;
+        ASSERT_EQ(inPlace.numShapes, whole.numShapes) << name;
+        for (int32_t i = 0; i < inPlace.numShapes; ++i) {
+            EXPECT_EQ(pointsOf(inPlace.shapes[i]), pointsOf(whole.shapes[i])) << name << " " << i;
+            EXPECT_EQ(texturesOf(inPlace.shapes[i]), texturesOf(whole.shapes[i]))
+                << name << " " << i;
         }
     }
 }
