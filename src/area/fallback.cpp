@@ -330,8 +330,10 @@ void simplify(Piece& v) {
             const double cross = ax * by - ay * bx;
             const double dot = ax * bx + ay * by;
             const bool repeated = samePoint(c, q);
-            const double lengths = std::hypot(ax, ay) * std::hypot(bx, by);
-            const bool straight = std::fabs(cross) <= CLIP_STRAIGHT_TOLERANCE * lengths && dot > 0;
+            // Only a corner that goes on forward can be straight.
+            const bool straight =
+                dot > 0 && std::fabs(cross) <=
+                               CLIP_STRAIGHT_TOLERANCE * (std::hypot(ax, ay) * std::hypot(bx, by));
             if (!repeated && !straight)
                 continue;
             const SurfaceTexture edge = c.edge;
@@ -1042,11 +1044,15 @@ bool shapesHaveNeedles(std::span<const Shape> shapes) {
             const ShapeVertex& v = s.vertices[i];
             const ShapeVertex& b = s.vertices[(i + 1) % n];
             const double ax = a.x - v.x, ay = a.y - v.y, bx = b.x - v.x, by = b.y - v.y;
+            // A corner of 90 degrees or more is no needle, whatever its sides.
+            const double dot = ax * bx + ay * by;
+            if (dot <= 0)
+                continue;
             const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
             if (la == 0 || lb == 0)
                 continue;
             const double sine = std::fabs(ax * by - ay * bx) / (la * lb);
-            const double cosine = (ax * bx + ay * by) / (la * lb);
+            const double cosine = dot / (la * lb);
             if (cosine <= 0)
                 continue;
             // How far from the corner the piece is still thinner than that.

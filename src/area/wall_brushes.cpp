@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -178,13 +179,12 @@ WallOutline wallOutline(const Point2& a, const Point2& b, const Point2& c, const
 
     // The prism's outline, clockwise on screen like the sector's, must be
     // convex with no corner on another.
-    std::vector<ShapeVertex> ring;
-    ring.reserve(6);  // at most two tips beside the four corners
+    ShapeVertex ring[6];  // at most two tips beside the four corners
+    size_t corners = 0;
     auto corner = [&](const Point2& p) {
-        ShapeVertex v;
-        v.x = p.x;
-        v.y = p.y;
-        ring.push_back(v);
+        ring[corners].x = p.x;
+        ring[corners].y = p.y;
+        ++corners;
     };
     corner(out.o1);
     corner(out.o2);
@@ -194,7 +194,7 @@ WallOutline wallOutline(const Point2& a, const Point2& b, const Point2& c, const
     corner(b);
     if (out.tip1)
         corner(out.tip1Point);
-    if (verticesConvexClockwise(ring, kMinCornerDistance)) {
+    if (verticesConvexClockwise(std::span<const ShapeVertex>(ring, corners), kMinCornerDistance)) {
         out.kind = 2;
         return out;
     }

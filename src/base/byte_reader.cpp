@@ -38,6 +38,16 @@ template <typename T>
 void readFixed(ByteReader& reader, T& destination) {
     if (readerEmpty(reader))
         return;
+    // Nearly every read lies wholly inside the data.
+    if (reader.position <= reader.length && reader.length - reader.position >= sizeof(T)) {
+        const uint8_t* bytes = reader.data.data() + reader.position;
+        uint32_t value = 0;
+        for (uint32_t i = 0; i < sizeof(T); ++i)
+            value |= static_cast<uint32_t>(bytes[i]) << (8 * i);
+        reader.position += sizeof(T);
+        destination = static_cast<T>(value);
+        return;
+    }
     uint32_t n = sizeof(T);
     n = clampToEnd(reader, n);
     uint32_t value = 0;

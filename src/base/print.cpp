@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/rounding.h"
 #include "base/run_state.h"
 #include "base/string_pool.h"
 #include "platform/console.h"
@@ -11,33 +12,9 @@
 
 namespace {
 
-// Decimal digits written from the end of the buffer, two at a time.
 void appendInt(std::string& out, int64_t value) {
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    char buffer[24];
-    char* const end = buffer + sizeof buffer;
-    char* p = end;
-    uint64_t u = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    while (u >= 100) {
-        const uint64_t pair = u % 100;
-        u /= 100;
-        p -= 2;
-        p[0] = kPairs[2 * pair];
-        p[1] = kPairs[2 * pair + 1];
-    }
-    if (u >= 10) {
-        p -= 2;
-        p[0] = kPairs[2 * u];
-        p[1] = kPairs[2 * u + 1];
-    } else {
-        *--p = static_cast<char>('0' + u);
-    }
-    if (value < 0)
-        *--p = '-';
-    out.append(p, end);
+    char buffer[REAL_TEXT_ROOM];
+    out.append(buffer, writeInt(buffer, value));
 }
 
 double realOf(const MsgArg& arg) {
@@ -201,26 +178,57 @@ bool isHeader(std::string_view text) {
 
 }  // namespace
 
+// Decimal digits counted first, then written from the end two at a time.
+char* writeInt(char* out, int64_t value) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    uint64_t u = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    if (value < 0)
+        *out++ = '-';
+    // Most numbers of a map file have a few digits.
+    size_t digits = u < 10 ? 1 : u < 100 ? 2 : u < 1000 ? 3 : 4;
+    for (uint64_t rest = u / 10000; rest > 0; rest /= 10)
+        ++digits;
+    char* const end = out + digits;
+    char* p = end;
+    while (u >= 100) {
+        const uint64_t pair = u % 100;
+        u /= 100;
+        p -= 2;
+        p[0] = kPairs[2 * pair];
+        p[1] = kPairs[2 * pair + 1];
+    }
+    if (u >= 10) {
+        p -= 2;
+        p[0] = kPairs[2 * u];
+        p[1] = kPairs[2 * u + 1];
+    } else {
+        *--p = static_cast<char>('0' + u);
+    }
+    return end;
+}
+
 // "%.16g": at most 16 significant digits, no trailing zeros, exponent form
 // below 1e-4 and from 1e16 on. Nearly every number of a map file is whole, and
 // a whole number below 2^53 has at most 16 digits, so it is written as the
 // integer it is (with the sign of a negative zero); the general form is slow.
-void appendReal(std::string& out, double value) {
-    constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
-    // Below 2^53 the cast keeps every whole number and only those.
-    if (std::fabs(value) < kExactIntegers &&
-        static_cast<double>(static_cast<int64_t>(value)) == value) {
+char* writeReal(char* out, double value) {
+    if (isExactWhole(value)) {
         if (value == 0 && std::signbit(value)) {
-            out += "-0";
-        } else {
-            appendInt(out, static_cast<int64_t>(value));
+            out[0] = '-';
+            out[1] = '0';
+            return out + 2;
         }
-        return;
+        return writeInt(out, static_cast<int64_t>(value));
     }
-    char buffer[32];
-    auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 16);
-    out.append(buffer, result.ptr);
+    return std::to_chars(out, out + REAL_TEXT_ROOM, value, std::chars_format::general, 16).ptr;
+}
+
+void appendReal(std::string& out, double value) {
+    char buffer[REAL_TEXT_ROOM];
+    out.append(buffer, writeReal(buffer, value));
 }
 
 std::string formatReal(double value) {

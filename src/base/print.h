@@ -63,6 +63,12 @@ void appendSpecifier(std::string& out, char letter, const MsgArg& arg);
 // A real as every specifier writes it: "%.16g".
 std::string formatReal(double value);
 void appendReal(std::string& out, double value);
+// The same, and an integer as %i writes it, into a buffer with at least
+// REAL_TEXT_ROOM bytes of room; both return the end of what they wrote. For
+// writers that put out millions of numbers.
+constexpr size_t REAL_TEXT_ROOM = 32;
+char* writeReal(char* out, double value);
+char* writeInt(char* out, int64_t value);
 
 // Whether a message of this level is shown in this run. Below 0 nothing is
 // shown: formatMessage is the formatting form.

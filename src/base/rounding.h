@@ -20,3 +20,12 @@ inline int32_t roundToInt32(double value) {
     }
     return static_cast<int32_t>(r);
 }
+
+// A whole number below 2^53, where the cast to an integer keeps every whole
+// number and only those: the quick test of writers whose values are nearly
+// all whole.
+inline bool isExactWhole(double value) {
+    constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
+    return std::fabs(value) < kExactIntegers &&
+           static_cast<double>(static_cast<int64_t>(value)) == value;
+}

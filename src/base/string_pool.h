@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 struct StringPool {
@@ -15,8 +14,16 @@ struct StringPool {
     uint32_t length = 0;           // bytes used in data
     uint32_t count = 0;            // number of strings
     // Case-folded name -> offset of the first string added with that folding.
-    // Gives exactly what the linear case-insensitive scan would give.
-    std::unordered_map<std::string, int32_t> index;
+    // Gives exactly what the linear case-insensitive scan would give. Open
+    // addressing over a power-of-two table at most half full, so that a
+    // lookup allocates nothing and a name costs no node of its own.
+    struct Slot {
+        uint32_t hash = 0;
+        uint32_t size = 0;    // of the name the slot stands for
+        int32_t offset = -1;  // -1: empty
+    };
+    std::vector<Slot> index;
+    uint32_t indexed = 0;  // slots in use
 };
 
 // Offset of the string equal to text ignoring case, adding text first if there is none.

@@ -18,13 +18,14 @@ int32_t usableCount(int32_t count, size_t size) {
     return std::max(0, std::min(count, static_cast<int32_t>(std::min<size_t>(size, INT32_MAX))));
 }
 
-// The sector a sidedef faces, or -1 when the sidedef cannot be used.
-int32_t sideSector(const DoomMap& doom, uint16_t side) {
-    if (side == DOOM_NONE || side >= usableCount(doom.numSideDefs, doom.sideDefs.size())) {
+// The sector a sidedef faces, or -1 when the sidedef cannot be used; the
+// counts are the usable sidedefs and sectors.
+int32_t sideSector(const DoomMap& doom, uint16_t side, int32_t numSideDefs, int32_t numSectors) {
+    if (side == DOOM_NONE || side >= numSideDefs) {
         return -1;
     }
     const int32_t sector = doom.sideDefs[side].sector;
-    if (sector < 0 || sector >= usableCount(doom.numSectors, doom.sectors.size()))
+    if (sector < 0 || sector >= numSectors)
         return -1;
     return sector;
 }
@@ -62,12 +63,13 @@ LineSides lineSides(const DoomMap& doom, const DoomLineDef& line) {
             return sides;
         }
     }
-    sides.front = sideSector(doom, line.rightSide);
+    const int32_t numSectors = usableCount(doom.numSectors, doom.sectors.size());
+    sides.front = sideSector(doom, line.rightSide, numSideDefs, numSectors);
     if (sides.front < 0) {
         sides.fault = LineFault::noFront;
         return sides;
     }
-    sides.back = sideSector(doom, line.leftSide);
+    sides.back = sideSector(doom, line.leftSide, numSideDefs, numSectors);
     return sides;
 }
 
@@ -104,8 +106,10 @@ void reportBrokenLines(const DoomMap& doom) {
     }
 }
 
-Plane doomPlane(MapData& map, const std::string& flat, int16_t height) {
-    return bridgePlane(map, doomTexture("f_" + flat), height * kHeightScale);
+Plane doomPlane(MapData& map, std::string_view flat, int16_t height) {
+    std::string name = "f_";
+    name += flat;
+    return bridgePlane(map, doomTexture(name), height * kHeightScale);
 }
 
 // Linedef flags that move where a texture starts.
@@ -135,22 +139,27 @@ TextureMapping doomMapping(const DoomVertex& start, const DoomVertex& end, const
     return mapping;
 }
 
-BridgeTexture doomWallTexture(const std::string& name, const TextureMapping& mapping) {
-    BridgeTexture texture = doomTexture(name);
-    texture.hasMapping = true;
-    texture.mapping = mapping;
-    return texture;
+// A wall part's texture, laid as Doom lays it when mappings are kept.
+void setDoomWallTexture(BridgeTexture& texture, std::string_view name, const DoomVertex& start,
+                        const DoomVertex& end, const DoomSideDef& side, int32_t topHeight) {
+    texture.name = name;
+    texture.scale[0] = 1.0;
+    texture.scale[1] = 1.0;
+    if (mappingsKept()) {
+        texture.hasMapping = true;
+        texture.mapping = doomMapping(start, end, side, topHeight);
+    }
 }
 
 // The segment that a line gives the sector on one of its sides, textured by
-// the sidedef of that side. The front segment runs from the line's end vertex
-// to its start vertex, the back one from start to end.
-BridgeWall doomSegment(const DoomMap& doom, const DoomLineDef& line, const LineSides& sides,
-                       bool back) {
+// the sidedef of that side, filled into a new segment. The front segment runs
+// from the line's end vertex to its start vertex, the back one from start to
+// end.
+void doomSegment(const DoomMap& doom, const DoomLineDef& line, const LineSides& sides, bool back,
+                 BridgeWall& segment) {
     const DoomSideDef& side = doom.sideDefs[back ? line.leftSide : line.rightSide];
     const DoomVertex& start = doom.vertices[back ? line.endVertex : line.startVertex];
     const DoomVertex& end = doom.vertices[back ? line.startVertex : line.endVertex];
-    BridgeWall segment;
     segment.x1 = end.x * kUnitScale;
     segment.y1 = -end.y * kUnitScale;
     segment.x2 = start.x * kUnitScale;
@@ -180,23 +189,15 @@ BridgeWall doomSegment(const DoomMap& doom, const DoomLineDef& line, const LineS
         middleTop = lowerUnpegged ? std::max(own.floorHeight, other.floorHeight)
                                   : std::min(own.ceilingHeight, other.ceilingHeight);
     }
-    if (mappingsKept()) {
-        segment.textureA =
-            doomWallTexture(side.upperTexture, doomMapping(start, end, side, upperTop));
-        segment.textureB =
-            doomWallTexture(side.middleTexture, doomMapping(start, end, side, middleTop));
-        segment.textureC =
-            doomWallTexture(side.lowerTexture, doomMapping(start, end, side, lowerTop));
-    } else {
-        segment.textureA = doomTexture(side.upperTexture);
-        segment.textureB = doomTexture(side.middleTexture);
-        segment.textureC = doomTexture(side.lowerTexture);
-    }
+    // A one-sided line's wall is its middle texture: it takes the upper
+    // part's place, and the upper texture the middle's.
+    const bool solid = sides.back < 0;
+    setDoomWallTexture(solid ? segment.textureB : segment.textureA, side.upperTexture, start, end,
+                       side, upperTop);
+    setDoomWallTexture(solid ? segment.textureA : segment.textureB, side.middleTexture, start, end,
+                       side, middleTop);
+    setDoomWallTexture(segment.textureC, side.lowerTexture, start, end, side, lowerTop);
     segment.next = -1;
-    // A one-sided line's wall is its middle texture.
-    if (sides.back < 0)
-        std::swap(segment.textureA, segment.textureB);
-    return segment;
 }
 
 // The segments of sector s from the given linedefs (in linedef order); lines
@@ -220,10 +221,10 @@ void groupWalls(const DoomMap& doom, int32_t s, const std::vector<int32_t>& line
         // The segment of the back sector runs the other way and shows the
         // back sidedef: each side of a line is drawn with its own textures.
         const bool backSegment = sides.back == s;
-        list.push_back(doomSegment(doom, line, sides, backSegment));
+        doomSegment(doom, line, sides, backSegment, list.emplace_back());
         // A line with the sector on both sides bounds it in both directions.
         if (sides.front == sides.back)
-            list.push_back(doomSegment(doom, line, sides, false));
+            doomSegment(doom, line, sides, false, list.emplace_back());
     }
     printMessage(2, "sector[%i].numWalls = %i", s, static_cast<int32_t>(list.size()));
     for (size_t k = 0; k < list.size(); ++k) {

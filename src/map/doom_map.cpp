@@ -1,5 +1,7 @@
 #include "map/doom_map.h"
 
+#include <cstring>
+
 #include "base/errors.h"
 #include "base/string_pool.h"
 #include "resources/resource_set.h"
@@ -14,9 +16,16 @@ int32_t recordCount(const ByteReader& reader, uint32_t recordSize) {
     return static_cast<int32_t>(reader.length / recordSize);
 }
 
-void readLowerName(ByteReader& reader, std::string& text) {
-    readName(reader, text, doomLayout::nameSize);
-    foldCaseInPlace(text);
+// The name field's bytes up to the first zero, lower-cased.
+void readLowerName(ByteReader& reader, DoomName& name) {
+    uint32_t taken = doomLayout::nameSize;
+    readBlock(reader, name.text, taken);
+    name.size = static_cast<uint8_t>(strnlen(name.text, taken));
+    for (uint8_t i = 0; i < name.size; ++i) {
+        const char c = name.text[i];
+        if (c >= 'A' && c <= 'Z')
+            name.text[i] = static_cast<char>(c - 'A' + 'a');
+    }
 }
 
 // Every record of a lump, read by readOne; false, with nothing kept, when the

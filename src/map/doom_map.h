@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/byte_reader.h"
@@ -37,12 +38,24 @@ struct DoomLineDef {
     uint16_t leftSide = DOOM_NONE;   // back sidedef
 };
 
+// A texture or flat name of a record, lower-cased, at most 8 characters,
+// held in place: a level's sidedefs hold three each, by the thousand.
+struct DoomName {
+    char text[8] = {};
+    uint8_t size = 0;
+    std::string_view view() const { return {text, size}; }
+    operator std::string_view() const { return view(); }
+    friend bool operator==(const DoomName& name, std::string_view other) {
+        return name.view() == other;
+    }
+};
+
 struct DoomSideDef {
     int16_t offsetX = 0;
     int16_t offsetY = 0;
-    std::string upperTexture;  // lower-cased, at most 8 characters
-    std::string lowerTexture;
-    std::string middleTexture;
+    DoomName upperTexture;
+    DoomName lowerTexture;
+    DoomName middleTexture;
     int16_t sector = 0;  // the sector this side faces
 };
 
@@ -54,8 +67,8 @@ struct DoomVertex {
 struct DoomSector {
     int16_t floorHeight = 0;
     int16_t ceilingHeight = 0;
-    std::string floorFlat;  // lower-cased, at most 8 characters
-    std::string ceilingFlat;
+    DoomName floorFlat;
+    DoomName ceilingFlat;
     int16_t light = 0;
     int16_t special = 0;
     int16_t tag = 0;

@@ -42,11 +42,8 @@ int32_t appendDirectory(ResourceSet& set, const std::string& fileName, const cha
         // Room for the whole directory at once, growing by doubling at least
         // so that a long list of containers does not copy the lumps each time.
         const size_t needed = set.lumps.size() + entries.size();
-        if (needed > set.lumps.capacity()) {
-            const size_t room = std::max(needed, 2 * set.lumps.capacity());
-            set.lumps.reserve(room);
-            set.lumpByName.reserve(room);
-        }
+        if (needed > set.lumps.capacity())
+            set.lumps.reserve(std::max(needed, 2 * set.lumps.capacity()));
         ContainerName container{fileName};
         for (const ContainerEntry& entry : entries) {
             addLump(set, container, entry.name, entry.size, entry.offset, entry.flags);

@@ -13,8 +13,10 @@ int64_t firstLumpOf(const ResourceSet& set, int32_t nameOffset) {
     if (nameOffset < 0) {
         return -1;
     }
-    auto found = set.lumpByName.find(nameOffset);
-    return found == set.lumpByName.end() ? -1 : static_cast<int64_t>(found->second);
+    if (static_cast<size_t>(nameOffset) >= set.lumpByName.size())
+        return -1;
+    const uint32_t lump = set.lumpByName[static_cast<size_t>(nameOffset)];
+    return lump == LUMP_NONE ? -1 : static_cast<int64_t>(lump);
 }
 
 }  // namespace
@@ -52,7 +54,11 @@ void addLump(ResourceSet& set, ContainerName& container, std::string_view lumpNa
     lump.size = size;
     lump.flags = static_cast<uint8_t>(flags & 0xFF);
     set.lumps.push_back(lump);
-    set.lumpByName.emplace(lump.name, set.numLumps);
+    if (set.lumpByName.size() < set.names.length)
+        set.lumpByName.resize(set.names.length, LUMP_NONE);
+    uint32_t& first = set.lumpByName[static_cast<size_t>(lump.name)];
+    if (first == LUMP_NONE)
+        first = set.numLumps;
     ++set.numLumps;
 }
 
@@ -170,7 +176,7 @@ void releaseResources(ResourceSet& set) {
     std::vector<Lump>().swap(set.lumps);
     set.numLumps = 0;
     poolRelease(set.names);
-    std::unordered_map<int32_t, uint32_t>().swap(set.lumpByName);
+    std::vector<uint32_t>().swap(set.lumpByName);
     set.numLoose = 0;
     std::unordered_map<int32_t, Lump>().swap(set.behindLoose);
     set.held.reset();

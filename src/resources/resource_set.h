@@ -25,6 +25,8 @@ constexpr uint8_t LUMP_HEXEN_MAP = 32;
 constexpr uint8_t LUMP_FLAT = 64;
 constexpr uint8_t LUMP_PATCH = 128;
 
+constexpr uint32_t LUMP_NONE = UINT32_MAX;
+
 struct Lump {
     int32_t name = 0;       // offset into ResourceSet::names
     int32_t container = 0;  // offset into ResourceSet::names
@@ -44,8 +46,9 @@ struct ResourceSet {
     std::vector<Lump> lumps;
     uint32_t numLumps = 0;
     StringPool names;
-    // name offset -> index of the first lump with that name
-    std::unordered_map<int32_t, uint32_t> lumpByName;
+    // name offset -> index of the first lump with that name, or LUMP_NONE: one
+    // entry for each byte of the pool, so that a look-up hashes nothing.
+    std::vector<uint32_t> lumpByName;
     // The loose files of the current directory come first: lumps [0, numLoose).
     uint32_t numLoose = 0;
     // name offset -> the container lump that a loose file of that name overrides

@@ -1,6 +1,7 @@
 #include "resources/wad.h"
 
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "base/errors.h"
@@ -17,10 +18,15 @@ constexpr uint32_t nameSize = 8;
 namespace {
 
 struct WadEntry {
-    uint32_t offset;
-    uint32_t size;
-    std::string raw;  // bytes up to the first zero, case and spaces kept
-    std::string key;  // trimmed, upper case: what the grouping rules test
+    uint32_t offset = 0;
+    uint32_t size = 0;
+    // The name field's bytes up to the first zero, case and spaces kept, and
+    // the same trimmed and in upper case: what the grouping rules test.
+    char rawBytes[wadLayout::nameSize] = {};
+    char keyBytes[wadLayout::nameSize] = {};
+    uint8_t rawSize = 0, keySize = 0;
+    std::string_view raw() const { return {rawBytes, rawSize}; }
+    std::string_view key() const { return {keyBytes, keySize}; }
 };
 
 // The lumps that make up one map after its marker.
@@ -42,19 +48,10 @@ bool endsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
-std::string upperCase(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return text;
-}
-
 enum class Rule { GroupStart, GroupEnd, EpisodeMap, NumberedMap, Lump };
 
 Rule ruleOf(const WadEntry& entry) {
-    const std::string& key = entry.key;
+    const std::string_view key = entry.key();
     if (entry.size == 0 && endsWith(key, "_START")) {
         return Rule::GroupStart;
     }
@@ -79,15 +76,15 @@ bool mapHasBehavior(const std::vector<WadEntry>& entries, size_t marker) {
         const WadEntry& entry = entries[i];
         switch (ruleOf(entry)) {
             case Rule::GroupStart:
-                if (entry.key[0] == 'S' || entry.key[0] == 'F' || entry.key[0] == 'P') {
+                if (entry.key()[0] == 'S' || entry.key()[0] == 'F' || entry.key()[0] == 'P') {
                     return false;
                 }
                 break;  // other start markers leave the group as it is
             case Rule::Lump:
-                if (!isMapLump(entry.key)) {
+                if (!isMapLump(entry.key())) {
                     return false;
                 }
-                if (entry.key == "BEHAVIOR") {
+                if (entry.key() == "BEHAVIOR") {
                     return true;
                 }
                 break;
@@ -111,15 +108,15 @@ std::vector<ContainerEntry> groupWadLumps(const std::vector<WadEntry>& entries) 
         const WadEntry& entry = entries[i];
         switch (ruleOf(entry)) {
             case Rule::GroupStart:
-                if (entry.key[0] == 'S') {
+                if (entry.key()[0] == 'S') {
                     prefix = "sprites/";
                     group = Group::Marker;
                     groupFlags = 0;
-                } else if (entry.key[0] == 'F') {
+                } else if (entry.key()[0] == 'F') {
                     prefix = "f_";
                     group = Group::Marker;
                     groupFlags = LUMP_FLAT;
-                } else if (entry.key[0] == 'P') {
+                } else if (entry.key()[0] == 'P') {
                     prefix.clear();
                     group = Group::Marker;
                     groupFlags = LUMP_PATCH;
@@ -132,7 +129,8 @@ std::vector<ContainerEntry> groupWadLumps(const std::vector<WadEntry>& entries) 
                 break;
             case Rule::EpisodeMap:
             case Rule::NumberedMap:
-                prefix = entry.key + "/";
+                prefix.assign(entry.key());
+                prefix += '/';
                 group = Group::Map;
                 // A map marker holding data marks a Hexen map, and so does a
                 // BEHAVIOR lump among its map lumps. The flag stays for the
@@ -143,13 +141,18 @@ std::vector<ContainerEntry> groupWadLumps(const std::vector<WadEntry>& entries) 
                 }
                 break;
             case Rule::Lump:
-                if (group == Group::Map && !isMapLump(entry.key)) {
+                if (group == Group::Map && !isMapLump(entry.key())) {
                     prefix.clear();
                     group = Group::None;
                     groupFlags = 0;
                 }
-                lumps.push_back({prefix + entry.raw, entry.offset, entry.size,
-                                 static_cast<uint8_t>(groupFlags | LUMP_FROM_WAD_PAK)});
+                ContainerEntry& lump = lumps.emplace_back();
+                lump.name.reserve(prefix.size() + entry.rawSize);
+                lump.name += prefix;
+                lump.name += entry.raw();
+                lump.offset = entry.offset;
+                lump.size = entry.size;
+                lump.flags = static_cast<uint8_t>(groupFlags | LUMP_FROM_WAD_PAK);
                 break;
         }
     }
@@ -175,14 +178,21 @@ int32_t readWadEntries(const InputFile& file, std::vector<WadEntry>& entries) {
     ByteReader directory = readRegion(file, directoryOffset, numLumps * wadLayout::entrySize);
     entries.reserve(numLumps);
     for (uint32_t i = 0; i < numLumps; ++i) {
-        WadEntry entry;
+        WadEntry& entry = entries.emplace_back();
         readU32(directory, entry.offset);
         readU32(directory, entry.size);
-        readName(directory, entry.raw, wadLayout::nameSize);
         // The name bytes stop at the first zero; what follows it in the field
         // is padding (or garbage left by the tool that wrote the file).
-        entry.key = upperCase(std::string(stripSpaces(entry.raw)));
-        entries.push_back(std::move(entry));
+        char field[wadLayout::nameSize];
+        uint32_t taken = wadLayout::nameSize;
+        readBlock(directory, field, taken);
+        entry.rawSize = static_cast<uint8_t>(strnlen(field, taken));
+        std::memcpy(entry.rawBytes, field, entry.rawSize);
+        const std::string_view key = stripSpaces(entry.raw());
+        for (char c : key) {
+            entry.keyBytes[entry.keySize++] =
+                c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        }
     }
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "base/errors.h"
 #include "base/print.h"
 #include "base/prompt.h"
+#include "base/rounding.h"
 #include "base/run_settings.h"
 #include "base/run_state.h"
 #include "base/string_pool.h"
@@ -88,7 +89,8 @@ struct FaceStyle {
     mutable FieldsText lastFields;
     mutable std::unordered_set<TexinfoKey, TexinfoHash> texinfos;
     mutable std::vector<SurfaceTail> tails;  // kTailSlots of them, once one is needed
-    bool inWorld = false;  // the level fits the world, and so do its points
+    bool inWorld = false;                    // the level fits the world, and so do its points
+    mutable std::string lineTail;            // the end of a line made for one face alone
 };
 
 // A face's texture word: the texture's export name (the name its file and
@@ -110,6 +112,10 @@ void appendTextureName(std::string& out, const FaceStyle& style, const SurfaceTe
 constexpr double kWholeTolerance = 1e-6;  // output units
 
 double writtenValue(double v) {
+    // Nearly every value is whole already, and then it is its own nearest
+    // whole number (a negative zero included).
+    if (isExactWhole(v))
+        return v;
     const double whole = std::nearbyint(v);
     return std::fabs(v - whole) <= kWholeTolerance ? whole : v;
 }
@@ -190,14 +196,16 @@ size_t tailSlot(const SurfaceTexture& s) {
     return static_cast<size_t>(hash ^ (hash >> 32)) % kTailSlots;
 }
 
-// appendSurfaceText. Unless textures are aligned or the level is playable
-// (which counts every face's texinfo), the end of a line depends on the
-// surface alone, and a level shows few surfaces, so each one's text is kept.
-void appendSurface(std::string& out, const FaceStyle& style, const SurfaceTexture& s,
-                   const Point3 (&points)[3]) {
+// The text appendSurfaceText gives. Unless textures are aligned or the level
+// is playable (which counts every face's texinfo), the end of a line depends
+// on the surface alone, and a level shows few surfaces, so each one's text is
+// kept. The text stays valid until the next call.
+const std::string& surfaceTail(const FaceStyle& style, const SurfaceTexture& s,
+                               const Point3 (&points)[3]) {
     if (style.align || style.playable) {
-        appendSurfaceText(out, style, s, points);
-        return;
+        style.lineTail.clear();
+        appendSurfaceText(style.lineTail, style, s, points);
+        return style.lineTail;
     }
     if (style.tails.empty())
         style.tails.resize(kTailSlots);
@@ -208,18 +216,25 @@ void appendSurface(std::string& out, const FaceStyle& style, const SurfaceTextur
         tail.surface = s;
         tail.known = true;
     }
-    out += tail.text;
+    return tail.text;
+}
+
+void appendSurface(std::string& out, const FaceStyle& style, const SurfaceTexture& s,
+                   const Point3 (&points)[3]) {
+    out += surfaceTail(style, s, points);
 }
 
 // "( %w ) " for one point of a face line.
 void appendPoint(std::string& out, const Point3& point) {
-    out += "( ";
-    appendReal(out, point.x);
-    out += ' ';
-    appendReal(out, point.y);
-    out += ' ';
-    appendReal(out, point.z);
-    out += " ) ";
+    char text[3 * REAL_TEXT_ROOM + 8];
+    char* end = text;
+    *end++ = '(';
+    for (double value : {point.x, point.y, point.z}) {
+        *end++ = ' ';
+        end = writeReal(end, value);
+    }
+    std::memcpy(end, " ) ", 3);
+    out.append(text, end + 3);
 }
 
 // The world the engines hold: a playable level that fits lies within 4096
@@ -381,6 +396,15 @@ bool sameLook(const MapData& map, const SurfaceTexture& a, const SurfaceTexture&
     return a.mapping == b.mapping && samePlacement(map, a, b);
 }
 
+// Whether the side (dx, dy) is shorter than the length. A side is at least
+// as long as either of its legs, and the rounded length is too, so a long
+// leg decides without the length.
+bool shorterThan(double dx, double dy, double length) {
+    if (std::fabs(dx) >= length || std::fabs(dy) >= length)
+        return false;
+    return std::hypot(dx, dy) < length;
+}
+
 // The written outline of a shape: sides too short merged, corners in the
 // middle of a straight side taken out (when textures are aligned, only where
 // both halves look the same). Sound when what is left is convex.
@@ -398,7 +422,7 @@ Outline writtenOutline(const Shape& shape, std::vector<Corner>& corners, const M
             const Corner& prev = corners[(i + n - 1) % n];
             const Corner& cur = corners[i];
             const Corner& next = corners[(i + 1) % n];
-            if (std::hypot(next.x - cur.x, next.y - cur.y) < kMinSide) {
+            if (shorterThan(next.x - cur.x, next.y - cur.y, kMinSide)) {
                 // A side too short to write goes, texture and all.
                 corners.erase(corners.begin() + static_cast<std::ptrdiff_t>(i));
                 removed = true;
@@ -894,50 +918,78 @@ void pushedPoints(const Corner& a, const Corner& b, bool keepInWorld, Corner (&p
     }
 }
 
+// A corner's coordinates as written ("%v"), made once for the two sides that
+// use them.
+struct CornerText {
+    char text[2 * REAL_TEXT_ROOM];
+    size_t size = 0;
+    std::string_view view() const { return {text, size}; }
+};
+
+void setCornerText(CornerText& out, double x, double y) {
+    char* end = writeReal(out.text, x);
+    *end++ = ' ';
+    end = writeReal(end, y);
+    out.size = static_cast<size_t>(end - out.text);
+}
+
+// Pieces of a line: quoted texts, whose length the compiler knows, and
+// views.
+template <size_t N>
+size_t pieceSize(const char (&)[N]) {
+    return N - 1;
+}
+
+size_t pieceSize(std::string_view piece) {
+    return piece.size();
+}
+
+template <size_t N>
+char* putPiece(char* out, const char (&piece)[N]) {
+    std::memcpy(out, piece, N - 1);
+    return out + N - 1;
+}
+
+char* putPiece(char* out, std::string_view piece) {
+    std::memcpy(out, piece.data(), piece.size());
+    return out + piece.size();
+}
+
+// The pieces appended to the text, with the text grown once for all of them.
+template <typename... Pieces>
+void appendPieces(std::string& text, const Pieces&... pieces) {
+    const size_t used = text.size();
+    text.resize(used + (pieceSize(pieces) + ...));
+    char* out = text.data() + used;
+    ((out = putPiece(out, pieces)), ...);
+}
+
 // One side of a brush, standing on the edge from a to b (ta and tb: their
 // coordinates as written).
 void appendSide(std::string& text, const FaceStyle& style, const Corner& a, const Corner& b,
                 std::string_view ta, std::string_view tb, const SurfaceTexture& surface) {
-    text += "( ";
-    text += ta;
-    text += " 1 ) ( ";
-    text += tb;
-    text += " 1 ) ( ";
-    text += tb;
-    text += " 0 ) ";
     const Point3 p[3] = {{a.x, a.y, 1}, {b.x, b.y, 1}, {b.x, b.y, 0}};
-    appendSurface(text, style, surface, p);
+    const std::string& tail = surfaceTail(style, surface, p);
+    appendPieces(text, "( ", ta, " 1 ) ( ", tb, " 1 ) ( ", tb, " 0 ) ", tail);
 }
 
 // One brush: the top and bottom faces, then a side per edge of the outline,
 // from the last edge backwards. Each corner's coordinates are written into
-// cornerText once (their ends in cornerEnds) and copied into the three
-// points of the two sides that use them.
+// cornerText once and copied into the three points of the two sides that use
+// them.
 void writeBrush(std::string& text, const FaceStyle& style, const Area& area, int32_t brush,
                 const std::vector<Corner>& corners, const std::string& topLine,
-                const std::string& bottomLine, std::string& cornerText,
-                std::vector<size_t>& cornerEnds) {
-    text += "// sector[";
-    appendSpecifier(text, 'i', area.sector);
-    text += "], brush[";
-    appendSpecifier(text, 'i', brush);
-    text += "]\r\n{\r\n";
-    text += topLine;
-    text += bottomLine;
+                const std::string& bottomLine, std::vector<CornerText>& cornerText) {
+    char sector[REAL_TEXT_ROOM], number[REAL_TEXT_ROOM];
+    const std::string_view sectorText(sector, writeInt(sector, area.sector) - sector);
+    const std::string_view numberText(number, writeInt(number, brush) - number);
+    appendPieces(text, "// sector[", sectorText, "], brush[", numberText, "]\r\n{\r\n", topLine,
+                 bottomLine);
     const int32_t n = static_cast<int32_t>(corners.size());
-    cornerText.clear();
-    cornerEnds.clear();
-    for (const Corner& c : corners) {
-        // "%v"
-        appendReal(cornerText, c.x);
-        cornerText += ' ';
-        appendReal(cornerText, c.y);
-        cornerEnds.push_back(cornerText.size());
-    }
-    auto coordinates = [&](int32_t k) {
-        const size_t start = k == 0 ? 0 : cornerEnds[k - 1];
-        return std::string_view(cornerText).substr(start, cornerEnds[k] - start);
-    };
+    if (cornerText.size() < corners.size())
+        cornerText.resize(corners.size());
+    for (size_t k = 0; k < corners.size(); ++k)
+        setCornerText(cornerText[k], corners[k].x, corners[k].y);
     // Sides from the last edge backwards: edge k -> i, textured by k's edge.
     std::string wholeText[2];
     for (int32_t j = 0; j < n; ++j) {
@@ -955,7 +1007,7 @@ void writeBrush(std::string& text, const FaceStyle& style, const Area& area, int
             appendSide(text, style, whole[0], whole[1], wholeText[0], wholeText[1], *vk.edge);
             continue;
         }
-        appendSide(text, style, vi, vk, coordinates(i), coordinates(k), *vk.edge);
+        appendSide(text, style, vi, vk, cornerText[i].view(), cornerText[k].view(), *vk.edge);
     }
     writeLine(text, "}");
 }
@@ -1005,8 +1057,8 @@ struct MapText {
     std::vector<ShapeVertex> screen;
     const SurfaceTexture hidden = hiddenSurface();
     std::vector<std::vector<Corner>> aligned;
-    std::string topLine, bottomLine, cornerText;
-    std::vector<size_t> cornerEnds;
+    std::string topLine, bottomLine;
+    std::vector<CornerText> cornerText;
 
     MapText(const MapData& map, const std::string& texturePath, bool quake1)
         : style{map,
@@ -1020,7 +1072,8 @@ struct MapText {
                 {},
                 {},
                 {},
-                false} {
+                false,
+                {}} {
         style.wholePoints = style.playable && !quake1;
         style.inWorld = style.wholePoints && map.play.reach <= kWorldEdge + 1;
         text.reserve(kBlockSize + 4096);
@@ -1070,8 +1123,7 @@ struct MapText {
                 continue;
             }
             auto write = [&](const std::vector<Corner>& part) {
-                writeBrush(text, style, area, brush++, part, topLine, bottomLine, cornerText,
-                           cornerEnds);
+                writeBrush(text, style, area, brush++, part, topLine, bottomLine, cornerText);
                 sides += 2 + static_cast<int32_t>(part.size());
             };
             for (const std::vector<Corner>& piece : pieces) {

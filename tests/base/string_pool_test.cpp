@@ -79,6 +79,9 @@ TEST(StringPool, ManyNamesMatchTheScan) {
         ASSERT_EQ(poolFind(pool, upper), expected[i]);
         ASSERT_EQ(foldCase(poolGetAt(pool, expected[i])), foldCase(upper));
     }
+    // Names the scan would not find: one past the end, a prefix, a suffix.
+    for (const char* missing : {"TILE5000", "Tile", "ile12", "Tile12 ", ""})
+        EXPECT_EQ(poolFind(pool, missing), -1) << missing;
     EXPECT_EQ(pool.count, 5000u);
 }
 

@@ -308,7 +308,7 @@ DoomAlignment measureDoomAlignment(const std::string& wadPath, const std::string
             const double length = std::hypot(b.x - a.x, b.y - a.y);
             base.direction = {(b.x - a.x) / length, (b.y - a.y) / length, 0};
             base.offsetX = def.offsetX;
-            auto add = [&](const char* kind, const std::string& texture, double bottom, double top,
+            auto add = [&](const char* kind, std::string_view texture, double bottom, double top,
                            double anchor) {
                 if (!(top > bottom) || texture == "-" || texture.empty())
                     return;
