@@ -556,9 +556,67 @@ bool slabHasVolume(const SlabPlanes& planes, const std::vector<Corner>& corners)
 // The side of a cut between two pieces of one shape: seen from nowhere.
 const SurfaceTexture kCutSide = hiddenSurface();
 
+// Where the line from corner s of a convex outline, square to the straight
+// side the corner lies on, leaves the outline on the far side: the corner
+// it reaches, or else a new corner put into the outline there. n when it
+// leaves nowhere (rounding at a corner too flat to cut). A cut there, rather
+// than to a corner of the far side, keeps the pieces square: cuts from a row
+// of corners to one far corner make a fan of slivers meeting at a point,
+// whose planes the compilers merge into a hole through the floor. s follows
+// the corner when the new one goes in before it.
+size_t squareCut(std::vector<Corner>& c, size_t& s) {
+    const size_t n = c.size();
+    const Corner& prev = c[(s + n - 1) % n];
+    const Corner& next = c[(s + 1) % n];
+    const double length = std::hypot(next.x - prev.x, next.y - prev.y);
+    // Clockwise on screen is clockwise with output y up too once turned:
+    // the inside lies to the right of the way round.
+    const double nx = (next.y - prev.y) / length, ny = -(next.x - prev.x) / length;
+    const Corner& from = c[s];
+    size_t hit = n;
+    double nearest = HUGE_VAL, along = 0;
+    for (size_t k = (s + 1) % n; (k + 1) % n != s; k = (k + 1) % n) {
+        const Corner& u = c[k];
+        const Corner& w = c[(k + 1) % n];
+        const double ex = w.x - u.x, ey = w.y - u.y;
+        const double denominator = nx * ey - ny * ex;
+        if (!(std::fabs(denominator) > 0))
+            continue;
+        // from + t (nx, ny) = u + r (ex, ey)
+        const double t = ((u.x - from.x) * ey - (u.y - from.y) * ex) / denominator;
+        const double r = ((u.x - from.x) * ny - (u.y - from.y) * nx) / denominator;
+        if (t > kMinSide && t < nearest && r >= 0 && r <= 1) {
+            nearest = t;
+            hit = k;
+            along = r;
+        }
+    }
+    if (hit == n)
+        return n;
+    const Corner& u = c[hit];
+    const size_t after = (hit + 1) % n;
+    const Corner& w = c[after];
+    const double side = std::hypot(w.x - u.x, w.y - u.y);
+    // A cut that ends this near a corner goes to the corner, unless that is a
+    // side already: no side shorter than that is made (output units).
+    constexpr double kNearCorner = 0.25;
+    const auto corner = [&](size_t k) { return k == (s + 1) % n || k == (s + n - 1) % n ? n : k; };
+    if (along * side < kNearCorner)
+        return corner(hit);
+    if ((1 - along) * side < kNearCorner)
+        return corner(after);
+    const Corner cut{writtenValue(u.x + (w.x - u.x) * along),
+                     writtenValue(u.y + (w.y - u.y) * along), u.edge};
+    c.insert(c.begin() + static_cast<std::ptrdiff_t>(hit + 1), cut);
+    if (hit + 1 <= s)
+        ++s;
+    return hit + 1;
+}
+
 // A convex outline cut into pieces without corners in the middle of a straight
 // side: one brush has one face per plane, so two halves of a side that look
-// different must belong to two brushes. Each straight corner is joined to the
+// different must belong to two brushes. Each straight corner is cut square
+// across to the far side (see squareCut), or, where that fails, joined to the
 // corner farthest from its side.
 void cutAtStraightCorners(const std::vector<Corner>& outline,
                           std::vector<std::vector<Corner>>& pieces) {
@@ -567,17 +625,18 @@ void cutAtStraightCorners(const std::vector<Corner>& outline,
     while (!todo.empty()) {
         std::vector<Corner> c = std::move(todo.back());
         todo.pop_back();
-        const size_t n = c.size();
-        size_t straight = n;
-        for (size_t i = 0; i < n && straight == n; ++i) {
-            const Corner& prev = c[(i + n - 1) % n];
-            const Corner& next = c[(i + 1) % n];
+        size_t straight = c.size();
+        for (size_t i = 0; i < c.size() && straight == c.size(); ++i) {
+            const Corner& prev = c[(i + c.size() - 1) % c.size()];
+            const Corner& next = c[(i + 1) % c.size()];
             if (straightCorner(prev, c[i], next))
                 straight = i;
         }
-        size_t far = n;
-        double farthest = 0;
-        if (straight < n) {
+        // The size of the outline when no cut is found.
+        size_t far = straight < c.size() ? squareCut(c, straight) : c.size();
+        const size_t n = c.size();
+        if (straight < n && far == n) {
+            double farthest = 0;
             const Corner& prev = c[(straight + n - 1) % n];
             for (size_t k = 2; k + 1 < n; ++k) {
                 const size_t j = (straight + k) % n;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -693,6 +694,63 @@ TEST_F(MapFormatTest, AlignedSidesThatChangeTextureMidwayBecomeTwoBrushes) {
             }
         }
         EXPECT_EQ(sides, c.sides) << text;
+    }
+}
+
+// A narrow rim whose long side changes texture at a row of corners: each
+// piece is cut square across the rim. Cut from the row to one far corner, the
+// pieces made a fan of slivers meeting there, and ericw's qbsp leaked through
+// the floor where they met (freedoom2 MAP15, a 4-unit rim under -Playable).
+TEST_F(MapFormatTest, AlignedRowOfCornersIsCutSquareAcross) {
+    struct Case {
+        const char* rim;
+        double ux, uy;  // along the row, map units per step
+    };
+    const Case cases[] = {{"level", 1, 0}, {"slanted", 2, 1}};
+    runState().settings.runFlags = FLAG_REPLACE | FLAG_ALIGN_TEXTURES;
+    for (const Case& c : cases) {
+        MapData map;
+        const SurfaceTexture looks[2] = {textured(map, poolAdd(map.textureNames, "a")),
+                                         textured(map, poolAdd(map.textureNames, "b"))};
+        // Screen y points down: across the rim is (-uy, ux), 64 map units.
+        const double ax = -c.uy * 64 / std::hypot(c.ux, c.uy);
+        const double ay = c.ux * 64 / std::hypot(c.ux, c.uy);
+        std::vector<ShapeVertex> rim;
+        const double row[] = {0, 256, 384, 704, 832};
+        for (size_t k = 0; k < std::size(row); ++k)
+            rim.push_back(vertex(row[k] * c.ux, row[k] * c.uy, looks[k % 2]));
+        rim.push_back(vertex(1536 * c.ux, 1536 * c.uy));
+        rim.push_back(vertex(1536 * c.ux + ax, 1536 * c.uy + ay));
+        rim.push_back(vertex(ax, ay));
+        setAreas(map, {floorArea(4, {shapeOf(rim)})});
+        const std::string text = write(map, "tex", false);
+        const MapCheck check = checkMapText(text);
+        EXPECT_TRUE(check.sound()) << c.rim << "\n" << check.report();
+        ASSERT_EQ(check.brushes.size(), 5u) << c.rim << "\n" << text;
+        double area = 0;
+        for (const CheckedBrush& brush : check.brushes) {
+            area += brush.footprintArea;
+            // The corners, those a rounding apart taken once.
+            std::vector<std::array<double, 2>> f;
+            for (const auto& p : brush.footprint) {
+                if (f.empty() || std::hypot(p[0] - f.back()[0], p[1] - f.back()[1]) > 1e-6)
+                    f.push_back(p);
+            }
+            if (f.size() > 1 && std::hypot(f[0][0] - f.back()[0], f[0][1] - f.back()[1]) <= 1e-6)
+                f.pop_back();
+            ASSERT_EQ(f.size(), 4u) << c.rim << " brush " << brush.number << "\n" << text;
+            for (size_t i = 0; i < 4; ++i) {
+                const auto& p = f[(i + 3) % 4];
+                const auto& q = f[i];
+                const auto& r = f[(i + 1) % 4];
+                const double turn =
+                    ((q[0] - p[0]) * (r[0] - q[0]) + (q[1] - p[1]) * (r[1] - q[1])) /
+                    std::hypot(q[0] - p[0], q[1] - p[1]) / std::hypot(r[0] - q[0], r[1] - q[1]);
+                EXPECT_NEAR(turn, 0, 1e-9) << c.rim << " brush " << brush.number << " corner " << i;
+            }
+        }
+        const double length = 96 * std::hypot(c.ux, c.uy);
+        EXPECT_NEAR(area, length * 4, 1e-6) << c.rim;
     }
 }
 
