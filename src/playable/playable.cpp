@@ -15,6 +15,10 @@ namespace {
 
 // Doom opens a door to the lowest ceiling around it less 4 units.
 constexpr int32_t kDoorGap = 4 * 256;
+// A sky room lower than this holds nothing Doom has (the player stands 56
+// high): Doom shows its floor and, above it, the sky beside, as over a closed
+// sky sector, so it rises the same way.
+constexpr int32_t kLowSkyRoom = 16 * 256;
 // The level moves by whole flats, so that floors keep their texture grid.
 constexpr double kGrid = 64;
 // The worldspawn's minimum light: enough that no room is black.
@@ -337,11 +341,14 @@ int32_t raiseSkyRooms(MapData& map, bool quake1) {
     const size_t first = map.play.raisedSkies.size();
     for (size_t s = 0; s < count; ++s) {
         const Sector& sector = map.sectors[s];
-        if (!sector.traits.sky || sector.traits.door || sector.ceiling.z < sector.floor.z ||
-            sector.floor.slope != 0)
+        if (!sector.traits.sky || sector.traits.door ||
+            sector.floor.z - sector.ceiling.z >= kLowSkyRoom || sector.floor.slope != 0 ||
+            sector.ceiling.slope != 0)
             continue;
         const int32_t floor = sector.floor.z;
-        int32_t highest = floor;     // the highest sky ceiling around
+        const bool closed = sector.ceiling.z >= floor;
+        const int32_t own = std::min(floor, sector.ceiling.z);  // its own top
+        int32_t highest = own;                                  // the highest sky ceiling around
         int32_t lowest = INT32_MIN;  // as high as the other neighbours leave it closed
         bool skyAtFloor = false;     // a sky ceiling beside lies level with its floor
         wallsOf(sector, [&](const Wall& wall) {
@@ -356,15 +363,15 @@ int32_t raiseSkyRooms(MapData& map, bool quake1) {
             }
             // A room under a solid ceiling would see into this one between
             // the higher of the two floors and its own ceiling.
-            const int32_t sill = std::min(floor, other.floor.z);
+            const int32_t sill = std::min(own, other.floor.z);
             if (other.ceiling.z < sill)
                 lowest = std::max(lowest, sill);
         });
         const int32_t top = std::max(highest, lowest);
-        if (top < floor) {
+        if (top < own) {
             raised[s] = top;
             raise[s] = true;
-        } else if (highest == floor && skyAtFloor) {
+        } else if (closed && highest == floor && skyAtFloor) {
             map.play.buriedSkies.push_back(static_cast<int32_t>(s));
         }
     }
@@ -381,7 +388,8 @@ int32_t raiseSkyRooms(MapData& map, bool quake1) {
         sky.texture = sector.ceiling.texture;
         sky.flags = quake1 ? 0 : SURF_SKY;
         sky.placement = PLACEMENT_PLAIN;
-        // Its solid walls were no higher than its floor; the upper walls of
+        // Its solid walls were no higher than its floor, or only a strip
+        // under 16 units high; the upper walls of
         // the lower sky ceilings around face it and are not drawn in Doom.
         // A solid wall's brush shows the wall's upper surface.
         wallsOf(sector, [&](Wall& wall) {
@@ -403,7 +411,7 @@ void preparePlayable(MapData& map, const std::string& sourceName, bool quake1) {
     nameSkies(map, sourceName, quake1);
     const int32_t skies = raiseSkyRooms(map, quake1);
     if (skies > 0)
-        printMessage(0, "makePlayable:: %i closed sky sectors raised to the sky around them",
+        printMessage(0, "makePlayable:: %i closed or low sky sectors raised to the sky around them",
                      skies);
     const char* hidden = quake1 ? kHiddenQuake1 : kHiddenQuake2;
     poolAdd(map.textureNames, hidden);

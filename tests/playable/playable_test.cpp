@@ -352,8 +352,9 @@ TEST_F(PlayableLevel, ClosedSkySectorHasAirUnderItsSky) {
     // below floors.)
     ConversionRun run = convert(true, skyWallLevel());
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("makePlayable:: 1 closed sky sectors raised to the sky around them"),
-              std::string::npos)
+    EXPECT_NE(
+        run.output.find("makePlayable:: 1 closed or low sky sectors raised to the sky around them"),
+        std::string::npos)
         << run.output;
     const std::vector<std::string> closed = sectorBrushes(text, 1);
     ASSERT_FALSE(closed.empty()) << text;
@@ -736,25 +737,29 @@ TEST(PlayableRules, OnlyClosedDoorsOpen) {
     EXPECT_EQ(openDoors(map), 0) << "an open door stays as it is";
 }
 
-// A closed sky sector (floor = ceiling = 64, the "sky wall" of Doom levels)
-// between a sky room of ceiling 128, a lower sky room of ceiling 100, and a
-// room under a solid ceiling; heights as Doom gives them (up), stored
-// growing downward. Doom draws no upper wall between two sky ceilings: the
-// closed sector goes up to the highest sky beside it, unless the solid room
-// would then see into it.
+// A closed sky sector (floor = ceiling = 64, the "sky wall" of Doom levels),
+// or a sky room too low to hold anything, between a sky room of ceiling 128,
+// a lower sky room of ceiling 100, and a room under a solid ceiling; heights
+// as Doom gives them (up), stored growing downward. Doom draws no upper wall
+// between two sky ceilings: the sector goes up to the highest sky beside it,
+// unless the solid room would then see into it.
 struct SkyRoomCase {
     const char* name;
-    int16_t floor;                     // of the closed sky sector
+    int16_t floor, height;             // of the sky sector; 0 high is closed
     int16_t solidFloor, solidCeiling;  // the room under a solid ceiling
-    int16_t expected;                  // the closed sector's ceiling after
+    int16_t expected;                  // the sky sector's ceiling after
     bool buried;                       // level with the sky: no sky brush, floor hidden
 };
 const SkyRoomCase kSkyRooms[] = {
-    {"solid room lies below", 64, 0, 48, 128, false},
-    {"solid room would see in", 64, 0, 96, 64, false},
-    {"solid room's floor stops it", 64, 96, 160, 96, false},
-    {"already level with the sky", 128, 0, 48, 128, true},
-    {"above the sky around", 160, 0, 48, 160, false},
+    {"solid room lies below", 64, 0, 0, 48, 128, false},
+    {"solid room would see in", 64, 0, 0, 96, 64, false},
+    {"solid room's floor stops it", 64, 0, 96, 160, 96, false},
+    {"already level with the sky", 128, 0, 0, 48, 128, true},
+    {"above the sky around", 160, 0, 0, 48, 160, false},
+    {"4 units high", 64, 4, 0, 48, 128, false},
+    {"4 units high, solid room would see in", 64, 4, 0, 96, 68, false},
+    {"16 units high holds its ceiling", 64, 16, 0, 48, 80, false},
+    {"4 units high, level with the sky", 124, 4, 0, 48, 128, false},
 };
 
 TEST(PlayableRules, ClosedSkySectorsRiseToTheSkyAroundThem) {
@@ -764,7 +769,8 @@ TEST(PlayableRules, ClosedSkySectorsRiseToTheSkyAroundThem) {
         map.sectors.resize(4);
         map.numSectors = 4;
         const int16_t floors[] = {c.floor, 0, 0, c.solidFloor};
-        const int16_t ceilings[] = {c.floor, 128, 100, c.solidCeiling};
+        const int16_t ceilings[] = {static_cast<int16_t>(c.floor + c.height), 128, 100,
+                                    c.solidCeiling};
         for (int32_t s = 0; s < 4; ++s) {
             map.sectors[s].floor.z = -floors[s] * 256;
             map.sectors[s].ceiling.z = -ceilings[s] * 256;
@@ -779,7 +785,7 @@ TEST(PlayableRules, ClosedSkySectorsRiseToTheSkyAroundThem) {
             map.walls[w].nextSector = w + 1;
             map.walls[w].nextWall = 4 + w;  // not held: only its side matters
         }
-        const bool raised = c.expected != c.floor;
+        const bool raised = c.expected != c.floor + c.height;
         EXPECT_EQ(raiseSkyRooms(map, false), raised ? 1 : 0) << c.name;
         EXPECT_EQ(map.sectors[0].ceiling.z, -c.expected * 256) << c.name;
         EXPECT_EQ(map.play.buriedSkies, c.buried ? std::vector<int32_t>{0} : std::vector<int32_t>{})
