@@ -6,6 +6,8 @@ namespace bmLayout {
 constexpr uint32_t signature = 0x1E204D42;  // "BM", 0x20, 0x1E
 constexpr uint32_t paddingSize = 12;
 constexpr uint32_t headerSize = 32;  // pixels follow, column by column from the left
+// signature, width, height, two unused, flags, unused, compression, data size
+static_assert(4 + 2 * 4 + 1 + 1 + 2 + 4 + paddingSize == headerSize);
 }  // namespace bmLayout
 
 void loadJediArt(ByteReader& reader, TextureList& list, const Palette& palette) {

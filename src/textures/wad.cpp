@@ -10,6 +10,8 @@ namespace wadLayout {
 constexpr uint32_t headerSize = 12;  // signature, entry count, directory offset
 constexpr uint32_t entrySize = 32;
 constexpr uint32_t nameSize = 16;
+// offset, size on disk, size, type, compression, two padding bytes, name
+static_assert(4 + 4 + 4 + 1 + 1 + 2 + nameSize == entrySize);
 constexpr uint32_t recordHeaderSize = 40;  // name, width, height, four level offsets
 constexpr uint32_t paletteColors = 256;
 constexpr uint32_t paletteTailSize = 2 + 3 * paletteColors + 2;  // colour count, colours, 0
