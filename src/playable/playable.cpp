@@ -286,6 +286,19 @@ std::string doomSkyName(const std::string& sourceName) {
     return "sky1";
 }
 
+namespace {
+
+// Calls visit with each wall of the sector that the wall list holds.
+template <typename Visit>
+void visitWalls(MapData& map, const Sector& sector, Visit visit) {
+    const int64_t end = std::min<int64_t>(int64_t(sector.wallPtr) + sector.wallNum,
+                                          static_cast<int64_t>(map.walls.size()));
+    for (int64_t w = std::max(sector.wallPtr, 0); w < end; ++w)
+        visit(map.walls[static_cast<size_t>(w)]);
+}
+
+}  // namespace
+
 int32_t openDoors(MapData& map) {
     const size_t count = std::min<size_t>(map.sectors.size(), static_cast<size_t>(map.numSectors));
     std::vector<int32_t> opened(count, 0);
@@ -297,17 +310,15 @@ int32_t openDoors(MapData& map) {
             continue;
         bool found = false;
         int32_t lowest = 0;
-        const int64_t end = std::min<int64_t>(int64_t(sector.wallPtr) + sector.wallNum,
-                                              static_cast<int64_t>(map.walls.size()));
-        for (int64_t w = std::max(sector.wallPtr, 0); w < end; ++w) {
-            const int32_t next = map.walls[static_cast<size_t>(w)].nextSector;
+        visitWalls(map, sector, [&](const Wall& wall) {
+            const int32_t next = wall.nextSector;
             if (next < 0 || static_cast<size_t>(next) >= count || static_cast<size_t>(next) == s)
-                continue;
+                return;
             const int32_t z = map.sectors[static_cast<size_t>(next)].ceiling.z;
             if (!found || z > lowest)
                 lowest = z;
             found = true;
-        }
+        });
         if (found && lowest + kDoorGap < sector.floor.z) {
             opened[s] = lowest + kDoorGap;
             open[s] = true;
@@ -329,12 +340,6 @@ int32_t raiseSkyRooms(MapData& map, bool quake1) {
     if (!isDoomFamily(map))
         return 0;
     const size_t count = std::min<size_t>(map.sectors.size(), static_cast<size_t>(map.numSectors));
-    auto wallsOf = [&](const Sector& sector, auto visit) {
-        const int64_t end = std::min<int64_t>(int64_t(sector.wallPtr) + sector.wallNum,
-                                              static_cast<int64_t>(map.walls.size()));
-        for (int64_t w = std::max(sector.wallPtr, 0); w < end; ++w)
-            visit(map.walls[static_cast<size_t>(w)]);
-    };
     // Heights grow downward: closed is a ceiling at or below the floor.
     std::vector<int32_t> raised(count, 0);
     std::vector<bool> raise(count, false);
@@ -351,7 +356,7 @@ int32_t raiseSkyRooms(MapData& map, bool quake1) {
         int32_t highest = own;                                  // the highest sky ceiling around
         int32_t lowest = INT32_MIN;  // as high as the other neighbours leave it closed
         bool skyAtFloor = false;     // a sky ceiling beside lies level with its floor
-        wallsOf(sector, [&](const Wall& wall) {
+        visitWalls(map, sector, [&](const Wall& wall) {
             const int32_t next = wall.nextSector;
             if (next < 0 || static_cast<size_t>(next) >= count || static_cast<size_t>(next) == s)
                 return;
@@ -389,10 +394,10 @@ int32_t raiseSkyRooms(MapData& map, bool quake1) {
         sky.flags = quake1 ? 0 : SURF_SKY;
         sky.placement = PLACEMENT_PLAIN;
         // Its solid walls were no higher than its floor, or only a strip
-        // under 16 units high; the upper walls of
-        // the lower sky ceilings around face it and are not drawn in Doom.
-        // A solid wall's brush shows the wall's upper surface.
-        wallsOf(sector, [&](Wall& wall) {
+        // under 16 units high; the upper walls of the lower sky ceilings
+        // around face it and are not drawn in Doom. A solid wall's brush
+        // shows the wall's upper surface.
+        visitWalls(map, sector, [&](Wall& wall) {
             const int32_t next = wall.nextSector;
             const bool solid = wall.nextWall == -1;
             if (solid || (next >= 0 && static_cast<size_t>(next) < count &&
