@@ -336,6 +336,34 @@ int32_t openDoors(MapData& map) {
     return total;
 }
 
+int32_t solidUnseenSkies(MapData& map) {
+    if (!isDoomFamily(map))
+        return 0;
+    const size_t count = std::min<size_t>(map.sectors.size(), static_cast<size_t>(map.numSectors));
+    std::vector<bool> unseen(count, false);
+    for (size_t s = 0; s < count; ++s) {
+        const Sector& sector = map.sectors[s];
+        // Heights grow downward: closed is a ceiling at or below the floor.
+        if (!sector.traits.sky || sector.ceiling.z < sector.floor.z)
+            continue;
+        bool skyBeside = false;
+        visitWalls(map, sector, [&](const Wall& wall) {
+            const int32_t next = wall.nextSector;
+            if (next >= 0 && static_cast<size_t>(next) < count && static_cast<size_t>(next) != s)
+                skyBeside = skyBeside || map.sectors[static_cast<size_t>(next)].traits.sky;
+        });
+        unseen[s] = !skyBeside;
+    }
+    int32_t total = 0;
+    for (size_t s = 0; s < count; ++s) {
+        if (unseen[s]) {
+            map.sectors[s].traits.sky = false;
+            ++total;
+        }
+    }
+    return total;
+}
+
 int32_t raiseSkyRooms(MapData& map, bool quake1) {
     if (!isDoomFamily(map))
         return 0;
@@ -413,6 +441,10 @@ void preparePlayable(MapData& map, const std::string& sourceName, bool quake1) {
     printMessage(0, "[[makePlayable]]");
     const int32_t doors = openDoors(map);
     printMessage(0, "makePlayable:: %i doors opened", doors);
+    const int32_t unseen = solidUnseenSkies(map);
+    if (unseen > 0)
+        printMessage(0, "makePlayable:: %i closed sky sectors with no sky beside them kept solid",
+                     unseen);
     nameSkies(map, sourceName, quake1);
     const int32_t skies = raiseSkyRooms(map, quake1);
     if (skies > 0)

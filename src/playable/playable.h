@@ -40,6 +40,11 @@ std::string doomSkyName(const std::string& sourceName);
 // Opens every closed door sector: its ceiling goes to the lowest ceiling
 // around it less 4 units, as Doom opens a door. Returns how many were opened.
 int32_t openDoors(MapData& map);
+// A closed sky sector with no sky sector beside it shows nothing of its sky:
+// Doom draws the upper walls of the rooms around it, as below any ceiling.
+// It is written as a solid ceiling (a sky brush would stand alone in the void
+// above the level). Returns how many.
+int32_t solidUnseenSkies(MapData& map);
 // Raises every closed sky sector of a Doom level to the highest sky ceiling
 // next to it, as far as its other neighbours leave the lines between them
 // closed. Doom draws no upper wall between two sky ceilings, so over such a

@@ -87,9 +87,9 @@ std::vector<uint8_t> lampLevel() {
 
 // An outdoor sky room (floor 0, ceiling 128) with a closed sky sector
 // beside it (floor = ceiling = 64), both closed by one-sided walls.
-std::vector<uint8_t> skyWallLevel(int16_t closedHeight = 64) {
+std::vector<uint8_t> skyWallLevel(int16_t closedHeight = 64, const char* roomCeiling = "F_SKY1") {
     DoomMapBuilder doom;
-    const int32_t outdoor = doom.sector(0, 128, "FLOOR4_8", "F_SKY1");
+    const int32_t outdoor = doom.sector(0, 128, "FLOOR4_8", roomCeiling);
     const int32_t closed = doom.sector(closedHeight, closedHeight, "FLOOR4_8", "F_SKY1");
     const int32_t a = doom.vertex(-128, 64), b = doom.vertex(0, 64), c = doom.vertex(32, 64);
     const int32_t d = doom.vertex(32, -64), e = doom.vertex(0, -64), f = doom.vertex(-128, -64);
@@ -399,6 +399,54 @@ TEST_F(PlayableLevel, ClosedSkySectorLevelWithTheSkyHasNoSkyBrush) {
         const std::vector<double> top = levelFaces(closed[0], hidden);
         ASSERT_FALSE(top.empty()) << closed[0];
         EXPECT_EQ(*std::max_element(top.begin(), top.end()), outdoorSky) << text;
+    }
+}
+
+TEST_F(PlayableLevel, ClosedSkySectorBesideNoSkyIsSolid) {
+    // Beside a room under a solid ceiling, Doom draws the room's upper wall
+    // and nothing of the closed sector's sky: no sky brush stands there.
+    for (const bool quake1 : {true, false}) {
+        const ConversionRun run = convert(quake1, skyWallLevel(64, "CEIL5_1"), {"-Replace"});
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find(
+                      "makePlayable:: 1 closed sky sectors with no sky beside them kept solid\n"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_EQ(run.output.find("raised to the sky"), std::string::npos) << run.output;
+        EXPECT_EQ(text.find(quake1 ? ") sky" : "/sky"), std::string::npos) << text;
+        EXPECT_EQ(text.find(" 4 0\r\n"), std::string::npos) << "no face flagged sky";
+    }
+}
+
+TEST(PlayableRules, OnlySkiesSomeSkyBesideCanShowStaySky) {
+    // Sector 0 the sky sector, 1 beside it; heights grow downward.
+    struct Case {
+        const char* name;
+        int16_t height;  // of sector 0; 0 is closed
+        bool besideSky, besideAtAll, staysSky;
+    };
+    const Case cases[] = {
+        {"closed beside a solid ceiling", 0, false, true, false},
+        {"closed beside a sky", 0, true, true, true},
+        {"closed with no neighbour", 0, false, false, false},
+        {"open beside a solid ceiling", 64, false, true, true},
+    };
+    for (const Case& c : cases) {
+        MapData map;
+        map.version = "Doom";
+        map.sectors.resize(2);
+        map.numSectors = 2;
+        map.sectors[0].ceiling.z = -c.height * 256;
+        map.sectors[1].ceiling.z = -128 * 256;
+        map.sectors[0].traits.sky = true;
+        map.sectors[1].traits.sky = c.besideSky;
+        map.sectors[0].wallNum = 1;
+        map.walls.resize(1);
+        map.numWalls = 1;
+        map.walls[0].nextSector = c.besideAtAll ? 1 : -1;
+        EXPECT_EQ(solidUnseenSkies(map), c.staysSky ? 0 : 1) << c.name;
+        EXPECT_EQ(map.sectors[0].traits.sky, c.staysSky) << c.name;
+        EXPECT_EQ(map.sectors[1].traits.sky, c.besideSky) << c.name;
     }
 }
 
