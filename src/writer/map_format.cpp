@@ -5,6 +5,7 @@
 #include <cstring>
 #include <span>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "area/clip.h"
@@ -918,6 +919,49 @@ void pushedPoints(const Corner& a, const Corner& b, bool keepInWorld, Corner (&p
     }
 }
 
+// qbsp3 turns a side whose normal lies within 1e-5 of an axis onto that
+// axis but keeps its distance from the origin, so the side lands where the
+// tilted plane crosses the axis, not where the brush is: a mitred end at
+// (1568, 1568) along (-20, 4920) moved 6.4 units into its wall, and a slit
+// opened beside the neighbouring wall. Such a side is written on the axis
+// itself, at the first whole unit beyond both its corners; twice the window
+// leaves room for the compiler's own rounding.
+constexpr double kAxisWindow = 2e-5;
+
+// Points of the side from a to b on the nearest axial plane out of the brush
+// when the points written for it make a plane almost on an axis; false when
+// they do not.
+bool axialPoints(const Corner& a, const Corner& b, Corner (&points)[2]) {
+    const double dx = points[1].x - points[0].x, dy = points[1].y - points[0].y;
+    const double length = std::hypot(dx, dy);
+    // The side's plane faces (dy, -dx).
+    const bool alongY = std::fabs(dx) < std::fabs(dy);
+    const double across = alongY ? dx : dy, out = alongY ? dy : -dx;
+    if (across == 0 || !(1 - std::fabs(out) / length < kAxisWindow))
+        return false;
+    auto beyond = [&](double u, double v) {
+        return out > 0 ? std::ceil(std::max(u, v) - kOffsetTolerance)
+                       : std::floor(std::min(u, v) + kOffsetTolerance);
+    };
+    // Two whole points along the axis in the side's own direction.
+    auto along = [&](double u, double v, double sense) {
+        const double from = std::nearbyint(u), to = std::nearbyint(v);
+        return std::pair{from, (to - from) * sense > 0 ? to : from + sense};
+    };
+    if (alongY) {
+        const double x = beyond(a.x, b.x);
+        const auto [y0, y1] = along(a.y, b.y, out > 0 ? 1 : -1);
+        points[0] = {x, y0, nullptr};
+        points[1] = {x, y1, nullptr};
+    } else {
+        const double y = beyond(a.y, b.y);
+        const auto [x0, x1] = along(a.x, b.x, out > 0 ? -1 : 1);
+        points[0] = {x0, y, nullptr};
+        points[1] = {x1, y, nullptr};
+    }
+    return true;
+}
+
 // A corner's coordinates as written ("%v"), made once for the two sides that
 // use them.
 struct CornerText {
@@ -996,10 +1040,16 @@ void writeBrush(std::string& text, const FaceStyle& style, const Area& area, int
         const int32_t i = n - 1 - j, k = (2 * n - j - 2) % n;
         const Corner& vi = corners[i];
         const Corner& vk = corners[k];
-        Corner whole[2];
+        Corner whole[2] = {vi, vk};
+        bool own = false;  // the side gets points of its own
         if (style.wholePoints && !(isWhole(vi) && isWhole(vk))) {
             if (!latticePoints(vi, vk, style.inWorld, whole))
                 pushedPoints(vi, vk, style.inWorld, whole);
+            own = true;
+        }
+        if (style.wholePoints)
+            own = axialPoints(vi, vk, whole) || own;
+        if (own) {
             for (int w = 0; w < 2; ++w) {
                 wholeText[w].clear();
                 appendSpecifier(wholeText[w], 'v', Reals(whole[w].x, whole[w].y));

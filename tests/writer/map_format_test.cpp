@@ -324,6 +324,17 @@ TEST_F(MapFormatTest, ScaledLevelKeepsItsLook) {
     }
 }
 
+// The three points of a face line; false for any other line.
+bool readFacePoints(const std::string& line, double (&point)[3][3]) {
+    if (line.empty() || line[0] != '(')
+        return false;
+    std::istringstream in(line);
+    std::string word;
+    for (auto& p : point)
+        in >> word >> p[0] >> p[1] >> p[2] >> word;
+    return true;
+}
+
 // The original Quake II compiler reads face points as whole numbers. A
 // playable Quake II level writes whole points only: the same plane where the
 // side lies on a line through whole points, else the side moved out a
@@ -367,13 +378,9 @@ TEST_F(MapFormatTest, PlayableQuakeTwoSidesHaveWholePoints) {
         ASSERT_EQ(check.brushes.size(), 1u) << text;
         bool allWhole = true;
         for (const std::string& line : lines(text)) {
-            if (line.empty() || line[0] != '(')
-                continue;
-            std::istringstream in(line);
-            std::string word;
             double point[3][3];
-            for (auto& p : point)
-                in >> word >> p[0] >> p[1] >> p[2] >> word;
+            if (!readFacePoints(line, point))
+                continue;
             for (const auto& p : point) {
                 for (double v : p)
                     allWhole = allWhole && v == std::nearbyint(v);
@@ -408,6 +415,46 @@ TEST_F(MapFormatTest, PlayableQuakeTwoSidesHaveWholePoints) {
         }
         EXPECT_EQ(allWhole, k.whole) << text;
     }
+}
+
+// The original Quake II compiler turns a side within 1e-5 of an axis onto
+// it but keeps its distance from the origin, which moves the side by its
+// tilt times its distance from the axis: a mitred wall end 1,568 units out
+// moved 6.4 units and emptied its wall. In a playable Quake II level such a
+// side lies on the axis, out of the brush by less than a unit.
+TEST_F(MapFormatTest, PlayableQuakeTwoSidesNearAnAxisLieOnIt) {
+    // Written units, sides almost on an axis: two between whole corners (Doom
+    // lines one unit off over 300), one on a line through whole points from a
+    // corner that is not whole, two along no whole step.
+    const double c = 0.1 * std::sqrt(2.0);
+    const std::vector<Point2> written = {{0, 0}, {300, 1}, {301, 301}, {0.5, 300.3}, {-c, 150}};
+    runState().settings.runFlags = FLAG_REPLACE | FLAG_PLAYABLE;
+    MapData map;
+    std::vector<ShapeVertex> corners;
+    for (const Point2& p : written)
+        corners.push_back(vertex(p.x * 16, -p.y * 16));
+    std::reverse(corners.begin(), corners.end());
+    setAreas(map, {floorArea(0, {shapeOf(corners)})});
+    const std::string text = write(map, "tex", false);
+    int32_t sides = 0;
+    for (const std::string& line : lines(text)) {
+        double point[3][3];
+        if (!readFacePoints(line, point) || point[0][2] != 1)
+            continue;
+        ++sides;
+        const double nx = point[1][1] - point[0][1], ny = point[0][0] - point[1][0];
+        const double length = std::hypot(nx, ny);
+        const double offAxis = 1 - std::max(std::fabs(nx), std::fabs(ny)) / length;
+        EXPECT_TRUE(offAxis == 0 || offAxis > 1e-5) << line;
+        double nearest = 1e9;
+        for (const Point2& q : written) {
+            const double d = (nx * (q.x - point[0][0]) + ny * (q.y - point[0][1])) / length;
+            EXPECT_LE(d, 1e-9) << line;
+            nearest = std::min(nearest, -d);
+        }
+        EXPECT_LT(nearest, 1) << line;
+    }
+    EXPECT_EQ(sides, 5) << text;
 }
 
 TEST_F(MapFormatTest, QuakeOneWholeFileWithEmptyTexturePath) {
